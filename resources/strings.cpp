@@ -1,0 +1,68 @@
+// The string table. Texts that end in a blank have a name appended by the
+// caller.
+#include "resources/strings.h"
+
+#include "resources/ids.h"
+
+namespace {
+
+struct StringEntry {
+    ULONG id;
+    const char *text;
+};
+
+const StringEntry stringTable[] = {
+    {16, "matched foreground #1"},
+    {17, "matched foreground #2"},
+    {18, "matched foreground #3"},
+    {19, "matched foreground #4"},
+    {20, "unmatched foreground"},
+    {21, "file A background"},
+    {22, "file B background"},
+    {23, "matched background"},
+    {32, "White"},
+    {33, "Blue"},
+    {34, "Red"},
+    {35, "Pink"},
+    {36, "Green"},
+    {37, "Cyan"},
+    {38, "Yellow"},
+    {39, "Black"},
+    {40, "Dark Grey"},
+    {41, "Dark Blue"},
+    {42, "Dark Red"},
+    {43, "Dark Pink"},
+    {44, "Dark Green"},
+    {45, "Dark Cyan"},
+    {46, "Brown"},
+    {47, "Pale Grey"},
+    {IDS_COMPOSITE, "Composite"},
+    {IDS_COMPOSITE_EDITED, "Composite (EDITED)"},
+    {IDS_PROBLEM, "Problem"},
+    {IDS_NO_MEMORY, "Can not allocate memory"},
+    {IDS_TOO_MANY_LINES, "Too many lines - must be less than 65536 in total"},
+    {IDS_OPEN_FAILED, "Failed to open file: "},
+    {IDS_INFO_FAILED, "Failed to get information for "},
+    {IDS_ZERO_LENGTH, "Zero length file: "},
+    {IDS_READ_FAILED, "Error occurred while reading the file."},
+    {IDS_CANNOT_QUERY, "Cannot query "},
+    {IDS_SAVE_QUESTION, "Do you want to save the changed composite?"},
+    {IDS_EXIT_TITLE, "Exit Velk"},
+    {IDS_CLIPBOARD_NO_MEMORY, "Can not allocate memory to write to clipboard"},
+    {IDS_HELP_TITLE, "Velk Help Window"},
+    {IDS_CANNOT_FIND, "Can not find: "},
+    {IDS_SAVE_TITLE, "Save composite"},
+    {IDS_SAVE_NO_MEMORY, "Can not allocate memory while saving composite"},
+    {IDS_RELOAD_QUESTION, "Do you want to overwrite the changed composite in memory?"},
+    {IDS_RELOAD_TITLE, "Refresh Composite"},
+};
+
+} // namespace
+
+const char *findResourceString(ULONG id)
+{
+    for (const StringEntry &entry : stringTable)
+        if (entry.id == id)
+            return entry.text;
+    return nullptr;
+}
