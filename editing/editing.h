@@ -1,0 +1,27 @@
+// Composite editing, clipboard, saving and the colour and font dialogs: the
+// commands the main window dispatches to. Everything runs on the window
+// thread while a comparison result is shown.
+#pragma once
+
+#include "platform/base.h"
+#include "platform/pm/pm.h"
+
+// The composite was changed (delete, cut, paste) since the last result or
+// save.
+extern BOOL compositeEdited;
+
+// Sets compositeEdited and shows the "Composite (EDITED)" label.
+void markCompositeEdited(void);
+
+void deleteMarkedLines(void);          // command 44
+void markAllLines(void);               // command 45
+void unmarkAllLines(void);             // command 46
+void cutMarkedLines(void);             // command 41
+void copyMarkedLines(void);            // command 42
+void pasteClipboardText(LONG after);   // command 43, after line table index `after`
+void saveComposite(void);              // command 11
+
+// Runs the colour definition dialog (command 36) / the Set Font Used
+// dialog (command 37) owned by `frame`; 1 when the user set new values.
+ULONG defineColours(HWND frame);
+ULONG setFontUsed(HWND frame);

@@ -1,0 +1,74 @@
+// Velk's main window: the client window procedure and the window state that
+// the window's own files, editing and start-up share.
+//
+// The client shows one of three views (File A, File B, Composite) in a text
+// area with its own scroll bars and a one-line title, and keeps the overview
+// strip at its right edge. Everything here runs on the window thread.
+#pragma once
+
+#include "platform/base.h"
+#include "platform/pm/pm.h"
+
+// Class name under which start-up registers CLIENTWNDPROC.
+#define CLIENT_CLASS_NAME "Velk"
+
+// View numbers (currentView, savedPosition, viewTitle, lineCount).
+#define VIEW_FILE_A    0
+#define VIEW_FILE_B    1
+#define VIEW_COMPOSITE 2
+
+// Child window ids of the client.
+#define ID_VSCROLL 1
+#define ID_HSCROLL 2
+#define ID_TITLE   3
+
+MRESULT CLIENTWNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Requests a comparison run at `stage` (STAGE_ORDER .. STAGE_QUIT): while
+// an earlier request is unanswered the stage only rises; the request number
+// goes up by one, the window stops reading the line table, and the worker
+// is woken.
+void startComparison(USHORT stage);
+
+// Sends MM_SETITEMATTR for `id` (searching submenus) setting `attr`
+// (MIA_CHECKED or MIA_DISABLED) on or off.
+void setMenuItemAttr(USHORT id, USHORT attr, BOOL on);
+
+// Geometry of the client in device pixels, origin bottom left, y up. All
+// zero until the first WM_SIZE.
+struct WindowLayout {
+    LONG clientWidth, clientHeight;
+    LONG textWidth;             // cx - 7 w
+    LONG fileALeft, fileARight; // overview columns: cx - 5w .. cx - 4w
+    LONG fileBLeft, fileBRight; //                   cx - 2w .. cx - w
+    LONG textTop;               // cy - titleHeight
+    LONG charWidth, lineHeight, ascent;
+    LONG linesPerPage, columnsPerPage;
+};
+extern WindowLayout layout;
+
+// Scroll state of one view; `position` is the live state of the current
+// view, savedPosition[v] keeps each view's state while another is shown.
+struct ViewPosition {
+    LONG topLine;    // line table index on the first row (0: none)
+    LONG topRow;     // position of topLine in the view, from 1
+    LONG cursorRow;  // position of the cursor line, from 1
+    LONG leftColumn; // first text column shown, from 1
+};
+extern ViewPosition position;
+extern ViewPosition savedPosition[3];
+
+extern USHORT currentView;     // VIEW_FILE_A, VIEW_FILE_B or VIEW_COMPOSITE
+extern PSZ viewTitle[3];       // File A path, File B path, composite label
+extern BOOL resultsReady;      // a comparison result is shown
+extern LONG overviewScale;     // larger of nA and nB, set with each result
+
+// Window resources, fixed once the client is created.
+extern HWND hwndMenu, hwndVScroll, hwndHScroll, hwndTitle;
+extern HPOINTER waitPointer, arrowPointer;
+extern CHAR compositeLabel[201], compositeEditedLabel[201];
+extern LONG scrollBarWidth, scrollBarHeight, titleHeight, scrollRate;
+
+// The line table index `n` positions after (n > 0) or before (n < 0) `line`
+// in the current view; in the composite 0 once the list ends.
+LONG stepLine(LONG line, LONG n);
