@@ -1,0 +1,25 @@
+// Loading File A and File B into one text block, and splitting the text
+// into lines with one 32-bit hash each. Two lines are equal exactly when
+// their hashes are.
+#pragma once
+
+#include "platform/base.h"
+
+#define HASH_CHARS 512 // characters of a line that enter its hash
+extern const ULONG hashMultiplier[HASH_CHARS];
+
+// Opens `name` for reading (regular files only, others may read but not
+// write) and gives its size. Fails with 603 (open), 604 (information),
+// 605 (zero length) or 618 (too large for the 32-bit sizes) in messageText.
+BOOL openAndSize(PCSZ name, HFILE *file, ULONG *size);
+// Reads *size bytes into `destination` and closes the file whatever
+// happens; appends 0x1A (and adds 1 to *size) unless the last byte is 0x1A.
+// Fails when fewer bytes than asked could be read.
+BOOL readFileText(HFILE file, PCHAR destination, ULONG *size);
+// Brings both files into fileText (at STAGE_LOAD). Fails with the reason in
+// messageText; a newer request abandons it (then *abandoned is TRUE).
+BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned);
+// Splits the text at `text` (up to its first 0x1A) into lines numbered from
+// `first`, fills lineStart and lineHash and raises longestLine. Returns the
+// index of the last line stored, or 65536 when the lines do not fit.
+LONG splitAndHash(const CHAR *text, LONG first);

@@ -1,0 +1,26 @@
+// Line matching, block colouring and composite ordering: the passes of one
+// comparison run over the line table.
+#pragma once
+
+#include "platform/base.h"
+
+// Matching (over lineHash): enter every line into hashBucket and chain equal
+// hashes through partner; keep only the pairs of lines unique in both
+// files; grow every pair and the begin and end of both files over equal lines.
+void buildHashTable();
+void pairUniqueLines();
+void extendMatches();
+
+// Gives every block of matched lines a slot 0..3 that differs from its
+// neighbours in File A and in File B.
+void colourBlocks();
+
+// Builds the composite list of lines 1..totalLines: the chain of in-order
+// blocks, and between them the unmatched lines and moved blocks merged in a
+// fixed order. Sets backSlot 7 on in-order blocks and lineCount[2].
+// Linear in the lines, no recursion, no allocation.
+void orderComposite();
+
+// Links entry *cursor after *tail, makes it the tail, advances *cursor and
+// counts it in lineCount[2].
+void appendToComposite(LONG *cursor, LONG *tail);

@@ -1,0 +1,10 @@
+// Building failure messages in messageText.
+#pragma once
+
+#include "platform/base.h"
+
+// messageText <- string `id` (at most 200 bytes), followed by `name` when
+// it is not null, cut so that the whole fits messageText with its NUL.
+void setMessage(ULONG id, PCSZ name);
+// The same into any buffer of `size` bytes.
+void formatMessage(PSZ buffer, ULONG size, ULONG id, PCSZ name);

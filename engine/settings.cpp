@@ -1,0 +1,2 @@
+#include "engine/linetable.h"
+#include "engine/settings.h"

@@ -1,0 +1,50 @@
+// The process-wide instances of the comparison engine: the Settings record,
+// the line table and the worker's protocol state.
+#include "engine/linetable.h"
+#include "engine/settings.h"
+#include "engine/worker.h"
+
+Settings settings = {
+    {1, 11, 12, 13, -1, 6, 2, -2}, // colour
+    0,                             // ignoreLeadingBlanks
+    0,                             // ignoreTrailingBlanks
+    1,                             // ignoreAllBlanks
+    0,                             // interleaveUnmatched
+    0,                             // fontPointSize
+    {0},                           // fontFaceName
+    0,                             // fontSelection
+    1,                             // caseSensitive
+    0,                             // reserved1
+    4,                             // tabWidth
+    0,                             // showLineNumbers
+    0,                             // reserved2
+};
+const LONG defaultColour[COLOUR_SLOTS] = {1, 11, 12, 13, -1, 6, 2, -2};
+
+PCHAR *lineStart;
+ULONG *lineHash;
+LONG *hashBucket;
+LONG *partner;
+LONG *compositePrev;
+LONG *compositeNext;
+USHORT *foreSlot;
+USHORT *backSlot;
+SHORT *markFlag;
+
+LONG lineCount[3];
+LONG totalLines;
+LONG entryCount;
+LONG longestLine = 7;
+LONG markedCount;
+PCHAR fileText;
+PCHAR fileTextB;
+LONG textSize;
+CHAR messageText[MESSAGE_SIZE];
+
+std::atomic<USHORT> compareStage{STAGE_LOAD};
+HEV compareEvent;
+std::atomic<ULONG> compareRequest{0};
+char *fileNameA;
+char *fileNameB;
+ULONG maxPathLength = 4096;
+CompareReportFn compareReport;

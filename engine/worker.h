@@ -1,0 +1,52 @@
+// The comparison worker: Velk's second thread, which runs comparisons on
+// request so that the window never waits.
+//
+// Protocol. The window writes compareStage (while a request is unanswered
+// only ever raising it), adds 1 to compareRequest and posts compareEvent.
+// The worker resets the event, reads the stage and the request number, runs
+// the stages, checks the event between steps and abandons the run silently
+// when a newer request has come. It reports a finished run through
+// compareReport with the request number the run answered, so the window can
+// ignore a report that answers an older request.
+#pragma once
+
+#include <atomic>
+
+#include "platform/base.h"
+
+#define STAGE_ORDER 1 // rebuild the composite order only
+#define STAGE_MATCH 2 // re-split, re-hash and re-match the text in memory
+#define STAGE_LOAD  3 // complete File B's name, reload both files, then all
+#define STAGE_QUIT  4 // release everything and end the worker
+
+#define WMU_COMPARE_FAILED 0x1000 // reason in messageText
+#define WMU_COMPARE_DONE   0x1001 // the line table now belongs to the window
+
+#define RUN_FAILED    0
+#define RUN_COMPLETED 1
+#define RUN_ABANDONED 2
+
+#define WORKER_STACK_SIZE 32000
+
+extern std::atomic<USHORT> compareStage;   // starts at STAGE_LOAD
+extern HEV compareEvent;
+extern std::atomic<ULONG> compareRequest;  // number of the newest request
+extern char *fileNameA, *fileNameB;        // buffers of maxPathLength bytes
+extern ULONG maxPathLength;
+
+typedef void (*CompareReportFn)(ULONG message, ULONG request);
+extern CompareReportFn compareReport;
+
+// The thread body (DosCreateThread); the parameter is unused.
+void CompareWorker(ULONG);
+// One run at `stage` on fileNameA and fileNameB: RUN_FAILED (reason in
+// messageText), RUN_COMPLETED or RUN_ABANDONED (compareEvent was posted).
+int runComparison(USHORT stage);
+// Releases what a run at `stage` rebuilds; STAGE_QUIT releases everything.
+void releaseTables(USHORT stage);
+// Completes a File B name that ends in '/' with the last component of File
+// A's name, in place. FALSE (message 617 with the name) when the result
+// would not fit `sizeB` bytes; fileNameB is then unchanged.
+BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA);
+// TRUE when a newer request has been posted (a wait with timeout 0).
+BOOL newerRequest();

@@ -1,0 +1,2 @@
+#include "platform/system/dos.h"
+#include "platform/system/prf.h"
