@@ -79,6 +79,8 @@
 #define IDS_SAVE_NO_MEMORY       614
 #define IDS_RELOAD_QUESTION      615
 #define IDS_RELOAD_TITLE         616
+#define IDS_NAME_TOO_LONG        617
+#define IDS_FILE_TOO_LARGE       618
 
 // Help panels.
 #define PANEL_MAIN          401

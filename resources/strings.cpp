@@ -55,6 +55,10 @@ const StringEntry stringTable[] = {
     {IDS_SAVE_NO_MEMORY, "Can not allocate memory while saving composite"},
     {IDS_RELOAD_QUESTION, "Do you want to overwrite the changed composite in memory?"},
     {IDS_RELOAD_TITLE, "Refresh Composite"},
+    {IDS_NAME_TOO_LONG, "Name too long: "},
+    {IDS_FILE_TOO_LARGE, "File too large to compare: "},
+    {IDS_NAME_TOO_LONG, "Name too long: "},
+    {IDS_FILE_TOO_LARGE, "File too large to compare: "},
 };
 
 } // namespace
