@@ -57,8 +57,6 @@ const StringEntry stringTable[] = {
     {IDS_RELOAD_TITLE, "Refresh Composite"},
     {IDS_NAME_TOO_LONG, "Name too long: "},
     {IDS_FILE_TOO_LARGE, "File too large to compare: "},
-    {IDS_NAME_TOO_LONG, "Name too long: "},
-    {IDS_FILE_TOO_LARGE, "File too large to compare: "},
 };
 
 } // namespace
