@@ -1,0 +1,191 @@
+// Batch mode: one comparison run on the calling thread, its result written
+// to standard output.
+//
+// The run is the worker's ordinary run at STAGE_LOAD, called directly: no
+// window exists to post to and nothing can post a newer request, so the run
+// either completes or fails. The Settings come from the profile, as for the
+// window; the command line's comparison options change only the copy in
+// memory, and batch mode never writes the profile.
+#include "app/batch/batch.h"
+
+#include "app/batch/colours.h"
+#include "app/batch/help.h"
+#include "app/batch/names.h"
+#include "app/batch/options.h"
+#include "app/batch/output.h"
+#include "engine/linetable.h"
+#include "engine/settings.h"
+#include "engine/worker.h"
+#include "platform/system/dos.h"
+#include "platform/system/loadstring.h"
+#include "resources/ids.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <unistd.h>
+
+#define BATCH_EQUAL     0
+#define BATCH_DIFFERENT 1
+#define BATCH_TROUBLE   2
+
+#define PROBLEM_SIZE 8400   // room for a message and two full names
+
+static int reportTrouble(const char *text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "velk: %s\n", text);
+    return BATCH_TROUBLE;
+}
+
+static int reportUsage(const char *problem)
+{
+    std::fprintf(stderr, "velk: %s\n%s", problem, batchUsageText());
+    return BATCH_TROUBLE;
+}
+
+// Writes a fixed text to standard output (help, version).
+static int printText(const char *text)
+{
+    std::fputs(text, stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        char problem[200];
+        std::snprintf(problem, sizeof problem, "standard output: %s", std::strerror(errno));
+        return reportTrouble(problem);
+    }
+    return BATCH_EQUAL;
+}
+
+static void applyFlag(USHORT *flag, SHORT option)
+{
+    if (option != BATCH_FLAG_KEEP)
+        *flag = (USHORT)option;
+}
+
+static void applyOptions(const BatchOptions *options)
+{
+    applyFlag(&settings.ignoreLeadingBlanks, options->ignoreLeadingBlanks);
+    applyFlag(&settings.ignoreTrailingBlanks, options->ignoreTrailingBlanks);
+    applyFlag(&settings.ignoreAllBlanks, options->ignoreAllBlanks);
+    applyFlag(&settings.caseSensitive, options->caseSensitive);
+    applyFlag(&settings.interleaveUnmatched, options->interleaveUnmatched);
+}
+
+// Whether the listing is coloured: always, never, or (auto) when standard
+// output is a terminal that takes colours and the user has not asked for
+// none with NO_COLOR.
+static bool listingInColour(USHORT when)
+{
+    if (when == BATCH_COLOUR_ALWAYS)
+        return true;
+    if (when == BATCH_COLOUR_NEVER)
+        return false;
+    if (!isatty(STDOUT_FILENO))
+        return false;
+    const char *noColour = std::getenv("NO_COLOR");
+    if (noColour && noColour[0])
+        return false;
+    const char *term = std::getenv("TERM");
+    return term && term[0] && std::strcmp(term, "dumb") != 0;
+}
+
+// The separator byte of the views is drawn as U+2502 where the locale
+// encodes it, as '|' elsewhere.
+static const char *listingSeparator()
+{
+    const char *codeset = nl_langinfo(CODESET);
+    return std::strcmp(codeset, "UTF-8") == 0 ? "\u2502" : "|";
+}
+
+static bool writeResult(const BatchOptions *options)
+{
+    if (options->output == BATCH_OUTPUT_COMPOSITE)
+        return writeComposite(stdout);
+    ListingStyle style;
+    style.separator = listingSeparator();
+    style.tabWidth = settings.tabWidth;
+    style.colour = listingInColour(options->colourWhen);
+    style.ansiDepth = chooseAnsiDepth(std::getenv("COLORTERM"));
+    style.slotColour = settings.colour;
+    return writeListing(stdout, &style);
+}
+
+// Loads, compares and writes; returns the exit status.
+static int compareAndWrite(const BatchOptions *options, char **names, char *problem)
+{
+    if (!resolveBatchName(names[0], fileNameA, maxPathLength, problem, PROBLEM_SIZE)
+        || !resolveBatchName(names[1], fileNameB, maxPathLength, problem, PROBLEM_SIZE))
+        return reportTrouble(problem);
+
+    releaseTables(STAGE_LOAD);
+    int outcome = runComparison(STAGE_LOAD);
+    if (outcome != RUN_COMPLETED)
+        return reportTrouble(messageText);
+
+    static char outputBuffer[1 << 16];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    bool written = writeResult(options);
+    if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::snprintf(problem, PROBLEM_SIZE, "standard output: %s", std::strerror(errno));
+        return reportTrouble(problem);
+    }
+    return filesCompareEqual() ? BATCH_EQUAL : BATCH_DIFFERENT;
+}
+
+static int runBatch(const BatchOptions *options, char **names)
+{
+    std::setlocale(LC_ALL, "");
+    DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, &maxPathLength, sizeof maxPathLength);
+
+    loadSettings(&settings);
+    applyOptions(options);
+
+    char *problem = (char *)std::malloc(PROBLEM_SIZE);
+    fileNameA = (char *)std::calloc(1, maxPathLength);
+    fileNameB = (char *)std::calloc(1, maxPathLength);
+    int status;
+    if (!problem || !fileNameA || !fileNameB
+        || DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) != NO_ERROR) {
+        char text[200];
+        WinLoadString(NULLHANDLE, NULLHANDLE, IDS_NO_MEMORY, sizeof text, text);
+        status = reportTrouble(text);
+    } else {
+        status = compareAndWrite(options, names, problem);
+    }
+
+    releaseTables(STAGE_QUIT);
+    if (compareEvent != NULLHANDLE) {
+        DosCloseEventSem(compareEvent);
+        compareEvent = NULLHANDLE;
+    }
+    std::free(fileNameA);
+    std::free(fileNameB);
+    fileNameA = nullptr;
+    fileNameB = nullptr;
+    std::free(problem);
+    return status;
+}
+
+int runBatchIfAsked(int argc, char **argv, int *firstName)
+{
+    BatchOptions options;
+    char problem[600];
+    switch (parseBatchOptions(argc, argv, &options, problem, sizeof problem)) {
+    case BATCH_PARSE_HELP:
+        return printText(batchHelpText());
+    case BATCH_PARSE_VERSION:
+        return printText(batchVersionText());
+    case BATCH_PARSE_USAGE:
+        return reportUsage(problem);
+    default:
+        break;
+    }
+    if (options.output == BATCH_OUTPUT_NONE) {
+        *firstName = options.firstName;
+        return -1;
+    }
+    return runBatch(&options, argv + options.firstName);
+}

@@ -1,0 +1,152 @@
+// The composite and the listing, written from the line table.
+//
+// Both walk the CompositeList from compositeNext[0]. The composite copies
+// every line's bytes unchanged; lines that lie one after the other in the
+// file text (a kept block, a run of unmatched lines) go out in one write.
+// The listing formats one line per entry for people and scripts alike: the
+// columns before the separator have a fixed width.
+#include "app/batch/output.h"
+
+#include "app/batch/colours.h"
+#include "engine/linetable.h"
+#include "engine/settings.h"
+
+#include <cstring>
+
+// The end of the line that starts at text: just after its line feed, or at
+// the end-of-text byte that ends its file.
+static const UCHAR *lineEnd(const UCHAR *text)
+{
+    while (*text != LINE_FEED && *text != END_OF_TEXT)
+        text++;
+    return *text == LINE_FEED ? text + 1 : text;
+}
+
+static const UCHAR *textOf(LONG entry)
+{
+    return (const UCHAR *)lineStart[entry];
+}
+
+bool filesCompareEqual()
+{
+    LONG countA = lineCount[0];
+    if (countA != lineCount[1])
+        return false;
+    for (LONG line = 1; line <= countA; line++)
+        if (partner[line] != countA + line)
+            return false;
+    return true;
+}
+
+bool writeComposite(std::FILE *out)
+{
+    const UCHAR *pending = nullptr;     // bytes not yet written
+    const UCHAR *pendingEnd = nullptr;
+    for (LONG entry = compositeNext[0]; entry != 0; entry = compositeNext[entry]) {
+        const UCHAR *start = textOf(entry);
+        const UCHAR *end = lineEnd(start);
+        if (start == pendingEnd && pending) {
+            pendingEnd = end;
+            continue;
+        }
+        if (pending && std::fwrite(pending, 1, (std::size_t)(pendingEnd - pending), out)
+                           != (std::size_t)(pendingEnd - pending))
+            return false;
+        pending = start;
+        pendingEnd = end;
+    }
+    if (pending && std::fwrite(pending, 1, (std::size_t)(pendingEnd - pending), out)
+                       != (std::size_t)(pendingEnd - pending))
+        return false;
+    return true;
+}
+
+// The kind letter of a composite entry and its numbers in File A and File B
+// (0 for none).
+static char classifyEntry(LONG entry, LONG *numberA, LONG *numberB)
+{
+    LONG countA = lineCount[0];
+    *numberA = 0;
+    *numberB = 0;
+    if (entry > totalLines)
+        return ' ';                     // a pasted line: no file, no number
+    if (entry <= countA) {
+        *numberA = entry;
+        if (partner[entry] == 0)
+            return LISTING_A_ONLY;
+        if (backSlot[entry] == SLOT_MATCHED_BACK) {
+            *numberB = partner[entry] - countA;
+            return LISTING_KEPT;
+        }
+        return LISTING_MOVED_A;
+    }
+    *numberB = entry - countA;
+    return partner[entry] == 0 ? LISTING_B_ONLY : LISTING_MOVED_B;
+}
+
+// A number in a column of five, or "-" when there is none.
+static void formatNumber(LONG number, char *out)
+{
+    if (number > 0)
+        std::snprintf(out, 12, "%5d", (int)number);
+    else
+        std::memcpy(out, "    -", 6);
+}
+
+#define MAX_TAB_WIDTH 511
+
+static const char blanks[MAX_TAB_WIDTH + 1] =
+    "                                                                "
+    "                                                                "
+    "                                                                "
+    "                                                                "
+    "                                                                "
+    "                                                                "
+    "                                                                "
+    "                                                               ";
+
+// The line's visible text: up to its first carriage return, line feed or
+// end-of-text byte, each tab as tabWidth blanks.
+static bool writeText(std::FILE *out, const UCHAR *text, LONG tabWidth)
+{
+    std::size_t tabBlanks = tabWidth <= 0 ? 0 : tabWidth > MAX_TAB_WIDTH ? MAX_TAB_WIDTH : (std::size_t)tabWidth;
+    for (;;) {
+        const UCHAR *run = text;
+        while (*text != CARRIAGE_RETURN && *text != LINE_FEED && *text != END_OF_TEXT && *text != '\t')
+            text++;
+        std::size_t length = (std::size_t)(text - run);
+        if (length && std::fwrite(run, 1, length, out) != length)
+            return false;
+        if (*text != '\t')
+            return true;
+        if (tabBlanks && std::fwrite(blanks, 1, tabBlanks, out) != tabBlanks)
+            return false;
+        text++;
+    }
+}
+
+bool writeListing(std::FILE *out, const ListingStyle *style)
+{
+    for (LONG entry = compositeNext[0]; entry != 0; entry = compositeNext[entry]) {
+        LONG numberA, numberB;
+        char kind = classifyEntry(entry, &numberA, &numberB);
+        char columnA[12], columnB[12];
+        formatNumber(numberA, columnA);
+        formatNumber(numberB, columnB);
+        if (style->colour) {
+            char escape[48];
+            formatAnsiColours(style->slotColour[foreSlot[entry] % COLOUR_SLOTS],
+                              style->slotColour[backSlot[entry] % COLOUR_SLOTS],
+                              style->ansiDepth, escape);
+            std::fputs(escape, out);
+        }
+        std::fprintf(out, "%c %s %s %s", kind, columnA, columnB, style->separator);
+        if (!writeText(out, textOf(entry), style->tabWidth))
+            return false;
+        if (style->colour)
+            std::fputs("\033[0m", out);
+        if (std::fputc('\n', out) == EOF)
+            return false;
+    }
+    return true;
+}

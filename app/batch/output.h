@@ -1,0 +1,40 @@
+// What batch mode writes: the composite, byte for byte, or the listing. Both
+// read the line table of a completed comparison run.
+#pragma once
+
+#include "platform/base.h"
+
+#include <cstdio>
+
+// True when the two files compare equal under the options of the run: every
+// line of each file is in one in-order block (two files without lines are
+// equal too).
+bool filesCompareEqual();
+
+// Writes every composite line in composite order, each through its line feed
+// (or up to the end of its text when it has none), as Save composite writes
+// them but without the closing end-of-file byte. Returns false on a write
+// error.
+bool writeComposite(std::FILE *out);
+
+// How listing lines look.
+struct ListingStyle {
+    const char *separator;   // between the numbers and the text
+    LONG tabWidth;           // blanks per tab; 0 or less drops tabs
+    bool colour;             // colour each line with its slot colours
+    int ansiDepth;           // ANSI_16_COLOURS or ANSI_24_BIT
+    const LONG *slotColour;  // the eight slot colours (PM indices)
+};
+
+// The kind letters of the listing.
+#define LISTING_KEPT    '='   // line of an in-order block: in both files
+#define LISTING_A_ONLY  '-'   // File A line that matched nothing
+#define LISTING_B_ONLY  '+'   // File B line that matched nothing
+#define LISTING_MOVED_A '<'   // File A's copy of a moved block
+#define LISTING_MOVED_B '>'   // File B's copy of a moved block
+
+// Writes one line per composite entry: its kind letter, its File A and File
+// B line numbers ("-" where it has none) in columns of five, the separator
+// and the text up to its line end, tabs expanded. Returns false on a write
+// error.
+bool writeListing(std::FILE *out, const ListingStyle *style);
