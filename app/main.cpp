@@ -2,14 +2,22 @@
 // otherwise the window.
 #include "app/batch/batch.h"
 
+#ifdef VELK_WINDOW
+#include "app/startup.h"
+#endif
+
 #include <cstdio>
 
 static int startWindow(int nameCount, char **names)
 {
+#ifdef VELK_WINDOW
+    return runVelk(nameCount, names);
+#else
     (void)nameCount;
     (void)names;
-    std::fputs("velk: the window is not available yet; use --composite or --listing\n", stderr);
+    std::fputs("velk: built without the window; use --composite or --listing\n", stderr);
     return 2;
+#endif
 }
 
 int main(int argc, char **argv)

@@ -1,0 +1,140 @@
+// File-name resolution for the command line.
+//
+// A name given on the command line becomes a full name by the file system's
+// rules (absolute against the current directory, "." and ".." folded); a
+// name that turns out to be a directory gets a trailing '/', the mark that
+// the Open Files dialog and the worker read as "directory". A name that does
+// not exist is reported and replaced by the current directory, so that the
+// Open Files dialog opens there.
+#include "app/filenames.h"
+
+#include "app/startup.h"
+#include "engine/worker.h"
+#include "platform/system/dos.h"
+#include "platform/system/loadstring.h"
+#include "resources/ids.h"
+
+#include <cstdio>
+#include <cstring>
+
+void showNamedProblem(ULONG id, PCSZ name)
+{
+    CHAR text[512];
+    CHAR prefix[201];
+    WinLoadString(hab, NULLHANDLE, id, sizeof prefix, prefix);
+    // A name longer than the text has room for is cut with "..." so the
+    // box still says what it is about.
+    int n = std::snprintf(text, sizeof text, "%s%s", prefix, name);
+    if (n >= (int)sizeof text)
+        std::memcpy(text + sizeof text - 4, "...", 4);
+    showProblem(text);
+}
+
+BOOL copyPathName(PSZ buffer, PCSZ name)
+{
+    size_t length = std::strlen(name);
+    if (length >= maxPathLength) {
+        buffer[0] = '\0';
+        showNamedProblem(IDS_NAME_TOO_LONG, name);
+        return FALSE;
+    }
+    std::memcpy(buffer, name, length + 1);
+    return TRUE;
+}
+
+BOOL currentDirectoryName(PSZ buffer)
+{
+    PSZ scratch = getPathBuffer(maxPathLength);
+    if (!scratch)
+        return FALSE;
+    ULONG size = maxPathLength;
+    buffer[0] = '\0';
+    // The system gives the path without its leading '/', empty for the root.
+    // A current directory that cannot be named leaves the buffer empty.
+    if (DosQueryCurrentDir(0, scratch, &size) == NO_ERROR) {
+        size_t length = std::strlen(scratch);
+        if (length == 0)
+            std::strcpy(buffer, "/");
+        else if (length + 3 <= maxPathLength)
+            std::snprintf(buffer, maxPathLength, "/%s/", scratch);
+    }
+    freePathBuffer(scratch, maxPathLength);
+    return TRUE;
+}
+
+// The name does not exist (or cannot be used): say so, then offer the
+// current directory instead.
+static USHORT offerCurrentDirectory(PSZ buffer)
+{
+    return currentDirectoryName(buffer) ? RESOLVE_ASK : RESOLVE_END;
+}
+
+USHORT resolveFileName(PSZ buffer)
+{
+    // A directory typed with a trailing '/' loses it; the root stays "/".
+    size_t length = std::strlen(buffer);
+    if (length >= 2 && buffer[length - 1] == '/')
+        buffer[--length] = '\0';
+
+    PSZ scratch = getPathBuffer(maxPathLength);
+    if (!scratch)
+        return RESOLVE_END;
+    if (DosQueryPathInfo(buffer, FIL_QUERYFULLNAME, scratch, maxPathLength) != NO_ERROR) {
+        freePathBuffer(scratch, maxPathLength);
+        showNamedProblem(IDS_CANNOT_QUERY, buffer);
+        return RESOLVE_ASK;
+    }
+    std::strcpy(buffer, scratch); // the full name fitted the same size
+    freePathBuffer(scratch, maxPathLength);
+
+    length = std::strlen(buffer);
+    if (buffer[length - 1] == '/') // the root: nothing more to learn
+        return RESOLVE_DONE;
+
+    FILESTATUS3 status;
+    if (DosQueryPathInfo(buffer, FIL_STANDARD, &status, sizeof status) != NO_ERROR) {
+        showNamedProblem(IDS_CANNOT_FIND, buffer);
+        return offerCurrentDirectory(buffer);
+    }
+    if (status.attrFile & FILE_DIRECTORY) {
+        if (length + 2 > maxPathLength) {
+            // No room for the '/' that marks it as a directory.
+            showNamedProblem(IDS_NAME_TOO_LONG, buffer);
+            return offerCurrentDirectory(buffer);
+        }
+        buffer[length] = '/';
+        buffer[length + 1] = '\0';
+    }
+    return RESOLVE_DONE;
+}
+
+// One command-line name into a buffer, then resolved. A name too long for
+// the buffer is refused and the current directory offered instead.
+static USHORT takeName(PSZ buffer, PCSZ name)
+{
+    if (!copyPathName(buffer, name))
+        return offerCurrentDirectory(buffer);
+    return resolveFileName(buffer);
+}
+
+USHORT decideStartNames(int nameCount, char **names, PSZ nameA, PSZ nameB)
+{
+    USHORT decision;
+    if (nameCount < 1)
+        decision = currentDirectoryName(nameA) ? START_ASK : 2;
+    else
+        decision = takeName(nameA, names[0]);
+    if (decision >= 2)
+        return decision;
+
+    if (nameCount < 2) {
+        // The Open Files dialog always opens, both sides on File A's name.
+        std::strcpy(nameB, nameA);
+        return START_ASK;
+    }
+    size_t lengthA = std::strlen(nameA);
+    if (lengthA > 0 && nameA[lengthA - 1] == '/')
+        decision = START_ASK; // File A must be a file
+    decision |= takeName(nameB, names[1]);
+    return decision;
+}

@@ -1,0 +1,151 @@
+// Start-up and shutdown of the window program.
+//
+// Everything that lives as long as the process is set up here in a fixed
+// order and taken down in the reverse order; a step that fails jumps to the
+// shutdown step that undoes what was done before it. The comparison worker
+// is started last, once the client window it reports to exists, and is told
+// to quit after the message loop; nobody waits for it.
+#include "app/startup.h"
+
+#include "app/dialogs.h"
+#include "app/filenames.h"
+#include "app/services.h"
+#include "engine/settings.h"
+#include "engine/worker.h"
+#include "platform/system/dos.h"
+#include "platform/system/loadstring.h"
+#include "resources/ids.h"
+#include "window/client.h"
+
+#include <clocale>
+#include <mutex>
+
+// The worker's reports go to the client window until shutdown begins; the
+// lock keeps a report from being posted while the windowing layer is being
+// taken down.
+static std::mutex reportLock;
+static bool reportsOpen;
+
+static void reportToClient(ULONG message, ULONG request)
+{
+    std::lock_guard<std::mutex> hold(reportLock);
+    if (reportsOpen)
+        WinPostMsg(hwndClient, message, MPFROMLONG(request), 0);
+}
+
+static void closeReports()
+{
+    std::lock_guard<std::mutex> hold(reportLock);
+    reportsOpen = false;
+}
+
+static void createHelpInstance()
+{
+    static CHAR title[200];
+    WinLoadString(hab, NULLHANDLE, IDS_HELP_TITLE, sizeof title, title);
+    HELPINIT init = {};
+    init.cb = sizeof init;
+    init.pszTutorialName = nullptr;
+    init.phtHelpTable = HELPTABLE_RESOURCE(ID_VELK);
+    init.hmodHelpTableModule = NULLHANDLE;
+    init.hmodAccelActionBarModule = NULLHANDLE;
+    init.idAccelTable = 0;
+    init.idActionBar = 0;
+    init.pszHelpWindowTitle = title;
+    init.fShowPanelId = CMIC_HIDE_PANEL_ID;
+    init.pszHelpLibraryName = (PSZ) "velk.hlp";
+    hwndHelp = WinCreateHelpInstance(hab, &init);
+}
+
+int runVelk(int nameCount, char **names)
+{
+    HMQ hmq = NULLHANDLE;
+    TID worker = 0;
+    ULONG frameFlags = FCF_STANDARD;
+    int step; // the shutdown step to go to
+
+    std::setlocale(LC_ALL, "");
+    hab = WinInitialize(0);
+    if (!hab)
+        return exitStatus;
+    hmq = WinCreateMsgQueue(hab, 0);
+    if (!hmq) {
+        step = 5;
+        goto shutdown;
+    }
+    createHelpInstance();
+    DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, &maxPathLength,
+                    sizeof maxPathLength);
+    loadSettings(&settings);
+
+    if (!createSubHeap(SUBHEAP_PATH_BUFFERS * maxPathLength)) {
+        step = 3;
+        goto shutdown;
+    }
+    step = 2;
+    fileNameA = getPathBuffer(maxPathLength);
+    if (!fileNameA)
+        goto shutdown;
+    fileNameB = getPathBuffer(maxPathLength);
+    if (!fileNameB)
+        goto shutdown;
+
+    switch (decideStartNames(nameCount, names, fileNameA, fileNameB)) {
+    case START_NOW:
+        break;
+    case START_ASK:
+        if (WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, OPENDLGPROC, NULLHANDLE, IDD_OPEN_FILES,
+                      nullptr) != 1)
+            goto shutdown;
+        break;
+    default:
+        goto shutdown;
+    }
+
+    if (!WinRegisterClass(hab, CLIENT_CLASS_NAME, CLIENTWNDPROC, CS_SIZEREDRAW, 0))
+        goto shutdown;
+    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, CLIENT_CLASS_NAME,
+                                   nullptr, 0, NULLHANDLE, ID_VELK, &hwndClient);
+    if (!hwndFrame)
+        goto shutdown;
+
+    step = 1;
+    // Without a help instance (no help library) Velk still runs, only
+    // without help.
+    if (hwndHelp && !WinAssociateHelpInstance(hwndHelp, hwndFrame))
+        goto shutdown;
+    if (DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) != NO_ERROR)
+        goto shutdown;
+    reportsOpen = true;
+    compareReport = reportToClient;
+    if (DosCreateThread(&worker, CompareWorker, 0, CREATE_READY | STACK_SPARSE,
+                        WORKER_STACK_SIZE) != NO_ERROR)
+        goto shutdown;
+
+    {
+        QMSG qmsg;
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
+            WinDispatchMsg(hab, &qmsg);
+    }
+
+    // The worker ends at its next check; the window thread does not wait.
+    compareStage = STAGE_QUIT;
+    DosPostEventSem(compareEvent);
+
+shutdown:
+    closeReports();
+    if (step <= 1) {
+        WinDestroyWindow(hwndFrame);
+        hwndFrame = hwndClient = NULLHANDLE;
+    }
+    if (step <= 2)
+        unsetSubHeap();
+    if (step <= 3 && hwndHelp) {
+        WinDestroyHelpInstance(hwndHelp);
+        hwndHelp = NULLHANDLE;
+    }
+    if (step <= 4)
+        WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    return exitStatus;
+}
