@@ -1,0 +1,55 @@
+// The composite editing, clipboard, save and dialog commands the main window
+// dispatches to. They come with the editing work of later changes; until
+// then each one leaves the composite, the clipboard and the files as they
+// are.
+#include "editing/editing.h"
+
+#include "window/client.h"
+
+void markCompositeEdited(void)
+{
+    compositeEdited = TRUE;
+    viewTitle[VIEW_COMPOSITE] = compositeEditedLabel;
+    WinSetWindowText(hwndTitle, viewTitle[currentView] ? viewTitle[currentView] : "");
+}
+
+void deleteMarkedLines(void)
+{
+}
+
+void markAllLines(void)
+{
+}
+
+void unmarkAllLines(void)
+{
+}
+
+void cutMarkedLines(void)
+{
+}
+
+void copyMarkedLines(void)
+{
+}
+
+void pasteClipboardText(LONG after)
+{
+    (void)after;
+}
+
+void saveComposite(void)
+{
+}
+
+ULONG defineColours(HWND frame)
+{
+    (void)frame;
+    return 0;
+}
+
+ULONG setFontUsed(HWND frame)
+{
+    (void)frame;
+    return 0;
+}

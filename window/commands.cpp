@@ -1,0 +1,326 @@
+// Command dispatch and menu state: menu commands and accelerators, the
+// check marks and enabled states of the menu, comparison requests and the
+// worker's two reports, the questions before edited work is lost, and
+// saving the Settings record when the window closes or the system asks.
+#include "window/window.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/dialogs.h"
+#include "app/startup.h"
+#include "editing/editing.h"
+#include "editing/fonts.h"
+#include "engine/linetable.h"
+#include "engine/settings.h"
+#include "engine/worker.h"
+#include "platform/system/dos.h"
+#include "platform/system/loadstring.h"
+#include "platform/system/prf.h"
+#include "resources/ids.h"
+
+static HWND frameOf(HWND hwnd)
+{
+    return WinQueryWindow(hwnd, QW_PARENT);
+}
+
+static void invalidateTextArea(HWND hwnd)
+{
+    RECTL area = textAreaRect();
+    WinInvalidateRect(hwnd, &area, TRUE);
+}
+
+void startComparison(USHORT stage)
+{
+    USHORT held = compareStage.load();
+    // While a request is unanswered the stage only rises, so that a quick
+    // Refresh followed by an option toggle still reloads.
+    if (stage != STAGE_QUIT && !resultsReady && held > stage)
+        stage = held;
+    WinSetPointer(HWND_DESKTOP, waitPointer);
+    viewTitle[VIEW_COMPOSITE] = compositeLabel;
+    WinSetWindowText(hwndTitle, viewTitle[currentView] ? viewTitle[currentView] : "");
+    resultsReady = FALSE;
+    compareStage.store(stage);
+    compareRequest.fetch_add(1);
+    DosPostEventSem(compareEvent);
+}
+
+BOOL confirmDiscardEdits(HWND hwnd)
+{
+    if (!compositeEdited)
+        return TRUE;
+    CHAR question[256], title[201];
+    WinLoadString(hab, NULLHANDLE, IDS_RELOAD_QUESTION, sizeof question, question);
+    WinLoadString(hab, NULLHANDLE, IDS_RELOAD_TITLE, sizeof title, title);
+    ULONG answer = WinMessageBox(HWND_DESKTOP, frameOf(hwnd), question, title, IDW_RELOAD_QUESTION,
+                                 MB_YESNO | MB_ICONEXCLAMATION | MB_HELP);
+    return answer == MBID_YES;
+}
+
+void setEditItemsDisabled(BOOL disabled)
+{
+    setMenuItemAttr(CMD_CUT, MIA_DISABLED, disabled);
+    setMenuItemAttr(CMD_COPY, MIA_DISABLED, disabled);
+    setMenuItemAttr(CMD_DELETE, MIA_DISABLED, disabled);
+}
+
+void switchView(HWND hwnd, USHORT view)
+{
+    savedPosition[currentView] = position;
+    setMenuItemAttr(CMD_SHOW_FILE_A + currentView, MIA_CHECKED, FALSE);
+    setMenuItemAttr(CMD_SHOW_FILE_A + currentView, MIA_DISABLED, FALSE);
+    if (currentView == VIEW_COMPOSITE) {
+        setMenuItemAttr(IDM_EDIT, MIA_DISABLED, TRUE);
+        setMenuItemAttr(CMD_MARK_ALL, MIA_DISABLED, TRUE);
+        setMenuItemAttr(CMD_UNMARK_ALL, MIA_DISABLED, TRUE);
+    }
+    currentView = view;
+    position = savedPosition[view];
+    setMenuItemAttr(CMD_SHOW_FILE_A + view, MIA_CHECKED, TRUE);
+    setMenuItemAttr(CMD_SHOW_FILE_A + view, MIA_DISABLED, TRUE);
+    if (view == VIEW_COMPOSITE) {
+        setMenuItemAttr(IDM_EDIT, MIA_DISABLED, FALSE);
+        setMenuItemAttr(CMD_MARK_ALL, MIA_DISABLED, FALSE);
+        setMenuItemAttr(CMD_UNMARK_ALL, MIA_DISABLED, FALSE);
+    }
+    WinSetWindowText(hwndTitle, viewTitle[view] ? viewTitle[view] : "");
+    WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG), &settings.colour[SLOT_FILE_A_BACK + view]);
+    invalidateTextArea(hwnd);
+}
+
+static USHORT *optionFlag(USHORT id)
+{
+    switch (id) {
+    case CMD_IGNORE_LEADING:
+        return &settings.ignoreLeadingBlanks;
+    case CMD_IGNORE_TRAILING:
+        return &settings.ignoreTrailingBlanks;
+    case CMD_IGNORE_ALL:
+        return &settings.ignoreAllBlanks;
+    case CMD_CASE_SENSITIVE:
+        return &settings.caseSensitive;
+    default:
+        return &settings.interleaveUnmatched;
+    }
+}
+
+static void toggleOption(HWND hwnd, USHORT id)
+{
+    if (!confirmDiscardEdits(hwnd))
+        return;
+    USHORT *flag = optionFlag(id);
+    toggleSettingsFlag(flag);
+    setMenuItemAttr(id, MIA_CHECKED, readSettingsFlag(flag) & 1);
+    startComparison(id == CMD_INTERLEAVE ? STAGE_ORDER : STAGE_MATCH);
+}
+
+static ULONG runDialog(HWND hwnd, PFNWP procedure, ULONG id)
+{
+    return WinDlgBox(HWND_DESKTOP, frameOf(hwnd), procedure, NULLHANDLE, id, nullptr);
+}
+
+// The commands that read or change the composite in the line table wait
+// for a result: while a run is pending the table belongs to the worker.
+static bool needsResult(USHORT id)
+{
+    switch (id) {
+    case CMD_SAVE_COMPOSITE:
+    case CMD_CUT:
+    case CMD_COPY:
+    case CMD_PASTE:
+    case CMD_DELETE:
+    case CMD_MARK_ALL:
+    case CMD_UNMARK_ALL:
+        return true;
+    }
+    return false;
+}
+
+MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    USHORT id = SHORT1FROMMP(mp1);
+    if (needsResult(id) && !resultsReady)
+        return 0;
+    switch (id) {
+    case CMD_OPEN_FILES:
+        if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {
+            compositeEdited = FALSE;
+            startComparison(STAGE_LOAD);
+        }
+        return 0;
+    case CMD_SAVE_COMPOSITE:
+        saveComposite();
+        return 0;
+    case CMD_REFRESH:
+        if (confirmDiscardEdits(hwnd))
+            startComparison(STAGE_LOAD);
+        return 0;
+    case CMD_EXIT:
+        WinSendMsg(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+    case CMD_SHOW_FILE_A:
+    case CMD_SHOW_FILE_B:
+    case CMD_SHOW_COMPOSITE:
+        switchView(hwnd, id - CMD_SHOW_FILE_A);
+        return 0;
+    case CMD_IGNORE_LEADING:
+    case CMD_IGNORE_TRAILING:
+    case CMD_IGNORE_ALL:
+    case CMD_CASE_SENSITIVE:
+    case CMD_INTERLEAVE:
+        toggleOption(hwnd, id);
+        return 0;
+    case CMD_LINE_NUMBERS:
+        settings.showLineNumbers ^= 1;
+        setMenuItemAttr(CMD_LINE_NUMBERS, MIA_CHECKED, settings.showLineNumbers & 1);
+        invalidateTextArea(hwnd);
+        return 0;
+    case CMD_DEFINE_COLOURS:
+        if (defineColours(frameOf(hwnd)) == 1)
+            WinInvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case CMD_SET_FONT:
+        if (setFontUsed(frameOf(hwnd)) == 1) {
+            MPARAM size = MPFROM2SHORT(layout.clientWidth, layout.clientHeight);
+            WinSendMsg(hwnd, WM_SIZE, size, size);
+            invalidateTextArea(hwnd);
+        }
+        return 0;
+    case CMD_SET_TAB:
+        // A new tab width changes how every line is drawn.
+        if (runDialog(hwnd, TABDLGPROC, IDD_TAB) == 1)
+            invalidateTextArea(hwnd);
+        return 0;
+    case CMD_CUT:
+        cutMarkedLines();
+        return 0;
+    case CMD_COPY:
+        copyMarkedLines();
+        return 0;
+    case CMD_PASTE:
+        pasteClipboardText(stepLine(position.topLine, position.cursorRow - position.topRow));
+        return 0;
+    case CMD_DELETE:
+        deleteMarkedLines();
+        return 0;
+    case CMD_MARK_ALL:
+        markAllLines();
+        return 0;
+    case CMD_UNMARK_ALL:
+        unmarkAllLines();
+        return 0;
+    case CMD_HELP_FOR_HELP:
+        WinSendMsg(hwndHelp, HM_DISPLAY_HELP, 0, 0);
+        return 0;
+    case CMD_ABOUT:
+        runDialog(hwnd, ABOUTDLGPROC, IDD_ABOUT);
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT initMenu(HWND hwnd, MPARAM mp1)
+{
+    (void)hwnd;
+    if (SHORT1FROMMP(mp1) != IDM_EDIT)
+        return 0;
+    // markedCount belongs to the worker while a run is pending; there is
+    // nothing to cut, copy or delete then.
+    setEditItemsDisabled(!resultsReady || markedCount == 0);
+    WinOpenClipbrd(hab);
+    ULONG format = 0;
+    BOOL hasText = WinQueryClipbrdFmtInfo(hab, CF_TEXT, &format);
+    setMenuItemAttr(CMD_PASTE, MIA_DISABLED, !hasText);
+    WinCloseClipbrd(hab);
+    return 0;
+}
+
+void saveState(void)
+{
+    if (currentFont) {
+        std::memcpy(settings.fontFaceName, currentFont->attrs.szFacename,
+                    std::strlen(currentFont->attrs.szFacename) + 1);
+        settings.fontPointSize = currentFont->pointSize;
+        settings.fontSelection = currentFont->attrs.fsSelection;
+    }
+    PrfWriteProfileData(HINI_USERPROFILE, SETTINGS_APPLICATION, SETTINGS_KEY, &settings, sizeof settings);
+}
+
+MRESULT saveApplication(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    saveState();
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT closeClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (compositeEdited && resultsReady) {
+        CHAR question[201], title[201];
+        WinLoadString(hab, NULLHANDLE, IDS_SAVE_QUESTION, sizeof question, question);
+        WinLoadString(hab, NULLHANDLE, IDS_EXIT_TITLE, sizeof title, title);
+        ULONG answer = WinMessageBox(HWND_DESKTOP, frameOf(hwnd), question, title, IDW_CLOSE_QUESTION,
+                                     MB_YESNOCANCEL | MB_ICONQUESTION | MB_HELP);
+        if (answer == MBID_CANCEL)
+            return 0;
+        if (answer == MBID_YES)
+            saveComposite();
+    }
+    saveState();
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// A report that answers an older request is left alone: the worker is
+// already rebuilding the table for the newer one.
+static bool isCurrentReport(MPARAM mp1)
+{
+    return (ULONG)LONGFROMMP(mp1) == compareRequest.load();
+}
+
+MRESULT compareFailed(HWND hwnd, MPARAM mp1)
+{
+    if (!isCurrentReport(mp1))
+        return 0;
+    showProblem(messageText);
+    if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {
+        compareStage.store(STAGE_LOAD);
+    } else {
+        compareStage.store(STAGE_QUIT);
+        WinSendMsg(hwnd, WM_CLOSE, 0, 0);
+    }
+    compareRequest.fetch_add(1);
+    DosPostEventSem(compareEvent);
+    return 0;
+}
+
+static void setFrameTitle(HWND hwnd)
+{
+    PCSZ nameA = viewTitle[VIEW_FILE_A] ? viewTitle[VIEW_FILE_A] : "";
+    PCSZ nameB = viewTitle[VIEW_FILE_B] ? viewTitle[VIEW_FILE_B] : "";
+    ULONG size = (ULONG)(std::strlen("Velk  ") + std::strlen(nameA) + std::strlen(nameB) + 1);
+    PSZ title = getPathBuffer(size);
+    if (!title)
+        return;
+    std::snprintf(title, size, "Velk %s %s", nameA, nameB);
+    WinSetWindowText(frameOf(hwnd), title);
+    freePathBuffer(title, size);
+}
+
+MRESULT compareDone(HWND hwnd, MPARAM mp1)
+{
+    if (!isCurrentReport(mp1))
+        return 0;
+    position.topRow = position.cursorRow = position.leftColumn = 1;
+    const LONG firstLine[3] = {1, lineCount[0] + 1, compositeNext[0]};
+    for (int v = 0; v < 3; ++v) {
+        savedPosition[v].topLine = firstLine[v];
+        savedPosition[v].topRow = savedPosition[v].cursorRow = savedPosition[v].leftColumn = 1;
+    }
+    position.topLine = savedPosition[currentView].topLine;
+    resultsReady = TRUE;
+    compositeEdited = FALSE;
+    overviewScale = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
+    setFrameTitle(hwnd);
+    WinInvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}

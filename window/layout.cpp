@@ -1,0 +1,152 @@
+// Creation and sizing of the main window: the child windows, the system
+// values and pointers kept for the life of the window, the menu check marks
+// taken from Settings, the display-font metrics and the geometry that every
+// other part of the window computes with.
+#include "window/window.h"
+
+#include <cstdio>
+
+#include "app/startup.h"
+#include "editing/fonts.h"
+#include "engine/settings.h"
+#include "platform/system/loadstring.h"
+#include "resources/ids.h"
+
+// Below the smallest useful size the formulas give zero or negative sizes;
+// the children are placed by the same formulas, with sizes no smaller than 0.
+static LONG atLeastZero(LONG value)
+{
+    return value < 0 ? 0 : value;
+}
+
+static void placeChildren(void)
+{
+    LONG w = scrollBarWidth;
+    LONG textHeight = atLeastZero(layout.textTop - scrollBarHeight);
+    WinSetWindowPos(hwndVScroll, HWND_BOTTOM, layout.textWidth, scrollBarHeight, w, textHeight,
+                    SWP_SIZE | SWP_MOVE | SWP_SHOW);
+    WinSetWindowPos(hwndHScroll, HWND_BOTTOM, 0, 0, atLeastZero(layout.textWidth), scrollBarHeight,
+                    SWP_SIZE | SWP_MOVE | SWP_SHOW);
+    WinSetWindowPos(hwndTitle, HWND_BOTTOM, 0, layout.textTop, atLeastZero(layout.textWidth + w),
+                    titleHeight, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+}
+
+void setMenuItemAttr(USHORT id, USHORT attr, BOOL on)
+{
+    WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(attr, on ? attr : 0));
+}
+
+void showGpiError(PCSZ call)
+{
+    CHAR text[260];
+    std::snprintf(text, sizeof text, "%s error number 0x%x", call, (unsigned)WinGetLastError(hab));
+    showProblem(text);
+}
+
+LONG cursorX(void)
+{
+    return settings.showLineNumbers ? NUMBER_CHARS * layout.charWidth : 0;
+}
+
+LONG cursorY(void)
+{
+    return (layout.textTop - 1) - (position.cursorRow - position.topRow + 1) * layout.lineHeight;
+}
+
+RECTL textAreaRect(void)
+{
+    RECTL area;
+    area.xLeft = 0;
+    area.yBottom = scrollBarHeight;
+    area.xRight = layout.textWidth;
+    area.yTop = layout.textTop;
+    return area;
+}
+
+MRESULT createClient(HWND hwnd)
+{
+    hwndMenu = WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), FID_MENU);
+    waitPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
+    arrowPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
+    WinLoadString(hab, NULLHANDLE, IDS_COMPOSITE, sizeof compositeLabel, compositeLabel);
+    WinLoadString(hab, NULLHANDLE, IDS_COMPOSITE_EDITED, sizeof compositeEditedLabel, compositeEditedLabel);
+    scrollBarWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
+    scrollBarHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL);
+    titleHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    scrollRate = WinQuerySysValue(HWND_DESKTOP, SV_SCROLLRATE);
+
+    LONG w = scrollBarWidth;
+    LONG textHeight = atLeastZero(layout.textTop - scrollBarHeight);
+    hwndVScroll = WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, layout.textWidth,
+                                  scrollBarHeight, w, textHeight, hwnd, HWND_BOTTOM, ID_VSCROLL,
+                                  nullptr, nullptr);
+    hwndHScroll = WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_HORZ, 0, 0,
+                                  atLeastZero(layout.textWidth), scrollBarHeight, hwnd, HWND_BOTTOM,
+                                  ID_HSCROLL, nullptr, nullptr);
+    PCSZ title = viewTitle[currentView] ? viewTitle[currentView] : "";
+    hwndTitle = WinCreateWindow(hwnd, WC_STATIC, title, WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER,
+                                0, layout.textTop, atLeastZero(layout.textWidth + w), titleHeight, hwnd,
+                                HWND_BOTTOM, ID_TITLE, nullptr, nullptr);
+
+    enumerateDisplayFonts(hwnd);
+
+    WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG),
+                    &settings.colour[SLOT_FILE_A_BACK + currentView]);
+
+    static const struct {
+        USHORT *flag;
+        USHORT item;
+    } checks[] = {
+        {&settings.ignoreLeadingBlanks, CMD_IGNORE_LEADING},
+        {&settings.ignoreTrailingBlanks, CMD_IGNORE_TRAILING},
+        {&settings.ignoreAllBlanks, CMD_IGNORE_ALL},
+        {&settings.caseSensitive, CMD_CASE_SENSITIVE},
+        {&settings.interleaveUnmatched, CMD_INTERLEAVE},
+        {&settings.showLineNumbers, CMD_LINE_NUMBERS},
+    };
+    for (const auto &check : checks)
+        if (*check.flag)
+            setMenuItemAttr(check.item, MIA_CHECKED, TRUE);
+    return 0;
+}
+
+MRESULT sizeClient(HWND hwnd, MPARAM mp2)
+{
+    LONG cx = (USHORT)SHORT1FROMMP(mp2);
+    LONG cy = (USHORT)SHORT2FROMMP(mp2);
+    LONG w = scrollBarWidth;
+    layout.clientWidth = cx;
+    layout.clientHeight = cy;
+    layout.textWidth = cx - 7 * w;
+    layout.fileALeft = cx - 5 * w;
+    layout.fileARight = cx - 4 * w;
+    layout.fileBLeft = cx - 2 * w;
+    layout.fileBRight = cx - w;
+    layout.textTop = cy - titleHeight;
+
+    placeChildren();
+
+    HPS hps = WinGetPS(hwnd);
+    if (currentFont) {
+        if (GpiCreateLogFont(hps, nullptr, 1, &currentFont->attrs) != FONT_MATCH)
+            showGpiError("GpiCreateLogFont");
+        if (!GpiSetCharSet(hps, 1))
+            showGpiError("GpiSetCharSet");
+    }
+    FONTMETRICS metrics;
+    GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
+    WinReleasePS(hps);
+    // A font without metrics would make every row and column zero wide;
+    // one pixel keeps the divisions of the layout and of painting defined.
+    layout.charWidth = metrics.lAveCharWidth > 0 ? metrics.lAveCharWidth : 1;
+    layout.lineHeight = metrics.lMaxBaselineExt + metrics.lExternalLeading;
+    if (layout.lineHeight < 1)
+        layout.lineHeight = 1;
+    layout.ascent = metrics.lMaxAscender;
+
+    layout.linesPerPage = (layout.textTop - scrollBarHeight) / layout.lineHeight;
+    layout.columnsPerPage = layout.textWidth / layout.charWidth;
+
+    WinCreateCursor(hwnd, cursorX(), cursorY(), layout.charWidth, layout.lineHeight, CURSOR_FLASH, nullptr);
+    return 0;
+}

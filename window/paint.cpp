@@ -1,0 +1,208 @@
+// The three views and their painting. A position in a view maps to a line
+// table index through stepLine; formatLine turns one line into display text
+// (line number, mark, separator, text with tabs expanded, shifted by the
+// horizontal scroll); the paint handler draws only the rows inside the
+// update rectangle, each in the colours of its line's slots, and walks the
+// rest of the page only through the links (for the overview markers).
+#include "window/window.h"
+
+#include <cstdio>
+
+#include "editing/fonts.h"
+#include "engine/linetable.h"
+#include "engine/settings.h"
+
+#define SEPARATOR_BYTE 0xB3 // a vertical line; the display shows it as U+2502
+
+LONG stepLine(LONG line, LONG n)
+{
+    if (currentView != VIEW_COMPOSITE)
+        return line + n;
+    for (; n > 0 && line != 0; --n)
+        line = compositeNext[line];
+    for (; n < 0 && line != 0; ++n)
+        line = compositePrev[line];
+    return line;
+}
+
+static bool isContinuation(UCHAR byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// Bytes of the UTF-8 character at `text`, or 1 for a byte that does not
+// start a valid one (the display shows such a byte as its code page 437
+// glyph). A valid sequence never holds CR, LF or 0x1A, so it never runs past
+// the end of a line.
+static int characterBytes(const UCHAR *text)
+{
+    UCHAR lead = text[0];
+    if (lead < 0xC2 || lead > 0xF4)
+        return 1;
+    int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    UCHAR low = 0x80, high = 0xBF; // allowed range of the second byte
+    if (lead == 0xE0)
+        low = 0xA0;
+    else if (lead == 0xED)
+        high = 0x9F;
+    else if (lead == 0xF0)
+        low = 0x90;
+    else if (lead == 0xF4)
+        high = 0x8F;
+    if (text[1] < low || text[1] > high)
+        return 1;
+    for (int i = 2; i < length; ++i)
+        if (!isContinuation(text[i]))
+            return 1;
+    return length;
+}
+
+LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background)
+{
+    *foreground = settings.colour[foreSlot[line]];
+    *background = settings.colour[backSlot[line]];
+
+    LONG bytes = 0;
+    if (settings.showLineNumbers) {
+        LONG number = line <= lineCount[0] ? line : line <= totalLines ? line - lineCount[0] : 0;
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%5d", (int)number);
+        for (const char *d = digits; *d && bytes < NUMBER_CHARS; ++d)
+            lineBuffer[bytes++] = *d;
+    }
+    lineBuffer[bytes++] = (markFlag[line] && currentView == VIEW_COMPOSITE) ? '*' : ' ';
+    lineBuffer[bytes++] = (CHAR)SEPARATOR_BYTE;
+    LONG chars = bytes; // the fixed columns are one byte each
+
+    const UCHAR *text = (const UCHAR *)lineStart[line];
+    LONG column = 1;
+    for (;;) {
+        UCHAR byte = *text;
+        if (byte == CARRIAGE_RETURN || byte == LINE_FEED || byte == END_OF_TEXT)
+            break;
+        if (byte == '\t') {
+            for (LONG blank = 0; blank < settings.tabWidth && chars < LINE_CHARS; ++blank, ++column)
+                if (column >= leftColumn) {
+                    lineBuffer[bytes++] = ' ';
+                    ++chars;
+                }
+            ++text;
+        } else {
+            int length = characterBytes(text);
+            if (column >= leftColumn) {
+                for (int i = 0; i < length; ++i)
+                    lineBuffer[bytes++] = (CHAR)text[i];
+                ++chars;
+            }
+            ++column;
+            text += length;
+        }
+        if (chars >= LINE_CHARS)
+            break;
+    }
+    return bytes;
+}
+
+static LONG smaller(LONG a, LONG b)
+{
+    return a < b ? a : b;
+}
+
+static LONG larger(LONG a, LONG b)
+{
+    return a > b ? a : b;
+}
+
+#define FONT_UPRIGHT 1
+#define FONT_ITALIC  2
+
+// Draws the rows firstRow..lastRow of the page, and hands every row that
+// shows a line of the view to the overview markers.
+static void paintRows(HPS hps, const RECTL &update, LONG n)
+{
+    LONG textTop = layout.textTop;
+    LONG lineHeight = layout.lineHeight;
+    LONG top = smaller(update.yTop, textTop);
+    LONG bottom = larger(update.yBottom, scrollBarHeight);
+    LONG right = smaller(update.xRight, layout.textWidth);
+    LONG firstRow = (textTop - top) / lineHeight;
+    LONG lastRow = smaller(((textTop - 1) - bottom) / lineHeight, n - position.topRow);
+    LONG rowTop = textTop - firstRow * lineHeight;
+    LONG lastLineRow = smaller(layout.linesPerPage, n - position.topRow);
+
+    LONG selected = 0;
+    LONG line = position.topLine;
+    for (LONG row = 0; row <= lastLineRow; ++row) {
+        collectMarker(line);
+        if (row >= firstRow && row <= lastRow) {
+            LONG foreground, background;
+            LONG bytes = formatLine(line, position.leftColumn, &foreground, &background);
+            LONG font = (markFlag[line] && currentView == VIEW_COMPOSITE) ? FONT_ITALIC : FONT_UPRIGHT;
+            if (font != selected) {
+                GpiSetCharSet(hps, font);
+                selected = font;
+            }
+            GpiSetColor(hps, foreground);
+            GpiSetBackColor(hps, background);
+            // Row r covers the pixel rows textTop - (r + 1) lineHeight up to
+            // textTop - r lineHeight - 1 (the rectangle excludes its top).
+            RECTL box;
+            box.xLeft = update.xLeft;
+            box.xRight = right;
+            box.yTop = rowTop;
+            box.yBottom = larger(rowTop - lineHeight, bottom);
+            POINTL start = {0, rowTop - layout.ascent};
+            GpiCharStringPosAt(hps, &start, &box, CHS_OPAQUE | CHS_CLIP, bytes, lineBuffer, nullptr);
+            rowTop = box.yBottom;
+        }
+        line = stepLine(line, 1);
+    }
+}
+
+static void refreshScrollBars(LONG n)
+{
+    WinSendMsg(hwndVScroll, SBM_SETSCROLLBAR, MPFROMSHORT(position.topRow),
+               MPFROM2SHORT(1, n + 1 - layout.linesPerPage));
+    WinSendMsg(hwndVScroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(layout.linesPerPage, n), 0);
+    WinSendMsg(hwndHScroll, SBM_SETSCROLLBAR, MPFROMSHORT(position.leftColumn),
+               MPFROM2SHORT(1, longestLine + 1 - layout.columnsPerPage));
+    WinSendMsg(hwndHScroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(layout.columnsPerPage, longestLine), 0);
+}
+
+MRESULT paintClient(HWND hwnd)
+{
+    RECTL update;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &update);
+    GpiErase(hps);
+    if (!resultsReady) {
+        // The line table belongs to the worker: show nothing of it.
+        WinSetPointer(HWND_DESKTOP, waitPointer);
+        WinEndPaint(hps);
+        WinDestroyCursor(hwnd);
+        return 0;
+    }
+    WinSetPointer(HWND_DESKTOP, arrowPointer);
+    if (update.xRight > layout.textWidth)
+        drawOverview(hps, layout.clientHeight);
+
+    LONG n = lineCount[currentView];
+    if (n == 0) {
+        WinEndPaint(hps);
+        return 0;
+    }
+    if (currentFont) {
+        FATTRS italic = currentFont->attrs;
+        italic.fsSelection |= FATTR_SEL_ITALIC;
+        GpiCreateLogFont(hps, nullptr, FONT_UPRIGHT, &currentFont->attrs);
+        GpiCreateLogFont(hps, nullptr, FONT_ITALIC, &italic);
+    }
+    startMarkers();
+    paintRows(hps, update, n);
+    WinEndPaint(hps);
+
+    refreshScrollBars(n);
+    drawMarkers(hwnd);
+    WinCreateCursor(hwnd, cursorX(), cursorY(), layout.charWidth, layout.lineHeight, CURSOR_FLASH, nullptr);
+    WinShowCursor(hwnd, TRUE);
+    return 0;
+}

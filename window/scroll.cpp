@@ -1,0 +1,154 @@
+// Scrolling and keyboard navigation. Vertical movement always moves the
+// cursor line and then re-centres the page on it where the view allows;
+// horizontal movement shifts the text under the fixed number, mark and
+// separator columns. Both move the pixels already on screen and let the
+// paint handler draw only what the move exposed, at once, so that a held
+// key scrolls smoothly.
+#include "window/window.h"
+
+#include "engine/linetable.h"
+#include "engine/settings.h"
+
+// Moves the pixels of `area` by dx, dy and invalidates what is exposed; a
+// move by the whole area or more leaves all of it invalid.
+static void scrollArea(HWND hwnd, RECTL area, LONG dx, LONG dy)
+{
+    LONG width = area.xRight - area.xLeft, height = area.yTop - area.yBottom;
+    if (dx >= width || -dx >= width || dy >= height || -dy >= height)
+        WinInvalidateRect(hwnd, &area, FALSE);
+    else
+        WinScrollWindow(hwnd, dx, dy, &area, &area, NULLHANDLE, nullptr, SW_INVALIDATERGN);
+}
+
+void moveCursor(HWND hwnd, LONG delta)
+{
+    LONG n = lineCount[currentView];
+    LONG page = layout.linesPerPage;
+    position.cursorRow += delta;
+    if (position.cursorRow > n)
+        position.cursorRow = n;
+    if (position.cursorRow < 1)
+        position.cursorRow = 1;
+
+    LONG newTop = position.cursorRow - page / 2;
+    if (newTop > n - page + 1)
+        newTop = n - page + 1;
+    if (newTop < 1)
+        newTop = 1;
+
+    LONG d = newTop - position.topRow;
+    if (d != 0) {
+        position.topRow = newTop;
+        position.topLine = stepLine(position.topLine, d);
+        scrollArea(hwnd, textAreaRect(), 0, d * layout.lineHeight);
+    }
+    WinCreateCursor(hwnd, cursorX(), cursorY(), 0, 0, CURSOR_SETPOS, nullptr);
+    if (d != 0)
+        WinUpdateWindow(hwnd);
+}
+
+void scrollColumns(HWND hwnd, LONG delta)
+{
+    LONG high = longestLine + 1 - layout.columnsPerPage - position.leftColumn;
+    LONG low = 1 - position.leftColumn;
+    LONG d = delta < high ? delta : high;
+    if (d < low)
+        d = low;
+    if (d == 0)
+        return;
+    position.leftColumn += d;
+
+    RECTL area = textAreaRect();
+    area.xLeft = (settings.showLineNumbers ? NUMBER_CHARS + 2 : 2) * layout.charWidth;
+    scrollArea(hwnd, area, -d * layout.charWidth, 0);
+    WinUpdateWindow(hwnd);
+}
+
+MRESULT verticalScroll(HWND hwnd, MPARAM mp2)
+{
+    if (!resultsReady)
+        return 0;
+    LONG page = layout.linesPerPage;
+    LONG delta = 0;
+    switch (SHORT2FROMMP(mp2)) {
+    case SB_LINEUP:
+        delta = -1;
+        break;
+    case SB_LINEDOWN:
+        delta = 1;
+        break;
+    case SB_PAGEUP:
+        delta = 1 - page;
+        break;
+    case SB_PAGEDOWN:
+        delta = page - 1;
+        break;
+    case SB_SLIDERTRACK:
+        delta = (LONG)(USHORT)SHORT1FROMMP(mp2) - position.topRow;
+        break;
+    }
+    moveCursor(hwnd, delta);
+    return 0;
+}
+
+MRESULT horizontalScroll(HWND hwnd, MPARAM mp2)
+{
+    if (!resultsReady)
+        return 0;
+    LONG half = layout.columnsPerPage / 2;
+    LONG delta = 0;
+    switch (SHORT2FROMMP(mp2)) {
+    case SB_LINELEFT:
+        delta = -1;
+        break;
+    case SB_LINERIGHT:
+        delta = 1;
+        break;
+    case SB_PAGELEFT:
+        delta = -half;
+        break;
+    case SB_PAGERIGHT:
+        delta = half;
+        break;
+    case SB_SLIDERTRACK:
+        delta = (LONG)(USHORT)SHORT1FROMMP(mp2) - position.leftColumn;
+        break;
+    }
+    scrollColumns(hwnd, delta);
+    return 0;
+}
+
+MRESULT keyPressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    USHORT flags = SHORT1FROMMP(mp1);
+    if ((flags & KC_KEYUP) || !resultsReady)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    LONG page = layout.linesPerPage;
+    switch (SHORT2FROMMP(mp2)) {
+    case VK_UP:
+        moveCursor(hwnd, -1);
+        return MRFROMSHORT(1);
+    case VK_DOWN:
+        moveCursor(hwnd, 1);
+        return MRFROMSHORT(1);
+    case VK_PAGEUP:
+        moveCursor(hwnd, 1 - page);
+        return MRFROMSHORT(1);
+    case VK_PAGEDOWN:
+        moveCursor(hwnd, page - 1);
+        return MRFROMSHORT(1);
+    case VK_LEFT:
+        scrollColumns(hwnd, -1);
+        return MRFROMSHORT(1);
+    case VK_RIGHT:
+        scrollColumns(hwnd, 1);
+        return MRFROMSHORT(1);
+    case VK_SPACE:
+        if (currentView == VIEW_COMPOSITE) {
+            toggleCursorMark(hwnd);
+            return MRFROMSHORT(1);
+        }
+        break;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}

@@ -1,0 +1,74 @@
+// Internal interfaces between the main window's files: layout, painting,
+// scrolling, commands, the overview strip and marking.
+#pragma once
+
+#include "window/client.h"
+
+// formatLine writes at most this many characters (columns) into lineBuffer;
+// a character of the display text may take up to 4 bytes (UTF-8).
+#define LINE_CHARS 512
+#define LINE_BUFFER_BYTES (LINE_CHARS * 4)
+
+// Width in characters of the line-number column ("%5d").
+#define NUMBER_CHARS 5
+
+// Timer that drives the auto-scroll of a marking drag.
+#define TIMER_AUTOSCROLL 0x7FFE
+
+extern CHAR lineBuffer[LINE_BUFFER_BYTES];
+
+// layout.cpp: creation and sizing.
+MRESULT createClient(HWND hwnd);
+MRESULT sizeClient(HWND hwnd, MPARAM mp2);
+void showGpiError(PCSZ call);
+// The text cursor's place: the mark column of the cursor row.
+LONG cursorX(void);
+LONG cursorY(void);
+// The text area (x 0..textWidth, y scrollBarHeight..textTop).
+RECTL textAreaRect(void);
+
+// paint.cpp
+// Formats `line` into lineBuffer from text column `leftColumn`; returns the
+// bytes written (at most LINE_CHARS characters) and the line's colours.
+LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background);
+MRESULT paintClient(HWND hwnd);
+
+// scroll.cpp
+void moveCursor(HWND hwnd, LONG delta);
+void scrollColumns(HWND hwnd, LONG delta);
+MRESULT verticalScroll(HWND hwnd, MPARAM mp2);
+MRESULT horizontalScroll(HWND hwnd, MPARAM mp2);
+MRESULT keyPressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// commands.cpp
+MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT initMenu(HWND hwnd, MPARAM mp1);
+MRESULT closeClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT saveApplication(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT compareFailed(HWND hwnd, MPARAM mp1);
+MRESULT compareDone(HWND hwnd, MPARAM mp1);
+BOOL confirmDiscardEdits(HWND hwnd);
+void setEditItemsDisabled(BOOL disabled);
+void switchView(HWND hwnd, USHORT view);
+void saveState(void);
+
+// overview.cpp
+LONG drawOverviewBlock(HPS hps, LONG h, LONG first, LONG last);
+void drawOverview(HPS hps, LONG h);
+void startMarkers(void);
+void collectMarker(LONG line);
+void drawMarkers(HWND hwnd);
+
+// The page markers collected by the last paint's row walk.
+struct OverviewMarkers {
+    LONG firstA, lastA, firstB, lastB;
+};
+extern OverviewMarkers markers;
+
+// marking.cpp: marking composite lines with the mouse and the Space key.
+// Each returns TRUE when it acted on the message.
+BOOL markingButtonDown(HWND hwnd, MPARAM mp1);
+BOOL markingMouseMove(HWND hwnd, MPARAM mp1);
+BOOL markingButtonUp(HWND hwnd);
+BOOL markingTimer(HWND hwnd);
+void toggleCursorMark(HWND hwnd);
