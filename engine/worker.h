@@ -48,5 +48,10 @@ void releaseTables(USHORT stage);
 // A's name, in place. FALSE (message 617 with the name) when the result
 // would not fit `sizeB` bytes; fileNameB is then unchanged.
 BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA);
+// Makes a request as the window does: writes compareStage (the larger of
+// `stage` and the current one when `raiseOnly`, i.e. while an earlier
+// request is unanswered), counts it in compareRequest and posts
+// compareEvent. Returns the request's number, which its report will carry.
+ULONG requestComparison(USHORT stage, BOOL raiseOnly);
 // TRUE when a newer request has been posted (a wait with timeout 0).
 BOOL newerRequest();
