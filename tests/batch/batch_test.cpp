@@ -1,0 +1,584 @@
+// End-to-end tests of batch mode: the built velk binary on small files made
+// in a temporary directory.
+#include "engine/settings.h"
+#include "tests/batch/run_velk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BatchRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/velk-batch-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        home = name.data();
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+    }
+
+    std::string path(const std::string &name) const { return home + "/" + name; }
+
+    std::string write(const std::string &name, const std::string &bytes) const
+    {
+        std::string full = path(name);
+        fs::create_directories(fs::path(full).parent_path());
+        FILE *file = std::fopen(full.c_str(), "wb");
+        EXPECT_NE(file, nullptr) << full;
+        if (file) {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+        return full;
+    }
+
+    std::string read(const std::string &full) const
+    {
+        std::string text;
+        FILE *file = std::fopen(full.c_str(), "rb");
+        if (!file)
+            return text;
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, got);
+        std::fclose(file);
+        return text;
+    }
+
+    // Stores a Settings record in this test's profile, as the window would.
+    void storeProfile(const Settings &record) const
+    {
+        std::string config = home + "/config";
+        const char *before = std::getenv("XDG_CONFIG_HOME");
+        std::string saved = before ? before : "";
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        EXPECT_TRUE(storeSettings(&record));
+        if (before)
+            setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+    VelkResult velk(std::vector<std::string> args) const
+    {
+        VelkRun run;
+        run.args = std::move(args);
+        return runVelk(run, home);
+    }
+
+    VelkResult velk(VelkRun run) const { return runVelk(run, home); }
+
+    std::string home;
+};
+
+Settings defaultRecord()
+{
+    Settings record;
+    defaultSettings(&record);
+    return record;
+}
+
+std::string lines(const std::vector<std::string> &texts, const std::string &indent = "")
+{
+    std::string bytes;
+    for (const std::string &text : texts)
+        bytes += indent + text + "\n";
+    return bytes;
+}
+
+// The ordering examples. File B's lines are indented by one blank: with the
+// default options blanks do not count, so they still match File A's lines,
+// but the composite's bytes show which file each line came from.
+struct CompositeExample {
+    const char *title;
+    std::vector<std::string> a, b;
+    std::vector<std::string> options;
+    std::string composite;
+    int status;
+};
+
+TEST_F(BatchRun, CompositeExamplesByteForByte)
+{
+    const CompositeExample examples[] = {
+        {"identical files", {"x", "y", "z"}, {"x", "y", "z"}, {}, "x\ny\nz\n", 0},
+        {"one unmatched line each", {"x", "a", "y"}, {"x", "b", "y"}, {}, "x\na\n b\ny\n", 1},
+        {"unmatched runs", {"x", "a1", "a2", "y"}, {"x", "b1", "b2", "y"}, {},
+         "x\na1\na2\n b1\n b2\ny\n", 1},
+        {"unmatched runs interleaved", {"x", "a1", "a2", "y"}, {"x", "b1", "b2", "y"},
+         {"--interleave"}, "x\na1\n b1\na2\n b2\ny\n", 1},
+        {"two lines swapped", {"p", "q"}, {"q", "p"}, {}, " q\np\nq\n", 1},
+        {"two blocks swapped", {"a", "b", "c", "d"}, {"c", "d", "a", "b"}, {},
+         " c\n d\na\nb\nc\nd\n", 1},
+        {"three lines reversed", {"a", "b", "c"}, {"c", "b", "a"}, {}, " c\n b\na\nb\nc\n", 1},
+    };
+    for (const CompositeExample &example : examples) {
+        std::string a = write("a.txt", lines(example.a));
+        std::string b = write("b.txt", example.status == 0 ? lines(example.b) : lines(example.b, " "));
+        std::vector<std::string> args = example.options;
+        args.insert(args.begin(), "--composite");
+        args.push_back(a);
+        args.push_back(b);
+        VelkResult result = velk(args);
+        EXPECT_EQ(result.out, example.composite) << example.title;
+        EXPECT_EQ(result.err, "") << example.title;
+        EXPECT_EQ(result.status, example.status) << example.title;
+    }
+}
+
+TEST_F(BatchRun, FileAWithoutLinesGivesEveryFileBLine)
+{
+    std::string a = write("a.txt", "\x1A");
+    std::string b = write("b.txt", "one\ntwo\n");
+    VelkResult result = velk({"--composite", a, b});
+    EXPECT_EQ(result.out, "one\ntwo\n");
+    EXPECT_EQ(result.status, 1);
+
+    // Two files without lines compare equal and give an empty composite.
+    std::string c = write("c.txt", "\x1A" "ignored after the end byte\n");
+    result = velk({"--composite", a, c});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(BatchRun, ManySingleLineBlocksAreOrderedWithoutTrouble)
+{
+    // Every other line differs: thousands of one-line blocks.
+    std::string a, b, expected;
+    for (int i = 0; i < 12000; i++) {
+        std::string same = "same " + std::to_string(i) + "\n";
+        std::string onlyA = "a " + std::to_string(i) + "\n";
+        std::string onlyB = "b " + std::to_string(i) + "\n";
+        a += same + onlyA;
+        b += same + onlyB;
+        expected += same + onlyA + onlyB;
+    }
+    VelkResult result = velk({"--composite", write("a.txt", a), write("b.txt", b)});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out == expected) << "composite of " << result.out.size() << " bytes differs";
+}
+
+TEST_F(BatchRun, CompositeKeepsEveryLineEndAndDropsTheEndByte)
+{
+    // CR never counts: CR LF lines match LF lines and keep their own ends.
+    std::string a = write("a.txt", "one\r\ntwo\r\nA only\r\nlast");
+    std::string b = write("b.txt", "one\ntwo\nB only\nlast\x1A" "hidden\n");
+    VelkResult result = velk({"--composite", a, b});
+    EXPECT_EQ(result.out, "one\r\ntwo\r\nA only\r\nB only\nlast");
+    EXPECT_EQ(result.status, 1);
+
+    // A line without line feed is followed directly by the next line.
+    a = write("a.txt", "x\ntail");
+    b = write("b.txt", "y\nx\n");
+    result = velk({"--composite", a, b});
+    EXPECT_EQ(result.out, "y\nx\ntail");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(BatchRun, EqualUnderTheOptionsIsStatusZero)
+{
+    struct {
+        const char *a, *b;
+        std::vector<std::string> options;
+        int status;
+    } cases[] = {
+        {"a b\n", "ab\n", {}, 0},                                   // blanks ignored by default
+        {"a b\n", "ab\n", {"--no-ignore-all-blanks"}, 1},
+        {"Hello\n", "hello\n", {}, 1},                              // case sensitive by default
+        {"Hello\n", "hello\n", {"--ignore-case"}, 0},
+        {"x  \n", "x\n", {"--no-ignore-all-blanks"}, 1},
+        {"x  \n", "x\n", {"--no-ignore-all-blanks", "--ignore-trailing-blanks"}, 0},
+        {"  x\n", "x\n", {"--no-ignore-all-blanks"}, 1},
+        {"  x\n", "x\n", {"--no-ignore-all-blanks", "--ignore-leading-blanks"}, 0},
+        {"x\n", "x", {"--no-ignore-all-blanks"}, 1},                // the line feed counts
+        {"x\n", "x", {}, 0},
+        {"x\r\ny\r\n", "x\ny\n", {"--no-ignore-all-blanks"}, 0},     // CR never counts
+        {"x\ny\n", "x\ny\nz\n", {}, 1},
+        {"x\ny\n", "y\nx\n", {}, 1},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.begin(), "--composite");
+        args.push_back(write("a.txt", c.a));
+        args.push_back(write("b.txt", c.b));
+        VelkResult result = velk(args);
+        EXPECT_EQ(result.status, c.status) << c.a << " vs " << c.b;
+        if (c.status == 0) {
+            EXPECT_EQ(result.out, c.a) << "equal files give File A's lines";
+        }
+    }
+}
+
+TEST_F(BatchRun, ProfileSettingsApplyAndOptionsOverrideThemWithoutSavingThem)
+{
+    Settings record = defaultRecord();
+    record.caseSensitive = 0;
+    record.interleaveUnmatched = 1;
+    storeProfile(record);
+    std::string profile = read(home + "/config/velk/profile.ini");
+    ASSERT_FALSE(profile.empty());
+
+    std::string a = write("a.txt", "Hello\n");
+    std::string b = write("b.txt", "hello\n");
+    EXPECT_EQ(velk({"--composite", a, b}).status, 0);
+    EXPECT_EQ(velk({"--composite", "--case-sensitive", a, b}).status, 1);
+
+    a = write("a.txt", "x\na1\na2\ny\n");
+    b = write("b.txt", "x\nb1\nb2\ny\n");
+    EXPECT_EQ(velk({"--composite", a, b}).out, "x\na1\nb1\na2\nb2\ny\n");
+    EXPECT_EQ(velk({"--composite", "--no-interleave", a, b}).out, "x\na1\na2\nb1\nb2\ny\n");
+
+    EXPECT_EQ(read(home + "/config/velk/profile.ini"), profile) << "batch mode wrote the profile";
+}
+
+TEST_F(BatchRun, NoProfileIsCreated)
+{
+    std::string a = write("a.txt", "x\n");
+    VelkResult result = velk({"--composite", "--ignore-case", a, a});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(fs::exists(home + "/config/velk"));
+}
+
+TEST_F(BatchRun, DoubleDashEndsTheOptions)
+{
+    VelkRun run;
+    run.directory = home;
+    write("-x", "one\n");
+    write("--listing", "one\ntwo\n");
+    run.args = {"--composite", "--", "-x", "--listing"};
+    VelkResult result = velk(run);
+    EXPECT_EQ(result.out, "one\ntwo\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(BatchRun, RelativeNamesAreTakenFromTheWorkingDirectory)
+{
+    write("dir/a.txt", "one\n");
+    write("dir/b.txt", "two\n");
+    VelkRun run;
+    run.directory = home + "/dir";
+    run.args = {"--composite", "a.txt", "./sub/../b.txt"};
+    VelkResult result = velk(run);
+    EXPECT_EQ(result.out, "one\ntwo\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(BatchRun, DirectoryAsFileBComparesTheFileOfTheSameName)
+{
+    std::string a = write("new/notes.txt", "x\nnew\n");
+    write("old/notes.txt", "x\nold\n");
+    write("old/a.txt", "unrelated\n");
+    for (const std::string &directory : {path("old"), path("old/"), path("old//")}) {
+        VelkResult result = velk({"--composite", a, directory});
+        EXPECT_EQ(result.out, "x\nnew\nold\n") << directory;
+        EXPECT_EQ(result.status, 1) << directory;
+    }
+    // Relative directory name.
+    VelkRun run;
+    run.directory = home + "/new";
+    run.args = {"--composite", "notes.txt", "../old"};
+    EXPECT_EQ(velk(run).out, "x\nnew\nold\n");
+
+    // A directory without a file of that name.
+    write("empty/other.txt", "x\n");
+    VelkResult result = velk({"--composite", a, path("empty")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "velk: Failed to open file: " + path("empty/notes.txt") + "\n");
+    EXPECT_EQ(result.out, "");
+}
+
+struct TroubleCase {
+    const char *title;
+    std::string a, b;           // names given
+    std::string message;        // on standard error, after "velk: "
+};
+
+TEST_F(BatchRun, TroubleCasesGiveTheirMessageAndStatusTwo)
+{
+    std::string good = write("good.txt", "x\n");
+    std::string empty = write("empty.txt", "");
+    fs::create_directories(path("dir"));
+    std::string fifo = path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string tooMany;
+    for (int i = 0; i < 65535; i++)
+        tooMany += "x\n";
+    std::string big = write("big.txt", tooMany);
+
+    const TroubleCase cases[] = {
+        {"File A missing", path("missing.txt"), good, "Can not find: " + path("missing.txt")},
+        {"File B missing", good, path("missing.txt"), "Can not find: " + path("missing.txt")},
+        {"missing directory on the way", good, path("nodir/b.txt"), "Can not find: " + path("nodir/b.txt")},
+        {"File A empty", empty, good, "Zero length file: " + empty},
+        {"File B empty", good, empty, "Zero length file: " + empty},
+        {"File A a directory", path("dir"), good, "Failed to open file: " + path("dir/")},
+        {"File A a FIFO", fifo, good, "Failed to open file: " + fifo},
+        {"File B a FIFO", good, fifo, "Failed to open file: " + fifo},
+        {"65536 lines in all", big, good, "Too many lines - must be less than 65536 in total"},
+        {"empty name", "", good, "Cannot query "},
+        {"name longer than a path", std::string(5000, 'n'), good, "Cannot query " + std::string(5000, 'n')},
+    };
+    for (const TroubleCase &c : cases) {
+        for (const char *output : {"--composite", "--listing"}) {
+            VelkResult result = velk({output, c.a, c.b});
+            EXPECT_EQ(result.status, 2) << c.title;
+            EXPECT_EQ(result.err, "velk: " + c.message + "\n") << c.title;
+            EXPECT_EQ(result.out, "") << c.title;
+        }
+    }
+
+    // One line fewer is accepted.
+    VelkResult result = velk({"--composite", write("big.txt", tooMany.substr(2)), good});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(BatchRun, UnreadableFileFailsToOpen)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not hold for root";
+    std::string good = write("good.txt", "x\n");
+    std::string locked = write("locked.txt", "x\n");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    VelkResult result = velk({"--composite", good, locked});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "velk: Failed to open file: " + locked + "\n");
+}
+
+TEST_F(BatchRun, NoWorkingDirectoryMeansNoFullName)
+{
+    fs::create_directories(path("gone"));
+    VelkRun run;
+    run.directory = path("gone");
+    run.removeDirectory = true;
+    run.args = {"--composite", "a.txt", write("b.txt", "x\n")};
+    VelkResult result = velk(run);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "velk: Cannot query a.txt\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELK_UNDER_ASAN 1
+#endif
+#endif
+
+TEST_F(BatchRun, RefusedMemoryIsTrouble)
+{
+#ifdef VELK_UNDER_ASAN
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
+#else
+    // A sparse file far larger than the address space the run may have.
+    std::string huge = path("huge.txt");
+    int fd = open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 1L << 30), 0);
+    close(fd);
+    VelkRun run;
+    run.args = {"--composite", huge, write("good.txt", "x\n")};
+    run.addressLimit = 256L << 20;
+    VelkResult result = velk(run);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "velk: Can not allocate memory\n");
+#endif
+}
+
+TEST_F(BatchRun, UsageErrorsAreShortAndStatusTwo)
+{
+    std::string a = write("a.txt", "x\n");
+    struct {
+        std::vector<std::string> args;
+        const char *first;
+    } cases[] = {
+        {{"--bogus", a, a}, "velk: unrecognized option '--bogus'\n"},
+        {{"--composite", a}, "velk: missing operand after '"},
+        {{"--listing"}, "velk: missing operand\n"},
+        {{"--listing", a, a, a}, "velk: extra operand '"},
+        {{"--composite", "--listing", a, a}, "velk: options '--composite' and '--listing' cannot"},
+        {{"--ignore-case", a, a}, "velk: option '--ignore-case' needs '--composite' or '--listing'\n"},
+    };
+    for (const auto &c : cases) {
+        VelkResult result = velk(c.args);
+        EXPECT_EQ(result.status, 2) << c.first;
+        EXPECT_EQ(result.err.rfind(c.first, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("Usage: velk [OPTION]... FILE_A FILE_B\n"
+                                  "Try 'velk --help' for more information.\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST_F(BatchRun, HelpAndVersion)
+{
+    VelkResult result = velk({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("Usage: velk [OPTION]... FILE_A FILE_B\n", 0), 0u);
+    for (const char *word : {"--composite", "--listing", "--color[=WHEN]", "--ignore-case",
+                             "--no-interleave", "COLORTERM", "Exit status"})
+        EXPECT_NE(result.out.find(word), std::string::npos) << word;
+    EXPECT_EQ(result.err, "");
+
+    result = velk({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "velk " VELK_VERSION "\n");
+}
+
+TEST_F(BatchRun, WriteErrorIsTrouble)
+{
+    std::string a = write("a.txt", "x\n");
+    for (const char *output : {"--composite", "--listing", "--help"}) {
+        VelkRun run;
+        run.args = {output, a, a};
+        run.stdoutPath = "/dev/full";
+        VelkResult result = velk(run);
+        EXPECT_EQ(result.status, 2) << output;
+        EXPECT_EQ(result.err, "velk: standard output: No space left on device\n") << output;
+    }
+}
+
+// File A p, q, u and File B q, p, v: p stays, q moved, u and v matched
+// nothing, so the listing shows every kind of line.
+const char *const movedA = "p\nq\nu\n";
+const char *const movedB = "q\np\nv\n";
+
+TEST_F(BatchRun, ListingShowsWhereEachLineComesFrom)
+{
+    VelkResult result = velk({"--listing", write("a.txt", movedA), write("b.txt", movedB)});
+    EXPECT_EQ(result.out,
+              ">     -     1 |q\n"
+              "=     1     2 |p\n"
+              "+     -     3 |v\n"
+              "<     2     - |q\n"
+              "-     3     - |u\n");
+    EXPECT_EQ(result.status, 1);
+
+    // Line numbers keep their columns up to five digits.
+    std::string many;
+    for (int i = 1; i <= 10001; i++)
+        many += "line " + std::to_string(i) + "\n";
+    result = velk({"--listing", write("a.txt", many), write("b.txt", many)});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("=     1     1 |line 1\n", 0), 0u);
+    EXPECT_NE(result.out.find("\n= 10001 10001 |line 10001\n"), std::string::npos);
+}
+
+TEST_F(BatchRun, ListingSeparatorFollowsTheLocale)
+{
+    VelkRun run;
+    run.args = {"--listing", write("a.txt", "x\n"), write("b.txt", "x\n")};
+    run.env = {{"LC_ALL", "C.UTF-8"}};
+    VelkResult result = velk(run);
+    EXPECT_EQ(result.out, "=     1     1 \u2502x\n");
+}
+
+TEST_F(BatchRun, ListingExpandsTabsAndHidesLineEnds)
+{
+    std::string a = write("a.txt", "a\tb\r\nc\rhidden\n\tx\t\n");
+    VelkResult result = velk({"--listing", a, a});
+    EXPECT_EQ(result.out,
+              "=     1     1 |a    b\n"
+              "=     2     2 |c\n"
+              "=     3     3 |    x    \n");
+
+    Settings record = defaultRecord();
+    record.tabWidth = 1;
+    storeProfile(record);
+    result = velk({"--listing", a, a});
+    EXPECT_EQ(result.out,
+              "=     1     1 |a b\n"
+              "=     2     2 |c\n"
+              "=     3     3 | x \n");
+
+    record.tabWidth = 0;
+    storeProfile(record);
+    result = velk({"--listing", a, a});
+    EXPECT_EQ(result.out,
+              "=     1     1 |ab\n"
+              "=     2     2 |c\n"
+              "=     3     3 |x\n");
+}
+
+TEST_F(BatchRun, ListingInTheSlotColours)
+{
+    std::string a = write("a.txt", movedA);
+    std::string b = write("b.txt", movedB);
+    const char *expected16 =
+        "\033[35;101m>     -     1 |q\033[0m\n"
+        "\033[94;107m=     1     2 |p\033[0m\n"
+        "\033[30;101m+     -     3 |v\033[0m\n"
+        "\033[35;103m<     2     - |q\033[0m\n"
+        "\033[30;103m-     3     - |u\033[0m\n";
+    EXPECT_EQ(velk({"--listing", "--color=always", a, b}).out, expected16);
+    EXPECT_EQ(velk({"--listing", "--color", a, b}).out, expected16);
+
+    VelkRun run;
+    run.args = {"--listing", "--color=always", a, b};
+    run.env = {{"COLORTERM", "truecolor"}};
+    EXPECT_EQ(velk(run).out.substr(0, 50),
+              "\033[38;2;128;0;128;48;2;255;0;0m>     -     1 |q\033[0m\n");
+
+    // Colours from the profile.
+    Settings record = defaultRecord();
+    record.colour[0] = 15;   // matched foreground #1: pale grey
+    record.colour[7] = 9;    // matched background: dark blue
+    storeProfile(record);
+    std::string out = velk({"--listing", "--color=always", a, b}).out;
+    EXPECT_NE(out.find("\033[37;44m=     1     2 |p\033[0m\n"), std::string::npos) << out;
+
+    // Never, and auto into a file: no escapes at all.
+    EXPECT_EQ(velk({"--listing", "--color=never", a, b}).out.find('\033'), std::string::npos);
+    EXPECT_EQ(velk({"--listing", a, b}).out.find('\033'), std::string::npos);
+    // The composite is never coloured.
+    EXPECT_EQ(velk({"--composite", "--color=always", a, b}).out, "q\np\nv\nq\nu\n");
+}
+
+TEST_F(BatchRun, AutoColourOnlyOnATerminal)
+{
+    std::string a = write("a.txt", movedA);
+    std::string b = write("b.txt", movedB);
+    VelkRun run;
+    run.args = {"--listing", a, b};
+    run.stdoutTerminal = true;
+    run.env = {{"TERM", "xterm"}};
+    VelkResult result = velk(run);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("\033[94;107m=     1     2 |p\033[0m"), std::string::npos) << result.out;
+
+    run.env = {{"TERM", "xterm"}, {"NO_COLOR", "1"}};
+    result = velk(run);
+    EXPECT_NE(result.out.find("=     1     2 |p"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find('\033'), std::string::npos) << result.out;
+
+    run.env = {{"TERM", "dumb"}};
+    EXPECT_EQ(velk(run).out.find('\033'), std::string::npos);
+
+    run.args = {"--listing", "--color=never", a, b};
+    run.env = {{"TERM", "xterm"}};
+    EXPECT_EQ(velk(run).out.find('\033'), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// The batch command line and the terminal colours, tested in process.
+#include "app/batch/batch.h"
+#include "app/batch/colours.h"
+#include "app/batch/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    int result;
+    BatchOptions options;
+    std::string problem;
+};
+
+Parsed parse(std::vector<std::string> words)
+{
+    std::vector<char *> argv;
+    static char program[] = "velk";
+    argv.push_back(program);
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    Parsed parsed;
+    char problem[600];
+    parsed.result = parseBatchOptions((int)words.size() + 1, argv.data(), &parsed.options, problem,
+                                      sizeof problem);
+    parsed.problem = problem;
+    return parsed;
+}
+
+struct UsageCase {
+    std::vector<std::string> words;
+    const char *problem;
+};
+
+TEST(BatchOptions, BadCommandLinesAreUsageErrors)
+{
+    const UsageCase cases[] = {
+        {{"--frobnicate", "a", "b"}, "unrecognized option '--frobnicate'"},
+        {{"-x", "a", "b"}, "invalid option -- 'x'"},
+        {{"--composite"}, "missing operand"},
+        {{"--composite", "a"}, "missing operand after 'a'"},
+        {{"--listing", "a", "b", "c"}, "extra operand 'c'"},
+        {{"--ignore", "--composite", "a", "b"}, "option '--ignore' is ambiguous"},
+        {{"--no", "--composite", "a", "b"}, "option '--no' is ambiguous"},
+        {{"--composite", "--listing", "a", "b"},
+         "options '--composite' and '--listing' cannot be used together"},
+        {{"--composite=yes", "a", "b"}, "option '--composite' doesn't allow an argument"},
+        {{"--listing", "--color=sometimes", "a", "b"},
+         "invalid argument 'sometimes' for '--color' (use always, never or auto)"},
+        {{"--ignore-case", "a", "b"}, "option '--ignore-case' needs '--composite' or '--listing'"},
+        {{"--color", "a", "b"}, "option '--color' needs '--composite' or '--listing'"},
+        {{"--composite", "--", "a"}, "missing operand after 'a'"},
+    };
+    for (const UsageCase &c : cases) {
+        Parsed parsed = parse(c.words);
+        EXPECT_EQ(parsed.result, BATCH_PARSE_USAGE) << c.problem;
+        EXPECT_EQ(parsed.problem, c.problem);
+    }
+}
+
+TEST(BatchOptions, ComparisonOptionsOverrideOnlyWhatIsGiven)
+{
+    Parsed parsed = parse({"--composite", "a", "b"});
+    ASSERT_EQ(parsed.result, BATCH_PARSE_RUN);
+    EXPECT_EQ(parsed.options.output, BATCH_OUTPUT_COMPOSITE);
+    EXPECT_EQ(parsed.options.ignoreLeadingBlanks, BATCH_FLAG_KEEP);
+    EXPECT_EQ(parsed.options.ignoreTrailingBlanks, BATCH_FLAG_KEEP);
+    EXPECT_EQ(parsed.options.ignoreAllBlanks, BATCH_FLAG_KEEP);
+    EXPECT_EQ(parsed.options.caseSensitive, BATCH_FLAG_KEEP);
+    EXPECT_EQ(parsed.options.interleaveUnmatched, BATCH_FLAG_KEEP);
+    EXPECT_EQ(parsed.options.firstName, 2);
+    EXPECT_EQ(parsed.options.nameCount, 2);
+
+    parsed = parse({"--ignore-leading-blanks", "--ignore-trailing-blanks", "--no-ignore-all-blanks",
+                    "--ignore-case", "--interleave", "--listing", "a", "b"});
+    ASSERT_EQ(parsed.result, BATCH_PARSE_RUN);
+    EXPECT_EQ(parsed.options.output, BATCH_OUTPUT_LISTING);
+    EXPECT_EQ(parsed.options.ignoreLeadingBlanks, 1);
+    EXPECT_EQ(parsed.options.ignoreTrailingBlanks, 1);
+    EXPECT_EQ(parsed.options.ignoreAllBlanks, 0);
+    EXPECT_EQ(parsed.options.caseSensitive, 0);
+    EXPECT_EQ(parsed.options.interleaveUnmatched, 1);
+
+    // The last of two opposite options wins.
+    parsed = parse({"--composite", "--ignore-case", "--case-sensitive", "--interleave",
+                    "--no-interleave", "--no-ignore-leading-blanks", "--ignore-all-blanks",
+                    "--no-ignore-trailing-blanks", "a", "b"});
+    ASSERT_EQ(parsed.result, BATCH_PARSE_RUN);
+    EXPECT_EQ(parsed.options.caseSensitive, 1);
+    EXPECT_EQ(parsed.options.interleaveUnmatched, 0);
+    EXPECT_EQ(parsed.options.ignoreLeadingBlanks, 0);
+    EXPECT_EQ(parsed.options.ignoreTrailingBlanks, 0);
+    EXPECT_EQ(parsed.options.ignoreAllBlanks, 1);
+}
+
+TEST(BatchOptions, UnambiguousAbbreviationsAreAccepted)
+{
+    Parsed parsed = parse({"--comp", "--ignore-c", "--inter", "a", "b"});
+    ASSERT_EQ(parsed.result, BATCH_PARSE_RUN) << parsed.problem;
+    EXPECT_EQ(parsed.options.output, BATCH_OUTPUT_COMPOSITE);
+    EXPECT_EQ(parsed.options.caseSensitive, 0);
+    EXPECT_EQ(parsed.options.interleaveUnmatched, 1);
+    // --colo names both spellings of the same option.
+    parsed = parse({"--list", "--colo=never", "a", "b"});
+    ASSERT_EQ(parsed.result, BATCH_PARSE_RUN) << parsed.problem;
+    EXPECT_EQ(parsed.options.colourWhen, BATCH_COLOUR_NEVER);
+}
+
+TEST(BatchOptions, ColourArguments)
+{
+    struct {
+        const char *word;
+        USHORT when;
+    } cases[] = {
+        {"--color", BATCH_COLOUR_ALWAYS},        {"--color=always", BATCH_COLOUR_ALWAYS},
+        {"--color=never", BATCH_COLOUR_NEVER},   {"--color=auto", BATCH_COLOUR_AUTO},
+        {"--colour=yes", BATCH_COLOUR_ALWAYS},   {"--color=none", BATCH_COLOUR_NEVER},
+        {"--color=tty", BATCH_COLOUR_AUTO},
+    };
+    for (const auto &c : cases) {
+        Parsed parsed = parse({"--listing", c.word, "a", "b"});
+        ASSERT_EQ(parsed.result, BATCH_PARSE_RUN) << c.word;
+        EXPECT_EQ(parsed.options.colourWhen, c.when) << c.word;
+    }
+    EXPECT_EQ(parse({"--listing", "a", "b"}).options.colourWhen, BATCH_COLOUR_AUTO);
+}
+
+TEST(BatchOptions, NamesStartAfterTheOptionsOrAfterDoubleDash)
+{
+    Parsed parsed = parse({"--composite", "--", "--listing", "-x"});
+    ASSERT_EQ(parsed.result, BATCH_PARSE_RUN) << parsed.problem;
+    EXPECT_EQ(parsed.options.output, BATCH_OUTPUT_COMPOSITE);
+    EXPECT_EQ(parsed.options.firstName, 3);
+
+    // An option after the first name is a name: here there are three names.
+    parsed = parse({"--composite", "a", "--listing", "b"});
+    EXPECT_EQ(parsed.result, BATCH_PARSE_USAGE);
+    EXPECT_EQ(parsed.problem, "extra operand 'b'");
+
+    // "-" alone is a name.
+    parsed = parse({"--composite", "-", "b"});
+    ASSERT_EQ(parsed.result, BATCH_PARSE_RUN);
+    EXPECT_EQ(parsed.options.firstName, 2);
+}
+
+TEST(BatchOptions, HelpAndVersionWin)
+{
+    EXPECT_EQ(parse({"--help"}).result, BATCH_PARSE_HELP);
+    EXPECT_EQ(parse({"--composite", "--help", "a"}).result, BATCH_PARSE_HELP);
+    EXPECT_EQ(parse({"--version", "a", "b", "c"}).result, BATCH_PARSE_VERSION);
+    EXPECT_EQ(parse({"--vers"}).result, BATCH_PARSE_VERSION);
+    // After "--", --help is a file name.
+    Parsed parsed = parse({"--", "--help"});
+    EXPECT_EQ(parsed.result, BATCH_PARSE_RUN);
+    EXPECT_EQ(parsed.options.output, BATCH_OUTPUT_NONE);
+}
+
+TEST(BatchOptions, WithoutBatchOptionTheWindowGetsTheNames)
+{
+    struct {
+        std::vector<std::string> words;
+        int firstName;
+    } cases[] = {
+        {{}, 1},
+        {{"a", "b"}, 1},
+        {{"--", "-x", "b"}, 2},
+        {{"a", "--composite"}, 1},
+        {{"--"}, 2},
+    };
+    for (auto &c : cases) {
+        std::vector<char *> argv;
+        static char program[] = "velk";
+        argv.push_back(program);
+        for (std::string &word : c.words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int firstName = -7;
+        EXPECT_EQ(runBatchIfAsked((int)c.words.size() + 1, argv.data(), &firstName), -1);
+        EXPECT_EQ(firstName, c.firstName);
+    }
+}
+
+TEST(BatchColours, SixteenColourCodesFollowTheStandardPalette)
+{
+    struct {
+        LONG index;
+        int fore;   // SGR foreground code; background is fore + 10
+    } cases[] = {
+        {-2, 97}, {-1, 30}, {1, 94}, {2, 91}, {3, 95}, {4, 92}, {5, 96}, {6, 93},
+        {8, 90},  {9, 34},  {10, 31}, {11, 35}, {12, 32}, {13, 36}, {14, 33}, {15, 37},
+    };
+    for (const auto &c : cases) {
+        char buffer[48];
+        std::size_t length = formatAnsiColours(c.index, c.index, ANSI_16_COLOURS, buffer);
+        std::string expected = "\033[" + std::to_string(c.fore) + ";" + std::to_string(c.fore + 10) + "m";
+        EXPECT_EQ(std::string(buffer), expected) << "index " << c.index;
+        EXPECT_EQ(length, expected.size());
+    }
+}
+
+TEST(BatchColours, DirectColoursUseTheRgbTable)
+{
+    char buffer[48];
+    formatAnsiColours(15, -2, ANSI_24_BIT, buffer);
+    EXPECT_STREQ(buffer, "\033[38;2;204;204;204;48;2;255;255;255m");
+    formatAnsiColours(14, 9, ANSI_24_BIT, buffer);
+    EXPECT_STREQ(buffer, "\033[38;2;128;128;0;48;2;0;0;128m");
+}
+
+TEST(BatchColours, IndicesThatAreNoStoredColourUseTheTerminalDefault)
+{
+    char buffer[48];
+    for (LONG index : {0, 7, 16, -3, 1000}) {
+        formatAnsiColours(index, index, ANSI_16_COLOURS, buffer);
+        EXPECT_STREQ(buffer, "\033[39;49m") << index;
+        formatAnsiColours(index, index, ANSI_24_BIT, buffer);
+        EXPECT_STREQ(buffer, "\033[39;49m") << index;
+    }
+}
+
+TEST(BatchColours, DepthFollowsColorterm)
+{
+    EXPECT_EQ(chooseAnsiDepth(nullptr), ANSI_16_COLOURS);
+    EXPECT_EQ(chooseAnsiDepth(""), ANSI_16_COLOURS);
+    EXPECT_EQ(chooseAnsiDepth("truecolor"), ANSI_24_BIT);
+    EXPECT_EQ(chooseAnsiDepth("24bit"), ANSI_24_BIT);
+    EXPECT_EQ(chooseAnsiDepth("yes"), ANSI_16_COLOURS);
+}
+
+} // namespace
