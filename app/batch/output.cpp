@@ -84,13 +84,19 @@ static char classifyEntry(LONG entry, LONG *numberA, LONG *numberB)
     return partner[entry] == 0 ? LISTING_B_ONLY : LISTING_MOVED_B;
 }
 
-// A number in a column of five, or "-" when there is none.
-static void formatNumber(LONG number, char *out)
+// A number right-aligned in a column of five, or "-" when there is none.
+// Line numbers stay below 65536, so five columns always hold them.
+static char *putNumber(char *out, LONG number)
 {
-    if (number > 0)
-        std::snprintf(out, 12, "%5d", (int)number);
-    else
-        std::memcpy(out, "    -", 6);
+    char *end = out + 5;
+    std::memset(out, ' ', 5);
+    if (number <= 0) {
+        end[-1] = '-';
+        return end;
+    }
+    for (char *digit = end; number > 0 && digit > out; number /= 10)
+        *--digit = (char)('0' + number % 10);
+    return end;
 }
 
 #define MAX_TAB_WIDTH 511
@@ -127,24 +133,28 @@ static bool writeText(std::FILE *out, const UCHAR *text, LONG tabWidth)
 
 bool writeListing(std::FILE *out, const ListingStyle *style)
 {
+    std::size_t separatorLength = std::strlen(style->separator);
     for (LONG entry = compositeNext[0]; entry != 0; entry = compositeNext[entry]) {
         LONG numberA, numberB;
-        char kind = classifyEntry(entry, &numberA, &numberB);
-        char columnA[12], columnB[12];
-        formatNumber(numberA, columnA);
-        formatNumber(numberB, columnB);
-        if (style->colour) {
-            char escape[48];
-            formatAnsiColours(style->slotColour[foreSlot[entry] % COLOUR_SLOTS],
-                              style->slotColour[backSlot[entry] % COLOUR_SLOTS],
-                              style->ansiDepth, escape);
-            std::fputs(escape, out);
-        }
-        std::fprintf(out, "%c %s %s %s", kind, columnA, columnB, style->separator);
-        if (!writeText(out, textOf(entry), style->tabWidth))
-            return false;
+        char prefix[96];
+        char *end = prefix;
         if (style->colour)
-            std::fputs("\033[0m", out);
+            end += formatAnsiColours(style->slotColour[foreSlot[entry] % COLOUR_SLOTS],
+                                     style->slotColour[backSlot[entry] % COLOUR_SLOTS],
+                                     style->ansiDepth, end);
+        *end++ = classifyEntry(entry, &numberA, &numberB);
+        *end++ = ' ';
+        end = putNumber(end, numberA);
+        *end++ = ' ';
+        end = putNumber(end, numberB);
+        *end++ = ' ';
+        std::size_t length = (std::size_t)(end - prefix);
+        if (std::fwrite(prefix, 1, length, out) != length
+            || std::fwrite(style->separator, 1, separatorLength, out) != separatorLength
+            || !writeText(out, textOf(entry), style->tabWidth))
+            return false;
+        if (style->colour && std::fputs("\033[0m", out) == EOF)
+            return false;
         if (std::fputc('\n', out) == EOF)
             return false;
     }
