@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "editing/fonts.h"
 #include "engine/settings.h"
+#include "engine/worker.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
 
@@ -65,6 +66,10 @@ RECTL textAreaRect(void)
 
 MRESULT createClient(HWND hwnd)
 {
+    // The title line names File A and File B by the two file-name buffers,
+    // which keep their place for the whole run.
+    viewTitle[VIEW_FILE_A] = fileNameA;
+    viewTitle[VIEW_FILE_B] = fileNameB;
     hwndMenu = WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), FID_MENU);
     waitPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
     arrowPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);

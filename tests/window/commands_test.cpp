@@ -1,0 +1,406 @@
+// Command dispatch and menu state: option toggles and their stages, stale
+// reports, view switches, the Edit menu, the frame title, the questions and
+// closing with the Settings record written to the profile.
+#include "tests/window/clientfixture.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "app/startup.h"
+#include "editing/editing.h"
+#include "editing/fonts.h"
+#include "engine/linetable.h"
+#include "engine/settings.h"
+#include "engine/worker.h"
+#include "platform/system/dos.h"
+#include "platform/system/prf.h"
+#include "resources/ids.h"
+#include "window/window.h"
+
+static bool eventPosted()
+{
+    return DosWaitEventSem(compareEvent, SEM_IMMEDIATE_RETURN) == NO_ERROR;
+}
+
+static void clearEvent()
+{
+    ULONG posts = 0;
+    DosResetEventSem(compareEvent, &posts);
+}
+
+static bool profileHoldsSettings(const Settings &expected)
+{
+    Settings stored;
+    std::memset(&stored, 0xEE, sizeof stored);
+    ULONG size = sizeof stored;
+    if (!PrfQueryProfileData(HINI_USERPROFILE, SETTINGS_APPLICATION, SETTINGS_KEY, &stored, &size))
+        return false;
+    return size == SETTINGS_SIZE && std::memcmp(&stored, &expected, SETTINGS_SIZE) == 0;
+}
+
+static bool profileHasEntry()
+{
+    ULONG size = 0;
+    return PrfQueryProfileSize(HINI_USERPROFILE, SETTINGS_APPLICATION, SETTINGS_KEY, &size);
+}
+
+TEST_F(ClientTest, ResultSetsTitlesPositionsAndScale)
+{
+    compare(numberedLines("a", 30), numberedLines("a", 50));
+    EXPECT_TRUE(resultsReady);
+    EXPECT_EQ(windowText(frame), "Velk " + pathA + " " + pathB);
+    EXPECT_EQ(windowText(hwndTitle), "Composite");
+    EXPECT_EQ(overviewScale, 50);
+    EXPECT_EQ(position.topLine, compositeNext[0]);
+    EXPECT_EQ(savedPosition[VIEW_FILE_A].topLine, 1);
+    EXPECT_EQ(savedPosition[VIEW_FILE_B].topLine, 31);
+    for (const ViewPosition &p : savedPosition) {
+        EXPECT_EQ(p.topRow, 1);
+        EXPECT_EQ(p.cursorRow, 1);
+        EXPECT_EQ(p.leftColumn, 1);
+    }
+}
+
+TEST_F(ClientTest, OptionTogglesFlipTheFlagCheckTheItemAndRequestTheirStage)
+{
+    struct {
+        USHORT command;
+        USHORT Settings::*flag;
+        USHORT stage;
+    } cases[] = {
+        {CMD_IGNORE_LEADING, &Settings::ignoreLeadingBlanks, STAGE_MATCH},
+        {CMD_IGNORE_TRAILING, &Settings::ignoreTrailingBlanks, STAGE_MATCH},
+        {CMD_IGNORE_ALL, &Settings::ignoreAllBlanks, STAGE_MATCH},
+        {CMD_CASE_SENSITIVE, &Settings::caseSensitive, STAGE_MATCH},
+        {CMD_INTERLEAVE, &Settings::interleaveUnmatched, STAGE_ORDER},
+    };
+    compare("x\n", "x\n");
+    for (const auto &c : cases) {
+        USHORT before = settings.*c.flag;
+        ULONG request = compareRequest.load();
+        clearEvent();
+        command(c.command);
+        EXPECT_EQ(settings.*c.flag, before ^ 1) << c.command;
+        EXPECT_EQ(itemAttr(c.command, MIA_CHECKED), (before ^ 1) ? MIA_CHECKED : 0) << c.command;
+        EXPECT_EQ(compareStage.load(), c.stage) << c.command;
+        EXPECT_EQ(compareRequest.load(), request + 1) << c.command;
+        EXPECT_TRUE(eventPosted()) << c.command;
+        EXPECT_FALSE(resultsReady) << c.command;
+        EXPECT_TRUE(boxesSeen.empty()) << "no question for an unedited composite";
+        runPending(c.stage);
+        EXPECT_TRUE(resultsReady);
+    }
+}
+
+TEST_F(ClientTest, EditedCompositeAsksBeforeAnOptionChange)
+{
+    compare("x\ny\n", "x\n");
+    markCompositeEdited();
+    EXPECT_EQ(windowText(hwndTitle), "Composite (EDITED)");
+    boxAnswer = MBID_NO;
+    ULONG request = compareRequest.load();
+    command(CMD_IGNORE_ALL);
+    ASSERT_EQ(boxesSeen.size(), 1u);
+    EXPECT_EQ(boxesSeen[0].text, "Do you want to overwrite the changed composite in memory?");
+    EXPECT_EQ(boxesSeen[0].caption, "Refresh Composite");
+    EXPECT_EQ(boxesSeen[0].idWindow, (ULONG)IDW_RELOAD_QUESTION);
+    EXPECT_EQ(boxesSeen[0].style, (ULONG)(MB_YESNO | MB_ICONEXCLAMATION | MB_HELP));
+    EXPECT_EQ(settings.ignoreAllBlanks, 1);
+    EXPECT_EQ(itemAttr(CMD_IGNORE_ALL, MIA_CHECKED), MIA_CHECKED);
+    EXPECT_EQ(compareRequest.load(), request);
+    EXPECT_TRUE(resultsReady);
+
+    boxAnswer = MBID_YES;
+    command(CMD_IGNORE_ALL);
+    EXPECT_EQ(settings.ignoreAllBlanks, 0);
+    EXPECT_EQ(compareStage.load(), STAGE_MATCH);
+    EXPECT_EQ(compareRequest.load(), request + 1);
+    EXPECT_EQ(windowText(hwndTitle), "Composite") << "a new run shows the plain label";
+    runPending(STAGE_MATCH);
+    EXPECT_FALSE(compositeEdited);
+}
+
+TEST_F(ClientTest, RefreshReloadsAndAsksOnlyWhenEdited)
+{
+    compare("x\n", "x\n");
+    command(CMD_REFRESH);
+    EXPECT_EQ(compareStage.load(), STAGE_LOAD);
+    EXPECT_TRUE(boxesSeen.empty());
+    runPending(STAGE_LOAD);
+    markCompositeEdited();
+    boxAnswer = MBID_NO;
+    ULONG request = compareRequest.load();
+    command(CMD_REFRESH);
+    EXPECT_EQ(boxesSeen.size(), 1u);
+    EXPECT_EQ(compareRequest.load(), request);
+}
+
+TEST_F(ClientTest, StageOnlyRisesWhileARequestIsUnanswered)
+{
+    compare("x\n", "x\n");
+    command(CMD_REFRESH);
+    command(CMD_CASE_SENSITIVE);
+    EXPECT_EQ(compareStage.load(), STAGE_LOAD);
+    command(CMD_INTERLEAVE);
+    EXPECT_EQ(compareStage.load(), STAGE_LOAD);
+    runPending(STAGE_LOAD);
+    command(CMD_INTERLEAVE);
+    EXPECT_EQ(compareStage.load(), STAGE_ORDER) << "a shown result lets the stage fall";
+}
+
+TEST_F(ClientTest, StaleReportsAreIgnored)
+{
+    compare("x\ny\n", "x\n");
+    ULONG answered = compareRequest.load();
+    command(CMD_CASE_SENSITIVE);
+    command(CMD_CASE_SENSITIVE);
+    ASSERT_EQ(compareRequest.load(), answered + 2);
+    WinSendMsg(client, WMU_COMPARE_DONE, MPFROMLONG(answered + 1), 0);
+    EXPECT_FALSE(resultsReady) << "the report answers an older request";
+    WinSendMsg(client, WMU_COMPARE_FAILED, MPFROMLONG(answered + 1), 0);
+    EXPECT_TRUE(boxesSeen.empty());
+    EXPECT_TRUE(dialogsSeen.empty());
+    runPending(STAGE_MATCH);
+    EXPECT_TRUE(resultsReady);
+}
+
+TEST_F(ClientTest, PostedStaleReportWaitingInTheQueueIsIgnored)
+{
+    compare("x\n", "x\n");
+    ULONG done = compareRequest.load();
+    command(CMD_REFRESH);
+    // The report of the earlier request arrives after the new request.
+    WinPostMsg(client, WMU_COMPARE_DONE, MPFROMLONG(done), 0);
+    process();
+    EXPECT_FALSE(resultsReady);
+}
+
+TEST_F(ClientTest, FailedRunShowsTheMessageThenOpenFilesAndOkReloads)
+{
+    compare("x\n", "x\n");
+    command(CMD_REFRESH);
+    std::snprintf(messageText, sizeof messageText, "Failed to open file: %s", pathA.c_str());
+    dialogAnswer = 1;
+    clearEvent();
+    ULONG request = compareRequest.load();
+    WinSendMsg(client, WMU_COMPARE_FAILED, MPFROMLONG(request), 0);
+    ASSERT_EQ(boxesSeen.size(), 1u);
+    EXPECT_EQ(boxesSeen[0].text, messageText);
+    EXPECT_EQ(boxesSeen[0].caption, "Problem");
+    ASSERT_EQ(dialogsSeen.size(), 1u);
+    EXPECT_EQ(dialogsSeen[0], (ULONG)IDD_OPEN_FILES);
+    EXPECT_EQ(compareStage.load(), STAGE_LOAD);
+    EXPECT_EQ(compareRequest.load(), request + 1);
+    EXPECT_TRUE(eventPosted());
+    EXPECT_FALSE(resultsReady);
+}
+
+TEST_F(ClientTest, FailedRunCancelledInOpenFilesEndsTheProgram)
+{
+    command(CMD_REFRESH);
+    std::snprintf(messageText, sizeof messageText, "Zero length file: %s", pathA.c_str());
+    dialogAnswer = 0;
+    clearEvent();
+    WinSendMsg(client, WMU_COMPARE_FAILED, MPFROMLONG(compareRequest.load()), 0);
+    EXPECT_EQ(compareStage.load(), STAGE_QUIT);
+    EXPECT_TRUE(eventPosted());
+    EXPECT_TRUE(profileHoldsSettings(settings)) << "closing wrote the Settings record";
+}
+
+TEST_F(ClientTest, OpenFilesWithNewFilesNeverAsks)
+{
+    compare("x\n", "x\n");
+    markCompositeEdited();
+    dialogAnswer = 1;
+    command(CMD_OPEN_FILES);
+    EXPECT_TRUE(boxesSeen.empty());
+    EXPECT_FALSE(compositeEdited);
+    EXPECT_EQ(compareStage.load(), STAGE_LOAD);
+    EXPECT_FALSE(resultsReady);
+    dialogAnswer = 0;
+    ULONG request = compareRequest.load();
+    command(CMD_OPEN_FILES);
+    EXPECT_EQ(compareRequest.load(), request) << "Cancel starts nothing";
+}
+
+TEST_F(ClientTest, ShowLineNumbersRepaintsOnly)
+{
+    compare("alpha\nbeta\n", "alpha\nbeta\n");
+    sizeClient(640, 480);
+    repaint();
+    ULONG white = rgb(CLR_WHITE);
+    ULONG request = compareRequest.load();
+    LONG cw = layout.charWidth;
+    EXPECT_FALSE(rowHasOtherThan(0, 0, 4 * cw, white)) << "blank, separator half";
+    command(CMD_LINE_NUMBERS);
+    EXPECT_EQ(settings.showLineNumbers, 1);
+    EXPECT_EQ(itemAttr(CMD_LINE_NUMBERS, MIA_CHECKED), MIA_CHECKED);
+    EXPECT_EQ(compareRequest.load(), request);
+    EXPECT_TRUE(resultsReady);
+    EXPECT_TRUE(boxesSeen.empty());
+    EXPECT_TRUE(rowHasOtherThan(0, 4 * cw, 5 * cw, white)) << "the number 1 is drawn";
+    command(CMD_LINE_NUMBERS);
+    EXPECT_EQ(settings.showLineNumbers, 0);
+    EXPECT_EQ(itemAttr(CMD_LINE_NUMBERS, MIA_CHECKED), 0);
+    EXPECT_FALSE(rowHasOtherThan(0, 4 * cw, 5 * cw, white));
+}
+
+TEST_F(ClientTest, ViewSwitchesKeepEachViewsPositionAndTheMenuState)
+{
+    compare(numberedLines("a", 100), numberedLines("a", 100) + "extra\n");
+    sizeForPage(20, 40);
+    moveCursor(client, 40);
+    ViewPosition composite = position;
+
+    command(CMD_SHOW_FILE_A);
+    EXPECT_EQ(currentView, VIEW_FILE_A);
+    EXPECT_EQ(position.topLine, 1);
+    EXPECT_EQ(position.cursorRow, 1);
+    EXPECT_EQ(windowText(hwndTitle), pathA);
+    EXPECT_EQ(itemAttr(CMD_SHOW_FILE_A, MIA_CHECKED | MIA_DISABLED), MIA_CHECKED | MIA_DISABLED);
+    EXPECT_EQ(itemAttr(CMD_SHOW_COMPOSITE, MIA_CHECKED | MIA_DISABLED), 0);
+    EXPECT_EQ(itemAttr(IDM_EDIT, MIA_DISABLED), MIA_DISABLED);
+    EXPECT_EQ(itemAttr(CMD_MARK_ALL, MIA_DISABLED), MIA_DISABLED);
+    EXPECT_EQ(itemAttr(CMD_UNMARK_ALL, MIA_DISABLED), MIA_DISABLED);
+    ULONG value = 0;
+    process();
+    ASSERT_TRUE(pmtestQueryPixel(hwndTitle, 1, 1, &value));
+    EXPECT_EQ(value, rgb(settings.colour[5]));
+    moveCursor(client, 5);
+
+    command(CMD_SHOW_FILE_B);
+    EXPECT_EQ(position.topLine, 101);
+    EXPECT_EQ(windowText(hwndTitle), pathB);
+    EXPECT_EQ(itemAttr(CMD_SHOW_FILE_A, MIA_CHECKED | MIA_DISABLED), 0);
+    EXPECT_EQ(itemAttr(IDM_EDIT, MIA_DISABLED), MIA_DISABLED);
+
+    command(CMD_SHOW_COMPOSITE);
+    EXPECT_EQ(position.topLine, composite.topLine);
+    EXPECT_EQ(position.topRow, composite.topRow);
+    EXPECT_EQ(position.cursorRow, composite.cursorRow);
+    EXPECT_EQ(position.leftColumn, composite.leftColumn);
+    EXPECT_EQ(itemAttr(IDM_EDIT, MIA_DISABLED), 0);
+    EXPECT_EQ(itemAttr(CMD_MARK_ALL, MIA_DISABLED), 0);
+    EXPECT_EQ(itemAttr(CMD_SHOW_COMPOSITE, MIA_CHECKED | MIA_DISABLED), MIA_CHECKED | MIA_DISABLED);
+
+    command(CMD_SHOW_FILE_A);
+    EXPECT_EQ(position.cursorRow, 6) << "File A's view kept its cursor";
+}
+
+TEST_F(ClientTest, EditMenuFollowsMarksAndTheClipboard)
+{
+    compare("x\ny\n", "x\n");
+    // An empty clipboard.
+    WinOpenClipbrd(hab);
+    PVOID block = nullptr;
+    DosAllocMem(&block, 16, PAG_COMMIT | PAG_READ | PAG_WRITE);
+    std::strcpy((char *)block, "clip\n");
+    ASSERT_TRUE(WinSetClipbrdData(hab, (LHANDLE)block, CF_TEXT, CFI_POINTER));
+    WinCloseClipbrd(hab);
+
+    WinSendMsg(client, WM_INITMENU, MPFROMSHORT(IDM_EDIT), 0);
+    EXPECT_EQ(itemAttr(CMD_CUT, MIA_DISABLED), MIA_DISABLED);
+    EXPECT_EQ(itemAttr(CMD_COPY, MIA_DISABLED), MIA_DISABLED);
+    EXPECT_EQ(itemAttr(CMD_DELETE, MIA_DISABLED), MIA_DISABLED);
+    EXPECT_EQ(itemAttr(CMD_PASTE, MIA_DISABLED), 0);
+
+    markFlag[2] = -1;
+    markedCount = 1;
+    WinSendMsg(client, WM_INITMENU, MPFROMSHORT(IDM_EDIT), 0);
+    EXPECT_EQ(itemAttr(CMD_CUT, MIA_DISABLED), 0);
+    EXPECT_EQ(itemAttr(CMD_COPY, MIA_DISABLED), 0);
+    EXPECT_EQ(itemAttr(CMD_DELETE, MIA_DISABLED), 0);
+
+    // Other pull-downs change nothing.
+    markedCount = 0;
+    WinSendMsg(client, WM_INITMENU, MPFROMSHORT(IDM_OPTIONS), 0);
+    EXPECT_EQ(itemAttr(CMD_CUT, MIA_DISABLED), 0);
+
+    // While a run is pending there is nothing to cut, copy or delete.
+    markedCount = 1;
+    command(CMD_REFRESH);
+    WinSendMsg(client, WM_INITMENU, MPFROMSHORT(IDM_EDIT), 0);
+    EXPECT_EQ(itemAttr(CMD_CUT, MIA_DISABLED), MIA_DISABLED);
+    EXPECT_EQ(itemAttr(CMD_DELETE, MIA_DISABLED), MIA_DISABLED);
+}
+
+TEST_F(ClientTest, ExitWithAnEditedCompositeAsks)
+{
+    compare("x\n", "x\n");
+    markCompositeEdited();
+    boxAnswer = MBID_CANCEL;
+    command(CMD_EXIT);
+    ASSERT_EQ(boxesSeen.size(), 1u);
+    EXPECT_EQ(boxesSeen[0].text, "Do you want to save the changed composite?");
+    EXPECT_EQ(boxesSeen[0].caption, "Exit Velk");
+    EXPECT_EQ(boxesSeen[0].idWindow, (ULONG)IDW_CLOSE_QUESTION);
+    EXPECT_EQ(boxesSeen[0].style, (ULONG)(MB_YESNOCANCEL | MB_ICONQUESTION | MB_HELP));
+    EXPECT_TRUE(WinIsWindow(hab, frame));
+    EXPECT_FALSE(profileHasEntry()) << "a cancelled close saves nothing";
+
+    boxAnswer = MBID_NO;
+    settings.tabWidth = 7;
+    command(CMD_EXIT);
+    EXPECT_EQ(boxesSeen.size(), 2u);
+    EXPECT_TRUE(profileHoldsSettings(settings));
+}
+
+TEST_F(ClientTest, ExitWithAnUneditedCompositeClosesAtOnceAndSavesTheFont)
+{
+    compare("x\n", "x\n");
+    ASSERT_NE(currentFont, nullptr);
+    command(CMD_EXIT);
+    EXPECT_TRUE(boxesSeen.empty());
+    EXPECT_STREQ(settings.fontFaceName, currentFont->attrs.szFacename);
+    EXPECT_EQ(settings.fontPointSize, currentFont->pointSize);
+    EXPECT_TRUE(profileHoldsSettings(settings));
+    std::ifstream in(profilePath());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("[Velk]"), std::string::npos);
+}
+
+TEST_F(ClientTest, SaveApplicationWritesTheRecord)
+{
+    settings.showLineNumbers = 1;
+    WinSendMsg(client, WM_SAVEAPPLICATION, 0, 0);
+    EXPECT_TRUE(profileHoldsSettings(settings));
+}
+
+TEST_F(ClientTest, HelpMessages)
+{
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(client, HM_QUERY_KEYS_HELP, 0, 0)), PANEL_KEYS);
+    dialogAnswer = 1;
+    WinSendMsg(client, HM_INFORM, MPFROMSHORT(1), 0);
+    ASSERT_EQ(dialogsSeen.size(), 1u);
+    EXPECT_EQ(dialogsSeen[0], (ULONG)IDD_COLOUR_INFO);
+}
+
+TEST_F(ClientTest, LaterCommandsChangeNothingVisible)
+{
+    compare("x\ny\n", "x\n");
+    sizeClient(640, 480);
+    repaint();
+    LONG count = lineCount[2];
+    for (USHORT id : {CMD_SAVE_COMPOSITE, CMD_CUT, CMD_COPY, CMD_PASTE, CMD_DELETE, CMD_MARK_ALL,
+                      CMD_UNMARK_ALL, CMD_DEFINE_COLOURS, CMD_SET_FONT}) {
+        command(id);
+        EXPECT_EQ(lineCount[2], count) << id;
+        EXPECT_FALSE(compositeEdited) << id;
+        EXPECT_TRUE(resultsReady) << id;
+    }
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_TRUE(boxesSeen.empty());
+}
+
+TEST_F(ClientTest, TabCommandRunsTheTabDialog)
+{
+    compare("\tx\n", "\tx\n");
+    sizeClient(640, 480);
+    repaint();
+    dialogAnswer = 1;
+    command(CMD_SET_TAB);
+    ASSERT_EQ(dialogsSeen.size(), 1u);
+    EXPECT_EQ(dialogsSeen[0], (ULONG)IDD_TAB);
+}
