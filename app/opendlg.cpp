@@ -297,6 +297,11 @@ MRESULT OPENDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         if (hwndHelp)
             WinAssociateHelpInstance(hwndHelp, hwnd);
         entrySetUp[0] = entrySetUp[1] = FALSE;
+        // The fields must take whole path names before they are filled.
+        WinSendDlgItemMsg(hwnd, IDC_OPEN_ENTRY_A, EM_SETTEXTLIMIT,
+                          MPFROMSHORT((USHORT)maxPathLength), 0);
+        WinSendDlgItemMsg(hwnd, IDC_OPEN_ENTRY_B, EM_SETTEXTLIMIT,
+                          MPFROMSHORT((USHORT)maxPathLength), 0);
         PSZ scratch[1];
         if (!takeScratch(hwnd, scratch, 1))
             return 0;

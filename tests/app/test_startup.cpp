@@ -1,0 +1,161 @@
+// Start-up and shutdown in the test process: the real services, the
+// windowing layer headless, problem boxes and dialogs answered by the
+// windowing layer's test hooks. Each test is one run of the window program.
+#include "app/startup.h"
+#include "engine/worker.h"
+#include "platform/pm/pmtest.h"
+#include "resources/ids.h"
+#include "tests/app/temptree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Problem {
+    std::string text, caption;
+    ULONG id, style;
+};
+std::vector<Problem> boxes;
+std::vector<ULONG> opened;
+// What each opening of the Open Files dialog does, in order; when none is
+// left it is cancelled.
+std::vector<std::function<void(HWND)>> openScripts;
+
+ULONG answerBox(PCSZ text, PCSZ caption, ULONG id, ULONG style)
+{
+    boxes.push_back({text, caption, id, style});
+    return MBID_OK;
+}
+
+std::string text(HWND dlg, ULONG id)
+{
+    char buffer[4096] = "";
+    WinQueryDlgItemText(dlg, id, sizeof buffer, buffer);
+    return buffer;
+}
+
+void answerDialog(HWND dlg, ULONG id)
+{
+    opened.push_back(id);
+    if (id == IDD_OPEN_FILES && !openScripts.empty()) {
+        auto script = openScripts.front();
+        openScripts.erase(openScripts.begin());
+        script(dlg);
+        return;
+    }
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_DISMISS), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+}
+
+class StartUp : public ::testing::Test {
+protected:
+    TempTree tree;
+    TempTree config;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(tree.root.empty());
+        setenv("XDG_CONFIG_HOME", config.root.c_str(), 1);
+        tree.file("a.txt", "one\ntwo\n");
+        tree.file("b.txt", "one\nthree\n");
+        tree.file("empty.txt", "");
+        tree.dir("sub");
+        boxes.clear();
+        opened.clear();
+        openScripts.clear();
+        compareStage = STAGE_LOAD;
+        exitStatus = 0;
+        pmtestSetMessageBoxHook(answerBox);
+        pmtestSetDialogHook(answerDialog);
+    }
+    int run(std::vector<std::string> args)
+    {
+        std::vector<char *> argv;
+        for (auto &arg : args)
+            argv.push_back(arg.data());
+        return runVelk((int)argv.size(), argv.data());
+    }
+};
+
+TEST_F(StartUp, MissingFileShowsTheProblemThenTheDialog)
+{
+    InDirectory here(tree.root);
+    openScripts.push_back([&](HWND dlg) {
+        // File A as resolved; File B's side on the current directory.
+        EXPECT_EQ(text(dlg, 101), "a.txt");
+        EXPECT_EQ(text(dlg, 103), tree.root + "/");
+        EXPECT_EQ(text(dlg, 102), "");
+        EXPECT_EQ(text(dlg, 104), tree.root + "/");
+        WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_DISMISS), 0);
+    });
+    EXPECT_EQ(run({"a.txt", "missing file.txt"}), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Can not find: " + tree.root + "/missing file.txt");
+    EXPECT_EQ(boxes[0].caption, "Problem");
+    EXPECT_EQ(boxes[0].id, (ULONG)IDW_PROBLEM);
+    EXPECT_EQ(boxes[0].style & (MB_OK | MB_YESNO | MB_OKCANCEL | MB_ICONEXCLAMATION),
+              (ULONG)(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(opened, (std::vector<ULONG>{IDD_OPEN_FILES}));
+    EXPECT_EQ(hwndFrame, NULLHANDLE); // no main window was made
+}
+
+TEST_F(StartUp, NoArgumentsOpenTheDialogOnTheCurrentDirectory)
+{
+    InDirectory here(tree.path("sub"));
+    openScripts.push_back([&](HWND dlg) {
+        EXPECT_EQ(text(dlg, 101), "");
+        EXPECT_EQ(text(dlg, 103), tree.root + "/sub/");
+        EXPECT_EQ(text(dlg, 104), tree.root + "/sub/");
+        WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_DISMISS), 0);
+    });
+    EXPECT_EQ(run({}), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(opened, (std::vector<ULONG>{IDD_OPEN_FILES}));
+}
+
+TEST_F(StartUp, DirectoryAsFileAOpensTheDialog)
+{
+    EXPECT_EQ(run({tree.path("sub"), tree.path("b.txt")}), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(opened, (std::vector<ULONG>{IDD_OPEN_FILES}));
+}
+
+TEST_F(StartUp, FailedRunReopensTheDialogAndCancelEnds)
+{
+    // Two files start at once; the run fails on the empty one, the
+    // window says why and offers the dialog; Cancel ends the program.
+    EXPECT_EQ(run({tree.path("empty.txt"), tree.path("b.txt")}), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Zero length file: " + tree.path("empty.txt"));
+    EXPECT_EQ(boxes[0].caption, "Problem");
+    EXPECT_EQ(opened, (std::vector<ULONG>{IDD_OPEN_FILES}));
+    EXPECT_EQ(hwndFrame, NULLHANDLE);
+}
+
+TEST_F(StartUp, NamesChosenInTheDialogAreLoaded)
+{
+    InDirectory here(tree.root);
+    // Open on a.txt against a file that does not exist: the window's run
+    // loads exactly the chosen names and fails on the second.
+    openScripts.push_back([&](HWND dlg) {
+        WinSetDlgItemText(dlg, 101, "a.txt");
+        WinSetDlgItemText(dlg, 102, "vanished.txt");
+        WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_ACCEPT), 0);
+    });
+    EXPECT_EQ(run({}), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Failed to open file: " + tree.path("vanished.txt"));
+    EXPECT_EQ(opened, (std::vector<ULONG>{IDD_OPEN_FILES, IDD_OPEN_FILES}));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
