@@ -120,7 +120,6 @@ static int compareAndWrite(const BatchOptions *options, char **names, char *prob
         || !resolveBatchName(names[1], fileNameB, maxPathLength, problem, PROBLEM_SIZE))
         return reportTrouble(problem);
 
-    releaseTables(STAGE_LOAD);
     int outcome = runComparison(STAGE_LOAD);
     if (outcome != RUN_COMPLETED)
         return reportTrouble(messageText);

@@ -28,11 +28,22 @@ bool resolveBatchName(const char *name, char *buffer, ULONG size, char *problem,
                       std::size_t problemSize)
 {
     problem[0] = '\0';
-    if (DosQueryPathInfo(name, FIL_QUERYFULLNAME, buffer, size) != NO_ERROR) {
-        buildMessage(IDS_CANNOT_QUERY, name, problem, problemSize);
+    std::size_t length = std::strlen(name);
+    if (length >= size) {
+        buildMessage(IDS_NAME_TOO_LONG, name, problem, problemSize);
         return false;
     }
-    std::size_t length = std::strlen(buffer);
+    // A directory typed with a trailing '/' loses it; the root stays "/".
+    std::memcpy(buffer, name, length + 1);
+    if (length >= 2 && buffer[length - 1] == '/')
+        buffer[--length] = '\0';
+    if (DosQueryPathInfo(name, FIL_QUERYFULLNAME, buffer, size) != NO_ERROR) {
+        std::memcpy(buffer, name, length);
+        buffer[length] = '\0';
+        buildMessage(IDS_CANNOT_QUERY, buffer, problem, problemSize);
+        return false;
+    }
+    length = std::strlen(buffer);
     if (length > 0 && buffer[length - 1] == '/')
         return true;                         // the root directory
     FILESTATUS3 status;
@@ -42,7 +53,8 @@ bool resolveBatchName(const char *name, char *buffer, ULONG size, char *problem,
     }
     if (status.attrFile & FILE_DIRECTORY) {
         if (length + 2 > size) {
-            buildMessage(IDS_CANNOT_QUERY, buffer, problem, problemSize);
+            // No room for the '/' that marks it as a directory.
+            buildMessage(IDS_NAME_TOO_LONG, buffer, problem, problemSize);
             return false;
         }
         buffer[length] = '/';

@@ -9,8 +9,8 @@
 // Writes the full name of `name` into buffer (size bytes): absolute, with a
 // trailing '/' when it names a directory. Returns true when the name exists.
 // Otherwise problem holds the message the window's start-up would show:
-// "Cannot query " with the name when no full name can be made (or it does
-// not fit the buffer), "Can not find: " with the full name when nothing of
-// that name exists.
+// "Name too long: " with the name when it does not fit the buffer, "Cannot
+// query " with it when no full name can be made, "Can not find: " with the
+// full name when nothing of that name exists.
 bool resolveBatchName(const char *name, char *buffer, ULONG size, char *problem,
                       std::size_t problemSize);

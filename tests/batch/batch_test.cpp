@@ -351,7 +351,7 @@ TEST_F(BatchRun, TroubleCasesGiveTheirMessageAndStatusTwo)
         {"File B a FIFO", good, fifo, "Failed to open file: " + fifo},
         {"65536 lines in all", big, good, "Too many lines - must be less than 65536 in total"},
         {"empty name", "", good, "Cannot query "},
-        {"name longer than a path", std::string(5000, 'n'), good, "Cannot query " + std::string(5000, 'n')},
+        {"name longer than a path", std::string(5000, 'n'), good, "Name too long: " + std::string(5000, 'n')},
     };
     for (const TroubleCase &c : cases) {
         for (const char *output : {"--composite", "--listing"}) {
@@ -366,6 +366,22 @@ TEST_F(BatchRun, TroubleCasesGiveTheirMessageAndStatusTwo)
     VelkResult result = velk({"--composite", write("big.txt", tooMany.substr(2)), good});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "");
+}
+
+TEST_F(BatchRun, CompletedFileBNameThatDoesNotFitIsTrouble)
+{
+    // A directory whose full name nearly fills a path, and a File A name
+    // that does not fit after it.
+    std::string directory = home;
+    for (int i = 0; i < 20; i++)
+        directory += "/" + std::string(199, (char)('a' + i));
+    ASSERT_LT(directory.size(), 4096u - 2);
+    fs::create_directories(directory);
+    std::string a = write(std::string(250, 'f'), "x\n");
+    VelkResult result = velk({"--composite", a, directory});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("velk: Name too long: " + directory.substr(0, 100), 0), 0u) << result.err;
+    EXPECT_EQ(result.out, "");
 }
 
 TEST_F(BatchRun, UnreadableFileFailsToOpen)
