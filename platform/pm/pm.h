@@ -703,6 +703,12 @@ typedef struct _DLGTEMPLATEDEF {
 // pCreateParams) and runs it modally until WinDismissDlg; returns its result.
 ULONG   WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
                   ULONG idDlg, PVOID pCreateParams);
+// The two halves of WinDlgBox: WinLoadDlg builds the dialog and sends
+// WM_INITDLG without showing it; WinProcessDlg shows it and runs it modally.
+// A dialog made by WinLoadDlg is taken down with WinDestroyWindow.
+HWND    WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
+                   ULONG idDlg, PVOID pCreateParams);
+ULONG   WinProcessDlg(HWND hwndDlg);
 BOOL    WinDismissDlg(HWND hwndDlg, ULONG usResult);
 MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -1,0 +1,81 @@
+// The clipboard's text format over the desktop clipboard. Text that Velk
+// puts there also goes under a MIME type of Velk's own with the exact bytes,
+// so it pastes back byte for byte; other text arrives as UTF-8.
+#include "platform/pm/pmprivate.h"
+#include "platform/system/dos.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <cstring>
+
+namespace {
+
+const char velkMime[] = "application/x-velk-text";
+bool clipboardOpen = false;
+QByteArray heldText;   // what WinQueryClipbrdData handed out, until the clipboard closes
+
+} // namespace
+
+BOOL WinOpenClipbrd(HAB)
+{
+    if (clipboardOpen || !QGuiApplication::clipboard())
+        return FALSE;
+    clipboardOpen = true;
+    return TRUE;
+}
+
+BOOL WinCloseClipbrd(HAB)
+{
+    if (!clipboardOpen)
+        return FALSE;
+    clipboardOpen = false;
+    heldText.clear();
+    return TRUE;
+}
+
+BOOL WinQueryClipbrdFmtInfo(HAB, ULONG fmt, PULONG prgfFmtInfo)
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    bool has = fmt == CF_TEXT && data && (data->hasFormat(velkMime) || data->hasText());
+    if (prgfFmtInfo)
+        *prgfFmtInfo = has ? CFI_POINTER : 0;
+    return has ? TRUE : FALSE;
+}
+
+LHANDLE WinQueryClipbrdData(HAB, ULONG fmt)
+{
+    if (!clipboardOpen || fmt != CF_TEXT)
+        return 0;
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return 0;
+    if (data->hasFormat(velkMime))
+        heldText = data->data(velkMime);
+    else if (data->hasText())
+        heldText = data->text().toUtf8();
+    else
+        return 0;
+    heldText.append('\0');
+    return (LHANDLE)heldText.constData();
+}
+
+BOOL WinSetClipbrdData(HAB, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo)
+{
+    if (!clipboardOpen || fmt != CF_TEXT || !(rgfFmtInfo & CFI_POINTER) || !ulData)
+        return FALSE;
+    const char *block = reinterpret_cast<const char *>(ulData);
+    QByteArray bytes(block, (int)std::strlen(block));
+    auto *data = new QMimeData;
+    // Other formats already on the clipboard stay.
+    if (const QMimeData *old = QGuiApplication::clipboard()->mimeData())
+        for (const QString &format : old->formats())
+            if (!format.startsWith(QLatin1String("text/")) && format != QLatin1String(velkMime))
+                data->setData(format, old->data(format));
+    data->setData(velkMime, bytes);
+    data->setText(decodeText(bytes.constData(), bytes.size()));
+    QGuiApplication::clipboard()->setMimeData(data);
+    DosFreeMem((PVOID)ulData);   // the clipboard owns the block now
+    return TRUE;
+}

@@ -1,0 +1,606 @@
+// Painting into a client window's backing image: presentation spaces, the
+// update region, colours, text, lines, rectangles and scrolling; and the
+// display fonts.
+//
+// Every drawing call paints into the image at once, clipped to the
+// presentation space's region, and asks Qt to copy the changed part to the
+// screen; Qt's paint event never draws anything of its own.
+#include "platform/pm/pmprivate.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct LogicalFont {
+    QFont font;
+};
+
+struct PresentationSpace {
+    HWND    hwnd = 0;
+    bool    paint = false;      // made by WinBeginPaint
+    bool    clipped = false;
+    QRegion clip;               // Qt coordinates of the image
+    LONG    colour = CLR_NEUTRAL;
+    LONG    backColour = CLR_BACKGROUND;
+    POINTL  position{0, 0};
+    std::map<LONG, QFont> fonts;
+    QFont   current;
+};
+
+std::set<PresentationSpace *> spaces;
+
+PresentationSpace *spaceOf(HPS hps)
+{
+    auto *ps = reinterpret_cast<PresentationSpace *>(hps);
+    return spaces.count(ps) ? ps : nullptr;
+}
+
+Window *imageWindow(PresentationSpace *ps)
+{
+    Window *w = findWindow(ps->hwnd);
+    return (w && w->kind == Kind::Client) ? w : nullptr;
+}
+
+// A painter on the window's image, clipped to the presentation space.
+struct ImagePainter {
+    Window *w;
+    PresentationSpace *ps;
+    QPainter painter;
+    ImagePainter(Window *win, PresentationSpace *space) : w(win), ps(space), painter(&win->image)
+    {
+        if (ps->clipped)
+            painter.setClipRegion(ps->clip);
+    }
+    ~ImagePainter()
+    {
+        painter.end();
+    }
+};
+
+void updateScreen(Window *w, const QRect &r)
+{
+    if (w->widget)
+        w->widget->update(r);
+}
+
+HPS newSpace(Window *w)
+{
+    auto *ps = new PresentationSpace;
+    ps->hwnd = w->hwnd;
+    ps->current = defaultFixedFont();
+    spaces.insert(ps);
+    return reinterpret_cast<HPS>(ps);
+}
+
+} // namespace
+
+QFont defaultFixedFont()
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setStyleHint(QFont::TypeWriter);
+    return f;
+}
+
+QFont fontFromNameSize(PCSZ nameSize)
+{
+    QFont f;
+    if (!nameSize)
+        return f;
+    const char *dot = std::strchr(nameSize, '.');
+    if (!dot)
+        return f;
+    int size = std::atoi(nameSize);
+    f = QFont(decodeText(dot + 1));
+    if (size > 0)
+        f.setPointSize(size);
+    f.setStyleHint(QFont::TypeWriter);
+    return f;
+}
+
+void resizeBackingImage(Window *w, int cx, int cy)
+{
+    if (cx < 0) cx = 0;
+    if (cy < 0) cy = 0;
+    QImage image(cx, cy, QImage::Format_RGB32);
+    image.fill(colourOf(CLR_BACKGROUND));
+    int dy = cy - w->image.height();
+    if (!w->image.isNull()) {
+        QPainter p(&image);
+        p.drawImage(0, dy, w->image);   // PM keeps the bottom-left corner in place
+    }
+    w->image = image;
+    QRegion full(0, 0, cx, cy);
+    w->invalid = w->invalid.translated(0, dy) & full;
+    if (w->classStyle & CS_SIZEREDRAW)
+        invalidateWindow(w, full, false);
+}
+
+void invalidateWindow(Window *w, const QRegion &region, bool children)
+{
+    if (w->kind == Kind::Client) {
+        QRegion r = region & QRegion(w->image.rect());
+        if (!r.isEmpty()) {
+            w->invalid |= r;
+            if (!w->paintPending && w->widget) {
+                w->paintPending = true;
+                QCoreApplication::postEvent(w->widget, new QEvent(QEvent::Type(PaintRequestEvent)),
+                                            Qt::LowEventPriority);
+            }
+        }
+    } else if (w->widget) {
+        w->widget->update();
+    }
+    if (!children)
+        return;
+    for (HWND child : w->children)
+        if (Window *c = findWindow(child)) {
+            if (!c->widget)
+                continue;
+            QRect g = c->widget->geometry();
+            QRegion part = region.intersected(g);
+            if (!part.isEmpty())
+                invalidateWindow(c, part.translated(-g.topLeft()), true);
+        }
+}
+
+void flushPaint(Window *w)
+{
+    if (w->inPaint || w->invalid.isEmpty())
+        return;
+    QRegion before = w->invalid;
+    w->validated = false;
+    WinSendMsg(w->hwnd, WM_PAINT, 0, 0);
+    // A procedure that does not validate would be asked forever; what was
+    // invalid when it was asked counts as painted.
+    if (!w->validated)
+        w->invalid -= before;
+}
+
+BOOL WinInvalidateRect(HWND hwnd, const RECTL *prcl, BOOL fIncludeChildren)
+{
+    Window *w = findWindow(hwnd);
+    if (!w)
+        return FALSE;
+    if (w->kind == Kind::Frame && w->client)
+        if (Window *client = findWindow(w->client)) {
+            invalidateWindow(client, QRegion(client->image.rect()), TRUE);
+            return TRUE;
+        }
+    QRect r = prcl ? qtRect(w, *prcl) : QRect(0, 0, w->widget ? w->widget->width() : 0,
+                                               w->widget ? w->widget->height() : 0);
+    invalidateWindow(w, QRegion(r), fIncludeChildren);
+    return TRUE;
+}
+
+BOOL WinUpdateWindow(HWND hwnd)
+{
+    Window *w = findWindow(hwnd);
+    if (!w)
+        return FALSE;
+    if (w->kind == Kind::Client)
+        flushPaint(w);
+    for (HWND child : w->children)
+        if (Window *c = findWindow(child); c && c->kind == Kind::Client)
+            flushPaint(c);
+    return TRUE;
+}
+
+HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || w->kind != Kind::Client) {
+        setLastError(PMERR_INVALID_HWND);
+        return 0;
+    }
+    HPS hps = newSpace(w);
+    PresentationSpace *ps = spaceOf(hps);
+    ps->paint = true;
+    ps->clipped = true;
+    ps->clip = w->invalid & QRegion(w->image.rect());
+    w->invalid = QRegion();
+    w->inPaint = true;
+    w->validated = true;
+    if (prclPaint) {
+        QRect bound = ps->clip.boundingRect();
+        if (bound.isEmpty())
+            *prclPaint = RECTL{0, 0, 0, 0};
+        else
+            *prclPaint = pmRect(w, bound);
+    }
+    return hps;
+}
+
+BOOL WinEndPaint(HPS hps)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    if (!ps)
+        return FALSE;
+    if (Window *w = imageWindow(ps))
+        w->inPaint = false;
+    spaces.erase(ps);
+    delete ps;
+    return TRUE;
+}
+
+HPS WinGetPS(HWND hwnd)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || w->kind != Kind::Client) {
+        setLastError(PMERR_INVALID_HWND);
+        return 0;
+    }
+    return newSpace(w);
+}
+
+BOOL WinReleasePS(HPS hps)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    if (!ps || ps->paint)
+        return FALSE;
+    spaces.erase(ps);
+    delete ps;
+    return TRUE;
+}
+
+static BOOL fillQtRect(PresentationSpace *ps, Window *w, const QRect &r, LONG colour)
+{
+    if (r.isEmpty())
+        return TRUE;
+    {
+        ImagePainter ip(w, ps);
+        ip.painter.fillRect(r, colourOf(colour));
+    }
+    updateScreen(w, r);
+    return TRUE;
+}
+
+BOOL WinFillRect(HPS hps, const RECTL *prcl, LONG lColor)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    Window *w = ps ? imageWindow(ps) : nullptr;
+    if (!w || !prcl)
+        return FALSE;
+    return fillQtRect(ps, w, qtRect(w, *prcl), lColor);
+}
+
+BOOL GpiErase(HPS hps)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    Window *w = ps ? imageWindow(ps) : nullptr;
+    if (!w)
+        return FALSE;
+    return fillQtRect(ps, w, w->image.rect(), CLR_BACKGROUND);
+}
+
+BOOL GpiSetColor(HPS hps, LONG lColor)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    if (!ps)
+        return FALSE;
+    ps->colour = lColor == CLR_DEFAULT ? CLR_NEUTRAL : lColor;
+    return TRUE;
+}
+
+BOOL GpiSetBackColor(HPS hps, LONG lColor)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    if (!ps)
+        return FALSE;
+    ps->backColour = lColor == CLR_DEFAULT ? CLR_BACKGROUND : lColor;
+    return TRUE;
+}
+
+BOOL GpiMove(HPS hps, const POINTL *pptl)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    if (!ps || !pptl)
+        return FALSE;
+    ps->position = *pptl;
+    return TRUE;
+}
+
+LONG GpiLine(HPS hps, const POINTL *pptl)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    Window *w = ps ? imageWindow(ps) : nullptr;
+    if (!w || !pptl)
+        return GPI_ERROR;
+    LONG h = w->image.height();
+    QPoint from(ps->position.x, h - 1 - ps->position.y);
+    QPoint to(pptl->x, h - 1 - pptl->y);
+    {
+        ImagePainter ip(w, ps);
+        ip.painter.setPen(QPen(colourOf(ps->colour), 0));
+        if (from == to)
+            ip.painter.drawPoint(from);
+        else {
+            ip.painter.drawLine(from, to);
+            ip.painter.drawPoint(to);   // both ends belong to the line
+        }
+    }
+    updateScreen(w, QRect(from, to).normalized().adjusted(-1, -1, 1, 1));
+    ps->position = *pptl;
+    return GPI_OK;
+}
+
+LONG GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect,
+                        ULONG flOptions, LONG lCount, PCCH pchString, PLONG)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    Window *w = ps ? imageWindow(ps) : nullptr;
+    if (!w || !pptlStart || lCount < 0 || (lCount > 0 && !pchString))
+        return GPI_ERROR;
+    LONG h = w->image.height();
+    QString text = decodeText(pchString, lCount);
+    QRect box;
+    if (prclRect)
+        box = qtRect(w, *prclRect);
+    QFontMetrics fm(ps->current, &w->image);
+    QRect touched(pptlStart->x, h - pptlStart->y - fm.ascent(), fm.horizontalAdvance(text),
+                  fm.height());
+    {
+        ImagePainter ip(w, ps);
+        if ((flOptions & CHS_OPAQUE) && prclRect)
+            ip.painter.fillRect(box, colourOf(ps->backColour));
+        if ((flOptions & CHS_CLIP) && prclRect)
+            ip.painter.setClipRect(box, ps->clipped ? Qt::IntersectClip : Qt::ReplaceClip);
+        ip.painter.setFont(ps->current);
+        ip.painter.setPen(colourOf(ps->colour));
+        // One character per column: character i starts at x + i * the average
+        // character width, so scrolled and freshly painted text line up.
+        int step = fm.horizontalAdvance(QLatin1Char('x'));
+        int x = pptlStart->x, baseline = h - pptlStart->y;
+        for (int i = 0; i < text.size(); ++i) {
+            int len = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+            ip.painter.drawText(QPoint(x, baseline), text.mid(i, len));
+            x += step;
+            i += len - 1;
+        }
+        touched.setWidth(x - pptlStart->x);
+    }
+    updateScreen(w, touched.united(box));
+    if (flOptions & CHS_LEAVEPOS)
+        ps->position = *pptlStart;
+    else
+        ps->position = POINTL{pptlStart->x + touched.width(), pptlStart->y};
+    return GPI_OK;
+}
+
+LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll,
+                     const RECTL *prclClip, HRGN, PRECTL prclUpdate, ULONG fs)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || w->kind != Kind::Client)
+        return RGN_ERROR;
+    QRect area = w->image.rect();
+    if (prclScroll)
+        area &= qtRect(w, *prclScroll);
+    if (prclClip)
+        area &= qtRect(w, *prclClip);
+    if (area.isEmpty()) {
+        if (prclUpdate)
+            *prclUpdate = RECTL{0, 0, 0, 0};
+        return RGN_NULL;
+    }
+    QPoint offset(dx, -dy);
+    QImage copy = w->image.copy(area);
+    {
+        QPainter p(&w->image);
+        p.setClipRect(area);
+        p.drawImage(area.topLeft() + offset, copy);
+    }
+    // What was waiting to be painted inside the area moves with the pixels.
+    QRegion inside = w->invalid & QRegion(area);
+    w->invalid = (w->invalid - QRegion(area)) | (inside.translated(offset) & QRegion(area));
+    QRegion exposed = QRegion(area) - QRegion(area.translated(offset));
+    if (fs & SW_INVALIDATERGN)
+        invalidateWindow(w, exposed, false);
+    if (prclUpdate)
+        *prclUpdate = exposed.isEmpty() ? RECTL{0, 0, 0, 0} : pmRect(w, exposed.boundingRect());
+    updateScreen(w, area);
+    return exposed.isEmpty() ? RGN_NULL : RGN_RECT;
+}
+
+// ---------------------------------------------------------------------------
+// Fonts: the display fonts are the fixed-pitch, non-symbol families at a set
+// of whole point sizes, measured for the backing images' resolution.
+
+namespace {
+
+const int fontSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20};
+const size_t maxFonts = 100;   // the window's font pool holds 128 entries
+
+struct CatalogueEntry {
+    FONTMETRICS metrics;
+    QFont font;
+};
+
+std::vector<CatalogueEntry> catalogue;
+bool catalogueMade = false;
+
+QImage &referenceDevice()
+{
+    static QImage image(1, 1, QImage::Format_RGB32);
+    return image;
+}
+
+void measure(const QFont &font, FONTMETRICS *fm)
+{
+    QFontMetrics m(font, &referenceDevice());
+    fm->lMaxAscender = m.ascent();
+    fm->lMaxDescender = m.descent();
+    fm->lInternalLeading = 0;
+    fm->lExternalLeading = m.leading() > 0 ? m.leading() : 0;
+    fm->lAveCharWidth = m.horizontalAdvance(QLatin1Char('x'));
+    fm->lMaxBaselineExt = m.height();
+    fm->sXDeviceRes = (SHORT)referenceDevice().logicalDpiX();
+    fm->sYDeviceRes = (SHORT)referenceDevice().logicalDpiY();
+}
+
+void makeCatalogue()
+{
+    if (catalogueMade)
+        return;
+    catalogueMade = true;
+    for (const QString &family : QFontDatabase::families()) {
+        if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isFixedPitch(family))
+            continue;
+        QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
+        if (systems.size() == 1 && systems[0] == QFontDatabase::Symbol)
+            continue;
+        QByteArray face = family.toUtf8();
+        if (face.size() >= FACESIZE)
+            continue;
+        for (int size : fontSizes) {
+            if (catalogue.size() >= maxFonts)
+                return;
+            CatalogueEntry e{};
+            e.font = QFont(family);
+            e.font.setPointSize(size);
+            e.font.setStyleHint(QFont::TypeWriter);
+            std::memcpy(e.metrics.szFacename, face.constData(), face.size());
+            std::memcpy(e.metrics.szFamilyname, face.constData(), face.size());
+            e.metrics.usCodePage = 850;
+            e.metrics.fsType = FM_TYPE_FIXED;
+            e.metrics.sNominalPointSize = (SHORT)(size * 10);
+            measure(e.font, &e.metrics);
+            e.metrics.lMatch = (LONG)catalogue.size() + 1;
+            catalogue.push_back(e);
+        }
+    }
+}
+
+} // namespace
+
+LONG GpiQueryFonts(HPS, ULONG, PCSZ pszFacename, PLONG plReqFonts, LONG lMetricsLength,
+                   PFONTMETRICS afmMetrics)
+{
+    makeCatalogue();
+    std::vector<const CatalogueEntry *> chosen;
+    for (const CatalogueEntry &e : catalogue)
+        if (!pszFacename || std::strcmp(pszFacename, e.metrics.szFacename) == 0)
+            chosen.push_back(&e);
+    if (!plReqFonts)
+        return GPI_ERROR;
+    LONG wanted = *plReqFonts;
+    if (wanted <= 0 || !afmMetrics)
+        return (LONG)chosen.size();
+    LONG given = wanted < (LONG)chosen.size() ? wanted : (LONG)chosen.size();
+    size_t length = lMetricsLength < (LONG)sizeof(FONTMETRICS) ? (size_t)lMetricsLength
+                                                                : sizeof(FONTMETRICS);
+    char *out = reinterpret_cast<char *>(afmMetrics);
+    for (LONG n = 0; n < given; ++n)
+        std::memcpy(out + n * lMetricsLength, &chosen[n]->metrics, length);
+    *plReqFonts = given;
+    return (LONG)chosen.size() - given;
+}
+
+HDC GpiQueryDevice(HPS hps)
+{
+    return spaceOf(hps) ? (HDC)1 : 0;
+}
+
+BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray)
+{
+    if (!hdc || !alArray)
+        return FALSE;
+    for (LONG n = 0; n < lCount; ++n) {
+        LONG cap = lStart + n;
+        if (cap == CAPS_HORIZONTAL_FONT_RES)
+            alArray[n] = referenceDevice().logicalDpiX();
+        else if (cap == CAPS_VERTICAL_FONT_RES)
+            alArray[n] = referenceDevice().logicalDpiY();
+        else
+            alArray[n] = 0;
+    }
+    return TRUE;
+}
+
+LONG GpiCreateLogFont(HPS hps, PVOID, LONG lcid, const FATTRS *pfat)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    if (!ps || !pfat || lcid < 1 || lcid > 254) {
+        setLastError(PMERR_INVALID_LCID);
+        return GPI_ERROR;
+    }
+    makeCatalogue();
+    const CatalogueEntry *match = nullptr;
+    if (pfat->lMatch >= 1 && pfat->lMatch <= (LONG)catalogue.size() &&
+        std::strncmp(catalogue[pfat->lMatch - 1].metrics.szFacename, pfat->szFacename,
+                     FACESIZE) == 0)
+        match = &catalogue[pfat->lMatch - 1];
+    for (size_t n = 0; !match && n < catalogue.size(); ++n)
+        if (std::strncmp(catalogue[n].metrics.szFacename, pfat->szFacename, FACESIZE) == 0 &&
+            catalogue[n].metrics.lMaxBaselineExt == pfat->lMaxBaselineExt)
+            match = &catalogue[n];
+    QFont font = match ? match->font : defaultFixedFont();
+    if (pfat->fsSelection & FATTR_SEL_BOLD)
+        font.setBold(true);
+    if (pfat->fsSelection & FATTR_SEL_ITALIC)
+        font.setItalic(true);
+    if (pfat->fsSelection & FATTR_SEL_UNDERSCORE)
+        font.setUnderline(true);
+    ps->fonts[lcid] = font;
+    if (!match)
+        setLastError(PMERR_FONT_NOT_FOUND);
+    return match ? FONT_MATCH : FONT_DEFAULT;
+}
+
+BOOL GpiSetCharSet(HPS hps, LONG lcid)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    if (!ps)
+        return FALSE;
+    if (lcid == LCID_DEFAULT) {
+        ps->current = defaultFixedFont();
+        return TRUE;
+    }
+    auto it = ps->fonts.find(lcid);
+    if (it == ps->fonts.end()) {
+        setLastError(PMERR_INVALID_LCID);
+        return FALSE;
+    }
+    ps->current = it->second;
+    return TRUE;
+}
+
+BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    if (!ps || !pfmMetrics || lMetricsLength <= 0)
+        return FALSE;
+    FONTMETRICS fm{};
+    QByteArray face = ps->current.family().toUtf8().left(FACESIZE - 1);
+    std::memcpy(fm.szFacename, face.constData(), face.size());
+    std::memcpy(fm.szFamilyname, face.constData(), face.size());
+    fm.usCodePage = 850;
+    fm.fsType = FM_TYPE_FIXED;
+    fm.sNominalPointSize = (SHORT)(ps->current.pointSize() * 10);
+    measure(ps->current, &fm);
+    std::memcpy(pfmMetrics, &fm,
+                lMetricsLength < (LONG)sizeof fm ? (size_t)lMetricsLength : sizeof fm);
+    return TRUE;
+}
+
+BOOL pmtestQueryPixel(HWND hwnd, LONG x, LONG y, ULONG *rgb)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || !rgb)
+        return FALSE;
+    QImage image = w->kind == Kind::Client ? w->image
+                                           : (w->widget ? w->widget->grab().toImage() : QImage());
+    LONG qy = image.height() - 1 - y;
+    if (x < 0 || y < 0 || x >= image.width() || qy < 0)
+        return FALSE;
+    *rgb = image.pixel(x, qy) & 0xFFFFFF;
+    return TRUE;
+}

@@ -1,0 +1,58 @@
+// Test support for the windowing layer: read what a window shows and answer
+// modal dialogs and message boxes without a user. Qt-free like pm.h.
+#pragma once
+
+#include "platform/pm/pm.h"
+
+// The colour (0xRRGGBB) of pixel x, y (PM coordinates, origin bottom left) of
+// a window: for a client window its backing image, for a control what it
+// draws. Returns FALSE outside the window.
+BOOL pmtestQueryPixel(HWND hwnd, LONG x, LONG y, ULONG *rgb);
+
+// The RGB value a colour index stands for.
+ULONG pmtestColourRGB(LONG lColor);
+
+// Called each time a modal dialog (WinDlgBox / WinProcessDlg) has opened and
+// its loop runs; the hook sends it messages and ends it with WinDismissDlg.
+typedef void (*PMTEST_DIALOGHOOK)(HWND hwndDlg, ULONG idDlg);
+void pmtestSetDialogHook(PMTEST_DIALOGHOOK hook);
+
+// Called instead of showing a message box; returns the MBID_* answer.
+typedef ULONG (*PMTEST_MESSAGEBOXHOOK)(PCSZ text, PCSZ caption, ULONG idWindow, ULONG flStyle);
+void pmtestSetMessageBoxHook(PMTEST_MESSAGEBOXHOOK hook);
+
+// Called instead of showing the file dialog; fills pfild->szFullFile and
+// returns DID_OK or DID_CANCEL.
+typedef LONG (*PMTEST_FILEDIALOGHOOK)(PFILEDLG pfild);
+void pmtestSetFileDialogHook(PMTEST_FILEDIALOGHOOK hook);
+
+// Runs the event loop until nothing is pending (posted messages, paints).
+void pmtestProcessEvents(void);
+
+// Presses a key as the keyboard would, on the window that has the focus in
+// the top-level window of hwnd: vk a VK_* code or 0, ch a character or 0,
+// fs the KC_SHIFT / KC_CTRL / KC_ALT modifiers.
+void pmtestPressKey(HWND hwnd, USHORT vk, CHAR ch, USHORT fs);
+
+// Clicks mouse button 1 at x, y of a window (PM coordinates): a press, then
+// a release.
+void pmtestClick(HWND hwnd, LONG x, LONG y);
+void pmtestDoubleClick(HWND hwnd, LONG x, LONG y);
+
+// The help window: the panel it shows (0 when hidden), its text, and
+// following its n-th link (0-based) as a click would.
+USHORT pmtestHelpPanel(HWND hwndHelpInstance);
+LONG   pmtestHelpText(HWND hwndHelpInstance, LONG cchMax, PSZ buffer);
+BOOL   pmtestFollowHelpLink(HWND hwndHelpInstance, ULONG n);
+
+// The text cursor: its rectangle and window, whether it is shown.
+BOOL pmtestQueryCursor(HWND *phwnd, PRECTL prcl, BOOL *pfShown);
+
+// The text of menu item id of a frame's menu bar (with "~" and "\t" as in
+// the resource), 0 when there is no such item.
+LONG pmtestMenuItemText(HWND hwndFrame, USHORT id, LONG cchMax, PSZ buffer);
+// Opens pull-down id of the frame's menu bar as a user would (WM_INITMENU
+// first), then closes it again.
+BOOL pmtestOpenMenu(HWND hwndFrame, USHORT id);
+// Chooses menu item id as a user would.
+BOOL pmtestChooseMenuItem(HWND hwndFrame, USHORT id);

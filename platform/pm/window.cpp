@@ -1,0 +1,621 @@
+// Window classes, frame and child windows, positions, texts, focus and
+// capture, and the client windows' widget, which shows the backing image and
+// turns Qt's mouse and key events into PM messages.
+#include "platform/pm/pmprivate.h"
+#include "resources/resources.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+struct WindowClass {
+    PFNWP proc;
+    ULONG style;
+};
+
+std::map<std::string, WindowClass> classes;
+HWND focusHwnd = 0;
+HWND captureHwnd = 0;
+
+// The frame's widget: a main window whose close box asks the frame.
+class FrameWidget : public QMainWindow {
+public:
+    explicit FrameWidget(HWND h) : hwnd(h) {}
+    HWND hwnd;
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        e->ignore();
+        WinSendMsg(hwnd, WM_CLOSE, 0, 0);
+    }
+};
+
+LONG screenHeight()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 768;
+}
+
+QIcon iconFrom(const ICONDEF *def)
+{
+    QIcon icon;
+    if (!def)
+        return icon;
+    for (ULONG n = 0; n < def->cImages; ++n) {
+        const ICONIMAGEDEF &img = def->images[n];
+        QImage image(img.cx, img.cy, QImage::Format_ARGB32);
+        int maskRow = (img.cx + 7) / 8;
+        for (int y = 0; y < img.cy; ++y)
+            for (int x = 0; x < img.cx; ++x) {
+                int bit = 0x80 >> (x % 8);
+                bool andBit = img.andMask[y * maskRow + x / 8] & bit;
+                UCHAR index = img.pixels[y * img.cx + x];
+                ULONG rgb = index < img.cColours ? img.palette[index] : 0;
+                image.setPixel(x, y, andBit ? 0 : (0xFF000000u | rgb));
+            }
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+void destroyTree(Window *w, bool root)
+{
+    WinSendMsg(w->hwnd, WM_DESTROY, 0, 0);
+    std::vector<HWND> children = w->children;
+    for (HWND child : children)
+        if (Window *c = findWindow(child))
+            destroyTree(c, false);
+    if (Window *parent = findWindow(w->parent)) {
+        auto &list = parent->children;
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (*it == w->hwnd) {
+                list.erase(it);
+                break;
+            }
+    }
+    cursorWindowDestroyed(w->hwnd);
+    timersWindowDestroyed(w->hwnd);
+    if (focusHwnd == w->hwnd)
+        focusHwnd = 0;
+    if (captureHwnd == w->hwnd)
+        WinSetCapture(HWND_DESKTOP, 0);
+    forgetWindow(w);
+    if (w->widget) {
+        w->widget->setProperty("pmHwnd", QVariant());
+        if (root) {
+            helpWindowOwnerClosing(w->widget);
+            w->widget->hide();
+            w->widget->deleteLater();
+        }
+    }
+    delete w;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Classes and creation
+
+BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG)
+{
+    if (!pszClassName || !pfnWndProc) {
+        setLastError(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    classes[pszClassName] = WindowClass{pfnWndProc, flStyle};
+    return TRUE;
+}
+
+static Window *createClient(Window *parent, const WindowClass &cls, QWidget *parentWidget)
+{
+    Window *w = newWindow(Kind::Client);
+    w->proc = cls.proc;
+    w->classStyle = cls.style;
+    w->parent = parent ? parent->hwnd : HWND_DESKTOP;
+    ClientWidget *widget = new ClientWidget(w->hwnd, parentWidget);
+    w->widget = widget;
+    if (parent)
+        parent->children.push_back(w->hwnd);
+    return w;
+}
+
+HWND WinCreateStdWindow(HWND, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
+                        PCSZ pszTitle, ULONG, HMODULE, ULONG idResources, PHWND phwndClient)
+{
+    ULONG flags = pflCreateFlags ? *pflCreateFlags : 0;
+    const WindowClass *cls = nullptr;
+    if (pszClientClass) {
+        auto it = classes.find(pszClientClass);
+        if (it == classes.end()) {
+            setLastError(PMERR_INVALID_PARAMETER);
+            return 0;
+        }
+        cls = &it->second;
+    }
+    Window *frame = newWindow(Kind::Frame);
+    frame->proc = frameProc;
+    frame->id = (USHORT)idResources;
+    frame->parent = HWND_DESKTOP;
+    frame->style = flStyle;
+    FrameWidget *widget = new FrameWidget(frame->hwnd);
+    widget->setProperty("pmHwnd", (qulonglong)frame->hwnd);
+    frame->widget = widget;
+    if (pszTitle)
+        widget->setWindowTitle(decodeText(pszTitle));
+    if (flags & FCF_MENU)
+        frame->menu = createMenuBar(frame, findMenuResource(idResources));
+    if (flags & FCF_ACCELTABLE)
+        frame->accel = findAccelResource(idResources);
+    if (flags & FCF_ICON)
+        widget->setWindowIcon(iconFrom(findIconResource(idResources)));
+
+    if (cls) {
+        Window *client = createClient(frame, *cls, widget);
+        client->id = FID_CLIENT;
+        client->owner = frame->hwnd;
+        frame->client = client->hwnd;
+        widget->setCentralWidget(client->widget);
+        if (phwndClient)
+            *phwndClient = client->hwnd;
+        if (WinSendMsg(client->hwnd, WM_CREATE, 0, 0)) {
+            WinDestroyWindow(frame->hwnd);
+            return 0;
+        }
+    }
+    if (flags & FCF_SHELLPOSITION) {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        widget->resize(area.width() * 3 / 4, area.height() * 3 / 4);
+        widget->move(area.x() + area.width() / 8, area.y() + area.height() / 8);
+    }
+    if (flStyle & WS_VISIBLE)
+        widget->show();
+    return frame->hwnd;
+}
+
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x,
+                     LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
+                     PVOID, PVOID)
+{
+    Window *parent = findWindow(hwndParent);
+    if (!pszClass || (!parent && hwndParent != HWND_DESKTOP && hwndParent != HWND_OBJECT)) {
+        setLastError(PMERR_INVALID_HWND);
+        return 0;
+    }
+    Window *w = nullptr;
+    auto it = classes.find(pszClass);
+    if (it != classes.end()) {
+        w = createClient(parent, it->second, parent ? parent->widget : nullptr);
+        w->style = flStyle;
+        w->id = (USHORT)id;
+        w->owner = hwndOwner;
+        w->x = x, w->y = y, w->cx = cx, w->cy = cy;
+        if (pszName)
+            w->widget->setWindowTitle(decodeText(pszName));
+        if (hwndParent == HWND_OBJECT)
+            w->widget->setAttribute(Qt::WA_DontShowOnScreen);
+        placeWidget(w);
+        if (!parent)
+            w->widget->setGeometry(x, screenHeight() - y - cy, cx, cy);
+        if (WinSendMsg(w->hwnd, WM_CREATE, 0, 0)) {
+            WinDestroyWindow(w->hwnd);
+            return 0;
+        }
+        resizeBackingImage(w, w->widget->width(), w->widget->height());
+    } else {
+        if (!parent) {
+            setLastError(PMERR_INVALID_PARAMETER);
+            return 0;
+        }
+        w = createControl(parent, pszClass, pszName, flStyle, x, y, cx, cy, hwndOwner, id,
+                          nullptr);
+        if (!w) {
+            setLastError(PMERR_INVALID_PARAMETER);
+            return 0;
+        }
+    }
+    if (hwndInsertBehind == HWND_BOTTOM)
+        w->widget->lower();
+    if ((flStyle & WS_VISIBLE) && hwndParent != HWND_OBJECT)
+        w->widget->show();
+    return w->hwnd;
+}
+
+BOOL WinDestroyWindow(HWND hwnd)
+{
+    Window *w = findWindow(hwnd);
+    if (!w) {
+        setLastError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
+    if (w->loop && !w->dismissed)
+        WinDismissDlg(hwnd, DID_CANCEL);
+    destroyTree(w, true);
+    return TRUE;
+}
+
+HWND WinQueryWindow(HWND hwnd, LONG cmd)
+{
+    Window *w = findWindow(hwnd);
+    if (!w)
+        return 0;
+    switch (cmd) {
+    case QW_PARENT: return w->parent;
+    case QW_OWNER: return w->owner;
+    default: return 0;
+    }
+}
+
+HWND WinWindowFromID(HWND hwndParent, ULONG id)
+{
+    Window *w = findWindow(hwndParent);
+    if (!w)
+        return 0;
+    for (HWND child : w->children)
+        if (Window *c = findWindow(child))
+            if (c->id == id)
+                return child;
+    return 0;
+}
+
+ULONG WinQueryWindowUShort(HWND hwnd, LONG index)
+{
+    Window *w = findWindow(hwnd);
+    return (w && index == QWS_ID) ? w->id : 0;
+}
+
+BOOL WinIsWindow(HAB, HWND hwnd) { return findWindow(hwnd) != nullptr; }
+
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || !pfnwp)
+        return nullptr;
+    PFNWP old = w->proc;
+    w->proc = pfnwp;
+    return old;
+}
+
+// ---------------------------------------------------------------------------
+// Positions
+
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
+                     ULONG fl)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || !w->widget)
+        return FALSE;
+    QWidget *widget = w->widget;
+    if (widget->isWindow()) {
+        QRect g = widget->geometry();
+        if (fl & SWP_SIZE)
+            g.setSize(QSize(cx, cy));
+        if (fl & SWP_MOVE)
+            g.moveTo(x, screenHeight() - y - g.height());
+        else if (fl & SWP_SIZE)
+            g.moveTop(widget->geometry().bottom() + 1 - g.height());
+        widget->setGeometry(g);
+    } else {
+        if (fl & SWP_MOVE)
+            w->x = x, w->y = y;
+        if (fl & SWP_SIZE)
+            w->cx = cx, w->cy = cy;
+        if (fl & (SWP_MOVE | SWP_SIZE))
+            placeWidget(w);
+    }
+    if (fl & SWP_ZORDER) {
+        if (hwndInsertBehind == HWND_BOTTOM)
+            widget->lower();
+        else if (hwndInsertBehind == HWND_TOP)
+            widget->raise();
+    }
+    if (fl & SWP_SHOW)
+        widget->show();
+    if (fl & SWP_HIDE)
+        widget->hide();
+    if (fl & SWP_ACTIVATE)
+        widget->activateWindow();
+    return TRUE;
+}
+
+BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || !w->widget || !pswp)
+        return FALSE;
+    std::memset(pswp, 0, sizeof *pswp);
+    QWidget *widget = w->widget;
+    pswp->hwnd = hwnd;
+    pswp->cx = widget->width();
+    pswp->cy = widget->height();
+    if (widget->isWindow()) {
+        QRect g = widget->geometry();
+        pswp->x = g.x();
+        pswp->y = screenHeight() - (g.y() + g.height());
+    } else {
+        Window *parent = findWindow(w->parent);
+        QWidget *pw = parent && parent->widget ? parent->widget : widget->parentWidget();
+        QPoint p = pw ? widget->mapTo(pw, QPoint(0, 0)) : widget->pos();
+        LONG ph = pw ? pw->height() : 0;
+        pswp->x = p.x();
+        pswp->y = ph - (p.y() + widget->height());
+    }
+    if (widget->isVisible())
+        pswp->fl |= SWP_SHOW;
+    return TRUE;
+}
+
+BOOL WinQueryWindowRect(HWND hwnd, PRECTL prcl)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || !w->widget || !prcl)
+        return FALSE;
+    prcl->xLeft = prcl->yBottom = 0;
+    prcl->xRight = w->widget->width();
+    prcl->yTop = w->widget->height();
+    return TRUE;
+}
+
+BOOL WinShowWindow(HWND hwnd, BOOL fShow)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || !w->widget)
+        return FALSE;
+    w->widget->setVisible(fShow);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+
+BOOL WinSetWindowText(HWND hwnd, PCSZ pszText)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || !w->widget)
+        return FALSE;
+    QString text = decodeText(pszText);
+    if (w->kind == Kind::Frame || w->kind == Kind::Dialog || w->kind == Kind::Client)
+        w->widget->setWindowTitle(text);
+    else
+        setControlText(w, text);
+    return TRUE;
+}
+
+static std::string windowTextBytes(const Window *w)
+{
+    if (w->kind == Kind::Frame || w->kind == Kind::Dialog || w->kind == Kind::Client)
+        return encodeText(w->widget->windowTitle());
+    return encodeText(controlText(w));
+}
+
+LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR pchBuffer)
+{
+    Window *w = findWindow(hwnd);
+    if (!pchBuffer || cchBufferMax <= 0)
+        return 0;
+    pchBuffer[0] = 0;
+    if (!w || !w->widget)
+        return 0;
+    std::string text = windowTextBytes(w);
+    LONG n = (LONG)text.size();
+    if (n > cchBufferMax - 1)
+        n = cchBufferMax - 1;
+    std::memcpy(pchBuffer, text.data(), n);
+    pchBuffer[n] = 0;
+    return n;
+}
+
+LONG WinQueryWindowTextLength(HWND hwnd)
+{
+    Window *w = findWindow(hwnd);
+    return (w && w->widget) ? (LONG)windowTextBytes(w).size() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Focus and capture
+
+void noteFocus(HWND hwnd) { focusHwnd = hwnd; }
+
+BOOL WinSetFocus(HWND, HWND hwndNewFocus)
+{
+    Window *w = findWindow(hwndNewFocus);
+    if (!w || !w->widget)
+        return FALSE;
+    QWidget *target = w->widget->focusProxy() ? w->widget->focusProxy() : w->widget;
+    if (target->window() && target->window()->isVisible())
+        target->window()->activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
+    if (focusHwnd != hwndNewFocus) {
+        focusHwnd = hwndNewFocus;
+        if (w->kind == Kind::Entry && !w->focusNotified) {
+            w->focusNotified = true;
+            WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(w->id, EN_SETFOCUS),
+                       MPFROMHWND(w->hwnd));
+        }
+    }
+    return TRUE;
+}
+
+HWND WinQueryFocus(HWND)
+{
+    if (QWidget *f = QApplication::focusWidget())
+        if (HWND h = hwndOfWidget(f))
+            return h;
+    return findWindow(focusHwnd) ? focusHwnd : 0;
+}
+
+HWND WinQueryActiveWindow(HWND) { return activeTopWindow(); }
+
+BOOL WinSetCapture(HWND, HWND hwnd)
+{
+    if (Window *old = findWindow(captureHwnd))
+        if (old->widget)
+            old->widget->releaseMouse();
+    captureHwnd = 0;
+    if (!hwnd)
+        return TRUE;
+    Window *w = findWindow(hwnd);
+    if (!w || !w->widget)
+        return FALSE;
+    if (w->widget->isVisible())
+        w->widget->grabMouse();
+    captureHwnd = hwnd;
+    return TRUE;
+}
+
+HWND WinQueryCapture(HWND) { return findWindow(captureHwnd) ? captureHwnd : 0; }
+
+// ---------------------------------------------------------------------------
+// The client widget
+
+ClientWidget::ClientWidget(HWND h, QWidget *parent) : QWidget(parent), hwnd(h)
+{
+    setProperty("pmHwnd", (qulonglong)h);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+static Window *clientOf(HWND hwnd)
+{
+    Window *w = findWindow(hwnd);
+    return (w && w->kind == Kind::Client) ? w : nullptr;
+}
+
+void paintCursorOverlay(QPainter &painter, HWND hwnd, int height);
+
+void ClientWidget::paintEvent(QPaintEvent *)
+{
+    Window *w = clientOf(hwnd);
+    if (!w)
+        return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, w->image);
+    paintCursorOverlay(painter, hwnd, height());
+}
+
+void ClientWidget::resizeEvent(QResizeEvent *)
+{
+    Window *w = clientOf(hwnd);
+    if (!w)
+        return;
+    int oldCx = w->image.width(), oldCy = w->image.height();
+    if (oldCx == width() && oldCy == height())
+        return;
+    resizeBackingImage(w, width(), height());
+    if (!isWindow()) {
+        w->cx = width();
+        w->cy = height();
+    }
+    placeChildren(w);
+    WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(oldCx, oldCy), MPFROM2SHORT(width(), height()));
+}
+
+static MPARAM mousePosition(const QWidget *widget, const QMouseEvent *e)
+{
+    QPoint p = e->position().toPoint();
+    return MPFROM2SHORT((SHORT)p.x(), (SHORT)(widget->height() - 1 - p.y()));
+}
+
+static USHORT keyFlags(Qt::KeyboardModifiers mods)
+{
+    USHORT fs = 0;
+    if (mods & Qt::ShiftModifier) fs |= KC_SHIFT;
+    if (mods & Qt::ControlModifier) fs |= KC_CTRL;
+    if (mods & Qt::AltModifier) fs |= KC_ALT;
+    return fs;
+}
+
+void ClientWidget::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        WinSendMsg(hwnd, WM_BUTTON1DOWN, mousePosition(this, e),
+                   MPFROM2SHORT(0, keyFlags(e->modifiers())));
+}
+
+void ClientWidget::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        WinSendMsg(hwnd, WM_BUTTON1UP, mousePosition(this, e),
+                   MPFROM2SHORT(0, keyFlags(e->modifiers())));
+}
+
+void ClientWidget::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        WinSendMsg(hwnd, WM_BUTTON1DBLCLK, mousePosition(this, e),
+                   MPFROM2SHORT(0, keyFlags(e->modifiers())));
+}
+
+void ClientWidget::mouseMoveEvent(QMouseEvent *e)
+{
+    WinSendMsg(hwnd, WM_MOUSEMOVE, mousePosition(this, e),
+               MPFROM2SHORT(0, keyFlags(e->modifiers())));
+}
+
+void ClientWidget::keyPressEvent(QKeyEvent *e)
+{
+    MPARAM mp1, mp2;
+    keyToMessage(e, false, &mp1, &mp2);
+    if (!WinSendMsg(hwnd, WM_CHAR, mp1, mp2))
+        e->ignore();
+}
+
+void ClientWidget::keyReleaseEvent(QKeyEvent *e)
+{
+    MPARAM mp1, mp2;
+    keyToMessage(e, true, &mp1, &mp2);
+    if (!WinSendMsg(hwnd, WM_CHAR, mp1, mp2))
+        e->ignore();
+}
+
+void ClientWidget::focusInEvent(QFocusEvent *)
+{
+    noteFocus(hwnd);
+}
+
+bool ClientWidget::event(QEvent *e)
+{
+    if (e->type() == QEvent::Type(PaintRequestEvent)) {
+        if (Window *w = clientOf(hwnd)) {
+            w->paintPending = false;
+            flushPaint(w);
+        }
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+// ---------------------------------------------------------------------------
+// The top-level window the user works in: the innermost modal dialog, else
+// the active frame, else the first frame.
+
+HWND activeTopWindow()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        if (HWND h = hwndOfWidget(modal))
+            return h;
+    if (QWidget *active = QApplication::activeWindow())
+        if (HWND h = hwndOfWidget(active))
+            if (Window *w = findWindow(h); w && (w->kind == Kind::Frame || w->kind == Kind::Dialog))
+                return h;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            if (HWND h = hwndOfWidget(top))
+                if (Window *w = findWindow(h); w && w->kind == Kind::Frame)
+                    return h;
+    return 0;
+}
