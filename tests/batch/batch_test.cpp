@@ -386,14 +386,42 @@ TEST_F(BatchRun, CompletedFileBNameThatDoesNotFitIsTrouble)
 
 TEST_F(BatchRun, UnreadableFileFailsToOpen)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not hold for root";
     std::string good = write("good.txt", "x\n");
     std::string locked = write("locked.txt", "x\n");
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-    VelkResult result = velk({"--composite", good, locked});
+    VelkRun run;
+    run.args = {"--composite", good, locked};
+    if (geteuid() == 0) {
+        // Root reads anything: run velk as an ordinary user instead.
+        ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+        run.userId = 65534;
+    }
+    VelkResult result = velk(run);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "velk: Failed to open file: " + locked + "\n");
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(BatchRun, ReadThatDeliversLessThanTheSizeIsTrouble)
+{
+    // Attribute files of sysfs give their size as a whole page but deliver
+    // only a few bytes.
+    std::string attribute;
+    for (const char *candidate : {"/sys/kernel/warn_count", "/sys/kernel/profiling",
+                                  "/sys/kernel/mm/transparent_hugepage/enabled", "/sys/power/state"}) {
+        struct stat info;
+        if (stat(candidate, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 4096
+            && access(candidate, R_OK) == 0) {
+            attribute = candidate;
+            break;
+        }
+    }
+    if (attribute.empty())
+        GTEST_SKIP() << "no sysfs attribute file to read";
+    VelkResult result = velk({"--composite", attribute, write("good.txt", "x\n")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "velk: Error occurred while reading the file.\n");
+    EXPECT_EQ(result.out, "");
 }
 
 TEST_F(BatchRun, NoWorkingDirectoryMeansNoFullName)

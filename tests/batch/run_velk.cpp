@@ -121,6 +121,8 @@ VelkResult runVelk(const VelkRun &run, const std::string &home)
             if (setrlimit(RLIMIT_AS, &limit) != 0)
                 _exit(123);
         }
+        if (run.userId != 0 && (setgid(run.userId) != 0 || setuid(run.userId) != 0))
+            _exit(125);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(124);
     }

@@ -16,6 +16,7 @@ struct VelkRun {
     bool stdoutTerminal = false; // standard output is a pseudo terminal
     long addressLimit = 0;      // RLIMIT_AS in bytes, 0 for none
     bool removeDirectory = false; // remove `directory` after entering it
+    unsigned userId = 0;        // run as this user (and group), 0 for the test's own
 };
 
 struct VelkResult {
