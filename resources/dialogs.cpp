@@ -1,0 +1,128 @@
+// The six dialog templates: title, place and size in dialog units, and the
+// controls with their ids, styles and texts.
+#include "resources/ids.h"
+#include "resources/resources.h"
+
+namespace {
+
+// Frame of every dialog: a title bar only, a dialog border, saves the
+// screen under it, invisible until shown.
+const ULONG dialogFrame = FS_DLGBORDER | WS_SAVEBITS;
+
+const ULONG label = SS_TEXT | DT_LEFT;
+const ULONG centred = SS_TEXT | DT_CENTER;
+const ULONG entry = ES_LEFT | ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP;
+const ULONG list = WS_TABSTOP;
+const ULONG button = BS_PUSHBUTTON | WS_TABSTOP;
+const ULONG defaultButton = BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_GROUP;
+
+#define ITEMS(a) sizeof(a) / sizeof(a[0]), a
+
+const DLGITEMDEF openFilesItems[] = {
+    {WC_STATIC, "File A:", label, 8, 184, 32, 8, DID_NONE, nullptr},
+    {WC_ENTRYFIELD, "", entry, 40, 184, 136, 8, 101, nullptr},
+    {WC_STATIC, "Directory:", label, 8, 168, 40, 8, DID_NONE, nullptr},
+    {WC_STATIC, "", label, 48, 168, 128, 8, 103, nullptr},
+    {WC_STATIC, "Files", label, 8, 152, 80, 8, DID_NONE, nullptr},
+    {WC_LISTBOX, "", list, 8, 32, 80, 120, 105, nullptr},
+    {WC_STATIC, "Directories", label, 96, 152, 80, 8, DID_NONE, nullptr},
+    {WC_LISTBOX, "", list, 96, 32, 80, 120, 107, nullptr},
+    {WC_STATIC, "File B:", label, 184, 184, 32, 8, DID_NONE, nullptr},
+    {WC_ENTRYFIELD, "", entry, 216, 184, 136, 8, 102, nullptr},
+    {WC_STATIC, "Directory:", label, 184, 168, 40, 8, DID_NONE, nullptr},
+    {WC_STATIC, "", label, 224, 168, 128, 8, 104, nullptr},
+    {WC_STATIC, "Files", label, 184, 152, 80, 8, DID_NONE, nullptr},
+    {WC_LISTBOX, "", list, 184, 32, 80, 120, 106, nullptr},
+    {WC_STATIC, "Directories", label, 272, 152, 80, 8, DID_NONE, nullptr},
+    {WC_LISTBOX, "", list, 272, 32, 80, 120, 108, nullptr},
+    {WC_BUTTON, "Open", button | WS_GROUP, 18, 8, 96, 16, DID_ACCEPT, nullptr},
+    {WC_BUTTON, "Cancel", button, 132, 8, 96, 16, DID_DISMISS, nullptr},
+    {WC_BUTTON, "Help", button, 246, 8, 96, 16, DID_HELPBUTTON, nullptr},
+};
+
+const DLGITEMDEF aboutItems[] = {
+    {WC_STATIC, "Velk", centred, 4, 52, 200, 8, DID_NONE, nullptr},
+    {WC_STATIC, "Version 0.1.0", centred, 4, 44, 200, 8, DID_NONE, nullptr},
+    {WC_STATIC, "Compares two text files line by line", centred, 4, 36, 200, 8, DID_NONE, nullptr},
+    {WC_STATIC, "Free software: use, copy and change it freely", centred, 4, 28, 200, 8, DID_NONE, nullptr},
+    {WC_STATIC, "Press F1 in any window for help", centred, 4, 20, 200, 8, DID_NONE, nullptr},
+    {WC_BUTTON, "OK", defaultButton, 88, 4, 32, 12, DID_ACCEPT, nullptr},
+};
+
+#define SAMPLE(id, x, y) {WC_STATIC, "Sample", centred, x, y, 56, 8, id, "8.Courier"}
+
+const DLGITEMDEF colourItems[] = {
+    {WC_STATIC, "Use for Colour", label, 8, 144, 112, 8, DID_NONE, nullptr},
+    {WC_LISTBOX, "", list, 8, 80, 112, 64, 121, nullptr},
+    {WC_STATIC, "Colour Used", label, 128, 144, 64, 8, DID_NONE, nullptr},
+    {WC_LISTBOX, "", list, 128, 80, 64, 64, 122, nullptr},
+    SAMPLE(124, 8, 64), SAMPLE(125, 72, 64), SAMPLE(126, 136, 64),
+    SAMPLE(127, 8, 56), SAMPLE(128, 72, 56), SAMPLE(129, 136, 56),
+    SAMPLE(130, 8, 48), SAMPLE(131, 72, 48), SAMPLE(132, 136, 48),
+    SAMPLE(133, 8, 40), SAMPLE(134, 72, 40), SAMPLE(135, 136, 40),
+    SAMPLE(136, 8, 32), SAMPLE(137, 72, 32), SAMPLE(138, 136, 32),
+    {WC_BUTTON, "Set", defaultButton, 8, 8, 40, 16, DID_ACCEPT, nullptr},
+    {WC_BUTTON, "Cancel", button, 56, 8, 40, 16, DID_DISMISS, nullptr},
+    {WC_BUTTON, "Defaults", button, 104, 8, 40, 16, 123, nullptr},
+    {WC_BUTTON, "Help", button, 152, 8, 40, 16, DID_HELPBUTTON, nullptr},
+};
+
+const DLGITEMDEF fontItems[] = {
+    {WC_STATIC, "Fonts available", label, 8, 72, 104, 8, DID_NONE, nullptr},
+    {WC_LISTBOX, "", list, 8, 32, 104, 40, 141, nullptr},
+    {WC_BUTTON, "Bold", BS_CHECKBOX | WS_TABSTOP, 120, 68, 36, 12, 143, nullptr},
+    {WC_STATIC, "Sample", centred | DT_VCENTER, 120, 32, 44, 16, 142, nullptr},
+    {WC_BUTTON, "Set", defaultButton, 8, 8, 44, 16, DID_ACCEPT, nullptr},
+    {WC_BUTTON, "Cancel", button, 60, 8, 44, 16, DID_DISMISS, nullptr},
+    {WC_BUTTON, "Help", button, 112, 8, 44, 16, DID_HELPBUTTON, nullptr},
+};
+
+const DLGITEMDEF colourInfoItems[] = {
+    {WC_STATIC, "Default Colours", SS_GROUPBOX, 8, 32, 80, 80, DID_NONE, nullptr},
+    {WC_STATIC, "Blue", label, 16, 96, 64, 8, DID_NONE, nullptr},
+    {WC_STATIC, "Dark Pink", label, 16, 88, 64, 8, DID_NONE, nullptr},
+    {WC_STATIC, "Dark Green", label, 16, 80, 64, 8, DID_NONE, nullptr},
+    {WC_STATIC, "Dark Cyan", label, 16, 72, 64, 8, DID_NONE, nullptr},
+    {WC_STATIC, "Black", label, 16, 64, 64, 8, DID_NONE, nullptr},
+    {WC_STATIC, "Yellow", label, 16, 56, 64, 8, DID_NONE, nullptr},
+    {WC_STATIC, "Red", label, 16, 48, 64, 8, DID_NONE, nullptr},
+    {WC_STATIC, "White", label, 16, 40, 64, 8, DID_NONE, nullptr},
+    {WC_STATIC, "Current Settings", SS_GROUPBOX, 96, 32, 80, 80, DID_NONE, nullptr},
+    {WC_STATIC, "", label, 104, 96, 64, 8, 151, nullptr},
+    {WC_STATIC, "", label, 104, 88, 64, 8, 152, nullptr},
+    {WC_STATIC, "", label, 104, 80, 64, 8, 153, nullptr},
+    {WC_STATIC, "", label, 104, 72, 64, 8, 154, nullptr},
+    {WC_STATIC, "", label, 104, 64, 64, 8, 155, nullptr},
+    {WC_STATIC, "", label, 104, 56, 64, 8, 156, nullptr},
+    {WC_STATIC, "", label, 104, 48, 64, 8, 157, nullptr},
+    {WC_STATIC, "", label, 104, 40, 64, 8, 158, nullptr},
+    {WC_BUTTON, "OK", defaultButton, 72, 8, 40, 16, DID_ACCEPT, nullptr},
+};
+
+const DLGITEMDEF tabItems[] = {
+    {WC_STATIC, "Spaces equivalent to", label, 8, 40, 96, 8, DID_NONE, nullptr},
+    {WC_STATIC, "one TAB character", label, 8, 32, 96, 8, DID_NONE, nullptr},
+    {WC_SPINBUTTON, "", SPBS_NUMERICONLY | SPBS_MASTER | WS_TABSTOP, 104, 36, 40, 8, 161, nullptr},
+    {WC_BUTTON, "OK", defaultButton, 8, 8, 40, 16, DID_ACCEPT, nullptr},
+    {WC_BUTTON, "Cancel", button, 56, 8, 40, 16, DID_DISMISS, nullptr},
+    {WC_BUTTON, "Help", button, 104, 8, 40, 16, DID_HELPBUTTON, nullptr},
+};
+
+const DLGTEMPLATEDEF templates[] = {
+    {IDD_OPEN_FILES, "Open Files", dialogFrame, 16, 16, 360, 200, ITEMS(openFilesItems)},
+    {IDD_ABOUT, "About", dialogFrame, 32, 32, 208, 72, ITEMS(aboutItems)},
+    {IDD_COLOURS, "Colour defintion", dialogFrame, 32, 32, 200, 160, ITEMS(colourItems)},
+    {IDD_FONT, "Set Font Used", dialogFrame, 16, 16, 172, 88, ITEMS(fontItems)},
+    {IDD_COLOUR_INFO, "Velk Colours", dialogFrame, 100, 100, 184, 120, ITEMS(colourInfoItems)},
+    {IDD_TAB, "Tab setting", dialogFrame, 32, 32, 152, 64, ITEMS(tabItems)},
+};
+
+} // namespace
+
+const DLGTEMPLATEDEF *findDialogResource(ULONG id)
+{
+    for (const DLGTEMPLATEDEF &t : templates)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}

@@ -1,0 +1,116 @@
+// The menu bar and the accelerator table of the main frame (resource 1).
+#include "resources/ids.h"
+#include "resources/resources.h"
+
+namespace {
+
+const MENUITEMDEF fileItems[] = {
+    {MIS_TEXT, 0, CMD_SAVE_COMPOSITE, "~Save composite...\tAlt+V", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_REFRESH, "~Refresh\tAlt+R", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_EXIT, "E~xit\tF3", nullptr},
+};
+
+const MENUITEMDEF editItems[] = {
+    {MIS_TEXT, MIA_DISABLED, CMD_CUT, "Cu~t\tShift+Del", nullptr},
+    {MIS_TEXT, MIA_DISABLED, CMD_COPY, "~Copy\tCtrl+Ins", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_PASTE, "~Paste\tShift+Ins", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, MIA_DISABLED, CMD_DELETE, "~Delete\tAlt+Del", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_MARK_ALL, "~Mark all\tAlt+M", nullptr},
+    {MIS_TEXT, 0, CMD_UNMARK_ALL, "~Unmark All\tAlt+W", nullptr},
+};
+
+const MENUITEMDEF viewItems[] = {
+    {MIS_TEXT, 0, CMD_SHOW_FILE_A, "File ~A\tAlt+A", nullptr},
+    {MIS_TEXT, 0, CMD_SHOW_FILE_B, "File ~B\tAlt+B", nullptr},
+    {MIS_TEXT, MIA_CHECKED | MIA_DISABLED, CMD_SHOW_COMPOSITE, "~Composite\tAlt+C", nullptr},
+};
+
+const MENUITEMDEF optionItems[] = {
+    {MIS_TEXT, 0, CMD_IGNORE_LEADING, "Ignore ~leading blanks\tAlt+L", nullptr},
+    {MIS_TEXT, 0, CMD_IGNORE_TRAILING, "Ignore ~trailing blanks\tAlt+T", nullptr},
+    {MIS_TEXT, 0, CMD_IGNORE_ALL, "~Ignore all blanks\tAlt+I", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_CASE_SENSITIVE, "Case ~sensitive\tAlt+S", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_INTERLEAVE, "Interleave ~unmatched lines\tAlt+U", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_LINE_NUMBERS, "Show line ~numbers\tAlt+N", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_DEFINE_COLOURS, "Define ~colours used...\tAlt+D", nullptr},
+    {MIS_TEXT, 0, CMD_SET_FONT, "Set ~font used...\tAlt+F", nullptr},
+    {MIS_TEXT, 0, CMD_SET_TAB, "Set TAB e~quivalent...\tAlt+Q", nullptr},
+};
+
+const MENUITEMDEF helpItems[] = {
+    {MIS_TEXT, 0, CMD_HELP_FOR_HELP, "~Help for help...\tShift+F10", nullptr},
+    {MIS_TEXT | MIS_SYSCOMMAND, 0, SC_HELPEXTENDED, "~Extended help...\tF2", nullptr},
+    {MIS_TEXT | MIS_SYSCOMMAND, 0, SC_HELPKEYS, "~Keys help...\tF9", nullptr},
+    {MIS_TEXT | MIS_SYSCOMMAND, 0, SC_HELPINDEX, "Help ~index...\tF11", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_ABOUT, "~About...", nullptr},
+};
+
+#define SUBMENU(items) {sizeof(items) / sizeof(items[0]), items}
+const MENUDEF fileMenu = SUBMENU(fileItems);
+const MENUDEF editMenu = SUBMENU(editItems);
+const MENUDEF viewMenu = SUBMENU(viewItems);
+const MENUDEF optionMenu = SUBMENU(optionItems);
+const MENUDEF helpMenu = SUBMENU(helpItems);
+
+const MENUITEMDEF barItems[] = {
+    {MIS_TEXT | MIS_SUBMENU, 0, IDM_FILE, "~File", &fileMenu},
+    {MIS_TEXT | MIS_SUBMENU, 0, IDM_EDIT, "~Edit", &editMenu},
+    {MIS_TEXT | MIS_SUBMENU, 0, IDM_VIEW, "~View", &viewMenu},
+    {MIS_TEXT | MIS_SUBMENU, 0, IDM_OPTIONS, "~Options", &optionMenu},
+    {MIS_TEXT | MIS_SUBMENU, 0, IDM_HELP, "~Help", &helpMenu},
+};
+const MENUDEF menuBar = SUBMENU(barItems);
+
+const ACCEL accelerators[] = {
+    {AF_VIRTUALKEY | AF_SYSCOMMAND, VK_F2, SC_HELPEXTENDED},
+    {AF_VIRTUALKEY, VK_F3, CMD_EXIT},
+    {AF_VIRTUALKEY | AF_SYSCOMMAND, VK_F9, SC_HELPKEYS},
+    {AF_VIRTUALKEY | AF_SHIFT, VK_F10, CMD_HELP_FOR_HELP},
+    {AF_VIRTUALKEY | AF_SYSCOMMAND, VK_F11, SC_HELPINDEX},
+    {AF_VIRTUALKEY | AF_CONTROL, VK_INSERT, CMD_COPY},
+    {AF_VIRTUALKEY | AF_SHIFT, VK_INSERT, CMD_PASTE},
+    {AF_VIRTUALKEY | AF_SHIFT, VK_DELETE, CMD_CUT},
+    {AF_VIRTUALKEY | AF_ALT, VK_DELETE, CMD_DELETE},
+    {AF_CHAR | AF_ALT, 'a', CMD_SHOW_FILE_A},
+    {AF_CHAR | AF_ALT, 'b', CMD_SHOW_FILE_B},
+    {AF_CHAR | AF_ALT, 'c', CMD_SHOW_COMPOSITE},
+    {AF_CHAR | AF_ALT, 'd', CMD_DEFINE_COLOURS},
+    {AF_CHAR | AF_ALT, 'f', CMD_SET_FONT},
+    {AF_CHAR | AF_ALT, 'i', CMD_IGNORE_ALL},
+    {AF_CHAR | AF_ALT, 'l', CMD_IGNORE_LEADING},
+    {AF_CHAR | AF_ALT, 'm', CMD_MARK_ALL},
+    {AF_CHAR | AF_ALT, 'n', CMD_LINE_NUMBERS},
+    {AF_CHAR | AF_ALT, 'o', CMD_OPEN_FILES},
+    {AF_CHAR | AF_ALT, 'q', CMD_SET_TAB},
+    {AF_CHAR | AF_ALT, 'r', CMD_REFRESH},
+    {AF_CHAR | AF_ALT, 's', CMD_CASE_SENSITIVE},
+    {AF_CHAR | AF_ALT, 't', CMD_IGNORE_TRAILING},
+    {AF_CHAR | AF_ALT, 'u', CMD_INTERLEAVE},
+    {AF_CHAR | AF_ALT, 'v', CMD_SAVE_COMPOSITE},
+    {AF_CHAR | AF_ALT, 'w', CMD_UNMARK_ALL},
+};
+
+const ACCELTABLE acceleratorTable = {sizeof(accelerators) / sizeof(accelerators[0]), 437,
+                                     accelerators};
+
+} // namespace
+
+const MENUDEF *findMenuResource(ULONG id)
+{
+    return id == ID_VELK ? &menuBar : nullptr;
+}
+
+const ACCELTABLE *findAccelResource(ULONG id)
+{
+    return id == ID_VELK ? &acceleratorTable : nullptr;
+}
