@@ -58,8 +58,9 @@ FontChoice *enumerateDisplayFonts(HWND hwnd)
     LONG resolution[2] = {0, 0};
     DevQueryCaps(GpiQueryDevice(hps), CAPS_HORIZONTAL_FONT_RES, 2, resolution);
 
-    LONG count = 0;
-    GpiQueryFonts(hps, QF_PUBLIC, nullptr, &count, sizeof(FONTMETRICS), nullptr);
+    // Asked for none, the platform says how many fonts there are.
+    LONG none = 0;
+    LONG count = GpiQueryFonts(hps, QF_PUBLIC, nullptr, &none, sizeof(FONTMETRICS), nullptr);
     PFONTMETRICS metrics = nullptr;
     if (count <= 0
         || DosAllocMem((PPVOID)&metrics, (ULONG)(count * sizeof(FONTMETRICS)), PAG_COMMIT | PAG_READ | PAG_WRITE)

@@ -96,6 +96,11 @@ void ClientTest::SetUp()
     dialogsSeen.clear();
     dialogAnswer = 0;
 
+    createWindow();
+}
+
+void ClientTest::createWindow()
+{
     ULONG flags = FCF_STANDARD;
     frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, CLIENT_CLASS_NAME, nullptr, 0,
                                NULLHANDLE, ID_VELK, &client);

@@ -23,6 +23,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Creates the frame and its client (again, after the test destroyed it).
+    void createWindow();
     // Writes File A and File B into the test's directory, compares them at
     // STAGE_LOAD and hands the result to the window as the worker would.
     void compare(const std::string &textA, const std::string &textB);

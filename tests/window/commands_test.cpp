@@ -232,18 +232,25 @@ TEST_F(ClientTest, ShowLineNumbersRepaintsOnly)
     ULONG white = rgb(CLR_WHITE);
     ULONG request = compareRequest.load();
     LONG cw = layout.charWidth;
-    EXPECT_FALSE(rowHasOtherThan(0, 0, 4 * cw, white)) << "blank, separator half";
+    // Without numbers: the mark column is blank, the separator follows.
+    EXPECT_FALSE(rowHasOtherThan(0, 0, cw, white));
+    EXPECT_TRUE(rowHasOtherThan(0, cw, 2 * cw, white));
     command(CMD_LINE_NUMBERS);
     EXPECT_EQ(settings.showLineNumbers, 1);
     EXPECT_EQ(itemAttr(CMD_LINE_NUMBERS, MIA_CHECKED), MIA_CHECKED);
     EXPECT_EQ(compareRequest.load(), request);
     EXPECT_TRUE(resultsReady);
     EXPECT_TRUE(boxesSeen.empty());
+    // "    1", a blank mark, then the separator.
+    EXPECT_FALSE(rowHasOtherThan(0, 0, 4 * cw, white));
     EXPECT_TRUE(rowHasOtherThan(0, 4 * cw, 5 * cw, white)) << "the number 1 is drawn";
+    EXPECT_FALSE(rowHasOtherThan(0, 5 * cw, 6 * cw, white));
+    EXPECT_TRUE(rowHasOtherThan(0, 6 * cw, 7 * cw, white));
     command(CMD_LINE_NUMBERS);
     EXPECT_EQ(settings.showLineNumbers, 0);
     EXPECT_EQ(itemAttr(CMD_LINE_NUMBERS, MIA_CHECKED), 0);
-    EXPECT_FALSE(rowHasOtherThan(0, 4 * cw, 5 * cw, white));
+    EXPECT_FALSE(rowHasOtherThan(0, 0, cw, white));
+    EXPECT_TRUE(rowHasOtherThan(0, cw, 2 * cw, white));
 }
 
 TEST_F(ClientTest, ViewSwitchesKeepEachViewsPositionAndTheMenuState)

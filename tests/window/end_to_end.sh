@@ -49,7 +49,7 @@ sleep 0.5
 # which the middle of the window's left half is entirely that colour (the
 # text area right of the short lines; the overview strip lies further right).
 bands() {
-    import -window "$window" "$work/shot.ppm" 2>/dev/null || import -window root "$work/shot.ppm"
+    import -window "$window" -depth 8 "$work/shot.ppm" 2>/dev/null
     python3 - "$work/shot.ppm" <<'PY'
 import sys
 data = open(sys.argv[1], 'rb').read()

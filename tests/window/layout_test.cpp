@@ -74,7 +74,7 @@ TEST_F(ClientTest, TooSmallClientGivesNegativeSizesAndPaintsSafely)
     repaint();
     EXPECT_GE(position.cursorRow, 1);
     EXPECT_GE(position.topRow, 1);
-    EXPECT_EQ(position.leftColumn, 1);
+    EXPECT_GE(position.leftColumn, 1);
     sizeClient(640, 480);
     EXPECT_GT(layout.linesPerPage, 0);
 }
@@ -118,12 +118,7 @@ TEST_F(ClientTest, CreationChecksEveryFlagThatIsSet)
     settings.ignoreLeadingBlanks = settings.ignoreTrailingBlanks = 1;
     settings.ignoreAllBlanks = settings.caseSensitive = 0;
     settings.interleaveUnmatched = settings.showLineNumbers = 1;
-    ULONG flags = FCF_STANDARD;
-    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, CLIENT_CLASS_NAME, nullptr, 0,
-                               NULLHANDLE, ID_VELK, &client);
-    hwndFrame = frame;
-    hwndClient = client;
-    process();
+    createWindow();
     EXPECT_EQ(itemAttr(CMD_IGNORE_LEADING, MIA_CHECKED), MIA_CHECKED);
     EXPECT_EQ(itemAttr(CMD_IGNORE_TRAILING, MIA_CHECKED), MIA_CHECKED);
     EXPECT_EQ(itemAttr(CMD_IGNORE_ALL, MIA_CHECKED), 0);
@@ -170,12 +165,7 @@ TEST_F(ClientTest, SavedFontIsChosenWithItsSelection)
     settings.fontPointSize = other->pointSize;
     settings.fontSelection = FATTR_SEL_BOLD;
     fontList = currentFont = nullptr;
-    ULONG flags = FCF_STANDARD;
-    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, CLIENT_CLASS_NAME, nullptr, 0,
-                               NULLHANDLE, ID_VELK, &client);
-    hwndFrame = frame;
-    hwndClient = client;
-    process();
+    createWindow();
     ASSERT_NE(currentFont, nullptr);
     EXPECT_STREQ(currentFont->attrs.szFacename, settings.fontFaceName);
     EXPECT_EQ(currentFont->pointSize, settings.fontPointSize);

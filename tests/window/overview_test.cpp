@@ -61,15 +61,17 @@ TEST_F(OverviewTest, ShorterFileFillsAProportionalPartFromTheTop)
     LONG low, high;
     extent(midA(), block, &low, &high);
     EXPECT_EQ(high, 399);
-    EXPECT_EQ(low, bottom(50) + 1);
-    EXPECT_EQ(low, 200);
+    EXPECT_EQ(low, bottom(50));
+    EXPECT_EQ(low, 199);
     EXPECT_EQ(pixel(midA(), 150), rgb(CLR_BACKGROUND));
     extent(midB(), block, &low, &high);
     EXPECT_EQ(high, 399);
-    EXPECT_EQ(low, 200);
+    // File B's unmatched run, drawn after the blocks, reaches from the
+    // bottom up to its top edge, just below the block's band.
+    EXPECT_EQ(low, bottom(50) + 1);
     extent(midB(), fileB, &low, &high);
-    EXPECT_EQ(low, 0) << "File B's unmatched run reaches the bottom";
-    EXPECT_EQ(high, 199);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, bottom(50));
 }
 
 TEST_F(OverviewTest, OneMatchedLineInTheMiddleOfFileB)
@@ -84,6 +86,8 @@ TEST_F(OverviewTest, OneMatchedLineInTheMiddleOfFileB)
     ULONG block = rgb(settings.colour[foreSlot[1]]);
     ULONG backA = rgb(settings.colour[5]), backB = rgb(settings.colour[6]);
     LONG low, high;
+    // Each band includes its bottom edge, so the runs drawn after the
+    // blocks cover one pixel row of the block next to them.
     extent(midA(), block, &low, &high);
     EXPECT_EQ(high, top(1) - 1);
     EXPECT_EQ(low, bottom(1) + 1);
@@ -91,7 +95,7 @@ TEST_F(OverviewTest, OneMatchedLineInTheMiddleOfFileB)
     EXPECT_EQ(high, bottom(1));
     EXPECT_EQ(low, 0);
     extent(midB(), block, &low, &high);
-    EXPECT_EQ(high, top(5) - 1);
+    EXPECT_EQ(high, bottom(4) - 1);
     EXPECT_EQ(low, bottom(5) + 1);
     EXPECT_EQ(pixel(midB(), top(4) - 1), backB);
     EXPECT_EQ(pixel(midB(), bottom(6)), backB);
@@ -99,7 +103,11 @@ TEST_F(OverviewTest, OneMatchedLineInTheMiddleOfFileB)
     // The connector runs from the middle of the A block to that of the B block.
     LONG yA = (bottom(1) + top(1)) / 2, yB = (bottom(5) + top(5)) / 2;
     EXPECT_EQ(pixel(layout.fileARight, yA), block);
-    EXPECT_EQ(pixel(layout.fileBLeft - 1, yB), block);
+    LONG between = (layout.fileARight + layout.fileBLeft) / 2;
+    extent(between, block, &low, &high);
+    EXPECT_GE(low, yB);
+    EXPECT_LE(high, yA);
+    EXPECT_GE(high, low) << "the connector crosses the space between the columns";
 }
 
 TEST_F(OverviewTest, MarkersShowThePageOfEachFile)
@@ -113,17 +121,17 @@ TEST_F(OverviewTest, MarkersShowThePageOfEachFile)
     // The composite starts with a kept block: both markers, lines 1..21.
     extent(markerA(), neutral, &low, &high);
     EXPECT_EQ(high, top(1) - 1);
-    EXPECT_EQ(low, bottom(21) + 1);
+    EXPECT_EQ(low, bottom(21));
     extent(markerB(), neutral, &low, &high);
     EXPECT_EQ(high, top(1) - 1);
-    EXPECT_EQ(low, bottom(21) + 1);
+    EXPECT_EQ(low, bottom(21));
 
     // The markers follow a scroll.
     moveCursor(client, 100);
     LONG first = position.topRow;
     extent(markerA(), neutral, &low, &high);
     EXPECT_EQ(high, top(first) - 1);
-    EXPECT_EQ(low, bottom(first + 20) + 1);
+    EXPECT_EQ(low, bottom(first + 20));
 
     // In File B's view only File B's marker shows, past File B's end too.
     command(CMD_SHOW_FILE_B);
@@ -132,7 +140,7 @@ TEST_F(OverviewTest, MarkersShowThePageOfEachFile)
     extent(markerA(), neutral, &low, &high);
     EXPECT_EQ(low, -1);
     extent(markerB(), neutral, &low, &high);
-    EXPECT_EQ(low, bottom(400) + 1);
+    EXPECT_EQ(low, bottom(400));
     EXPECT_EQ(high, top(400 - 19) - 1);
 
     command(CMD_SHOW_FILE_A);
@@ -166,10 +174,18 @@ TEST_F(OverviewTest, MovedBlockInTheCompositeMovesOnlyTheFileBMarker)
     EXPECT_EQ(low, -1) << "the page shows no File A line";
     extent(markerB(), neutral, &low, &high);
     EXPECT_EQ(high, top(line - nA) - 1);
-    EXPECT_EQ(low, bottom(line - nA + 20) + 1);
+    EXPECT_EQ(low, bottom(line - nA + 20));
 
-    // A page at the top shows the kept block: both markers.
-    moveCursor(client, -1000);
+    // A page on the kept block moves both markers.
+    line = compositeNext[0];
+    p = 1;
+    while (line && backSlot[line] != 7) {
+        line = compositeNext[line];
+        ++p;
+    }
+    ASSERT_NE(line, 0);
+    moveCursor(client, p + 10 - position.cursorRow);
+    ASSERT_EQ(position.topLine, line);
     extent(markerA(), neutral, &low, &high);
     EXPECT_GE(low, 0);
     extent(markerB(), neutral, &low, &high);

@@ -1,0 +1,181 @@
+// Painting and scrolling the main window on a composite of 65535 lines,
+// headless: one full paint of a page, one row scrolled in (a held Down key),
+// and a page scrolled a row at a time and at once (PageDown).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/services.h"
+#include "app/startup.h"
+#include "engine/linetable.h"
+#include "engine/settings.h"
+#include "engine/worker.h"
+#include "platform/pm/pm.h"
+#include "platform/pm/pmtest.h"
+#include "platform/system/dos.h"
+#include "resources/ids.h"
+#include "window/client.h"
+#include "window/window.h"
+
+static HWND frame, client;
+
+static ULONG ignoreBox(PCSZ, PCSZ, ULONG, ULONG)
+{
+    return MBID_OK;
+}
+
+// File A and File B of 32767 and 32768 lines that share no line, so that
+// the composite holds all 65535 of them, on both file backgrounds; the lines
+// start with a tab and differ in length.
+static void writeFiles(const std::string &dir)
+{
+    std::ofstream a(dir + "/a.txt"), b(dir + "/b.txt");
+    for (int i = 0; i < 32767; ++i)
+        a << "\tline " << i << " of file A, with some text to draw" << std::string(i % 40, '.') << "\n";
+    for (int i = 0; i < 32768; ++i)
+        b << "\tline " << i << " of file B, other text " << std::string(i % 23, '#') << "\n";
+}
+
+static bool setUp()
+{
+    static bool done = false, ok = false;
+    if (done)
+        return ok;
+    done = true;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char pattern[] = "/tmp/velk-window-bench-XXXXXX";
+    if (!mkdtemp(pattern))
+        return false;
+    std::string dir = pattern;
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    writeFiles(dir);
+
+    hab = WinInitialize(0);
+    WinCreateMsgQueue(hab, 0);
+    pmtestSetMessageBoxHook(ignoreBox);
+    maxPathLength = 4096;
+    createSubHeap(SUBHEAP_PATH_BUFFERS * maxPathLength);
+    fileNameA = getPathBuffer(maxPathLength);
+    fileNameB = getPathBuffer(maxPathLength);
+    std::snprintf(fileNameA, maxPathLength, "%s/a.txt", dir.c_str());
+    std::snprintf(fileNameB, maxPathLength, "%s/b.txt", dir.c_str());
+    DosCreateEventSem(nullptr, &compareEvent, 0, FALSE);
+    defaultSettings(&settings);
+    WinRegisterClass(hab, CLIENT_CLASS_NAME, CLIENTWNDPROC, CS_SIZEREDRAW, 0);
+    ULONG flags = FCF_STANDARD;
+    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, CLIENT_CLASS_NAME, nullptr, 0,
+                               NULLHANDLE, ID_VELK, &client);
+    hwndFrame = frame;
+    hwndClient = client;
+    WinSetWindowPos(frame, NULLHANDLE, 0, 0, 1000, 800, SWP_SIZE);
+    pmtestProcessEvents();
+
+    if (runComparison(STAGE_LOAD) != RUN_COMPLETED) {
+        std::fprintf(stderr, "comparison failed: %s\n", messageText);
+        return false;
+    }
+    WinSendMsg(client, WMU_COMPARE_DONE, MPFROMLONG(compareRequest.load()), 0);
+    pmtestProcessEvents();
+    ok = lineCount[2] == 65535 && resultsReady;
+    if (!ok)
+        std::fprintf(stderr, "composite of %d lines\n", (int)lineCount[2]);
+    return ok;
+}
+
+static void addCounters(benchmark::State &state)
+{
+    state.counters["composite lines"] = lineCount[2];
+    state.counters["rows per page"] = layout.linesPerPage;
+}
+
+// Moves to the middle of the composite, where every move scrolls.
+static void toMiddle()
+{
+    moveCursor(client, lineCount[2] / 2 - position.cursorRow);
+    pmtestProcessEvents();
+}
+
+static void BM_FullPaintOfAPage(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    toMiddle();
+    for (auto _ : state) {
+        WinInvalidateRect(client, nullptr, TRUE);
+        WinUpdateWindow(client);
+    }
+    addCounters(state);
+}
+BENCHMARK(BM_FullPaintOfAPage)->Unit(benchmark::kMicrosecond);
+
+static void BM_DownKeyScrollsOneRow(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    toMiddle();
+    LONG steps = 0;
+    for (auto _ : state) {
+        WinSendMsg(client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_DOWN));
+        if (++steps == 20000) {
+            state.PauseTiming();
+            toMiddle();
+            steps = 0;
+            state.ResumeTiming();
+        }
+    }
+    addCounters(state);
+}
+BENCHMARK(BM_DownKeyScrollsOneRow)->Unit(benchmark::kMicrosecond);
+
+static void BM_PageScrolledRowByRow(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    toMiddle();
+    LONG pages = 0;
+    for (auto _ : state) {
+        for (LONG row = 0; row < layout.linesPerPage; ++row)
+            WinSendMsg(client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_DOWN));
+        if (++pages == 500) {
+            state.PauseTiming();
+            toMiddle();
+            pages = 0;
+            state.ResumeTiming();
+        }
+    }
+    addCounters(state);
+}
+BENCHMARK(BM_PageScrolledRowByRow)->Unit(benchmark::kMicrosecond);
+
+static void BM_PageDown(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    toMiddle();
+    LONG pages = 0;
+    for (auto _ : state) {
+        WinSendMsg(client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_PAGEDOWN));
+        if (++pages == 500) {
+            state.PauseTiming();
+            toMiddle();
+            pages = 0;
+            state.ResumeTiming();
+        }
+    }
+    addCounters(state);
+}
+BENCHMARK(BM_PageDown)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
