@@ -1,0 +1,56 @@
+// Helpers for the engine's tests: temporary directories and files, running a
+// comparison on two texts, and reading the composite back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base.h"
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::string &path() const { return path_; }
+  // Writes `bytes` to path()/name and returns the full name.
+  std::string write(const std::string &name, const std::string &bytes) const;
+
+private:
+  std::string path_;
+};
+
+// Sets the worker's file-name buffers (maxPathLength bytes each) to the names.
+void setFileNames(const std::string &nameA, const std::string &nameB);
+// Runs one comparison of two texts at STAGE_LOAD in a temporary directory;
+// the compare event must not be posted. Returns the run's outcome.
+int compareTexts(const std::string &textA, const std::string &textB);
+// The entries of the composite list in order.
+std::vector<LONG> compositeEntries();
+// The text of entry i, to and including its LF.
+std::string lineText(LONG i);
+// Lines "x\n" for each character x of `letters`: "abc" -> "a\nb\nc\n";
+// no letters give a file of the single end byte 0x1A (no lines).
+std::string linesOf(const std::string &letters);
+// Releases every table and resets the counts, so tests start clean.
+void resetEngine();
+
+#include <gtest/gtest.h>
+
+// A test with a clean engine: default Settings, no tables, no event.
+class EngineTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// `count` lines of letters (without LF) whose hashes under the default
+// options differ pairwise, from a fixed seed. The line hash is weak for
+// lines that differ only in a few digits, so tests that need distinct
+// lines take them from here.
+std::vector<std::string> distinctLines(size_t count, unsigned seed = 1);
+// The hash of one line under the default options (all blanks ignored, case
+// sensitive), as splitAndHash computes it.
+ULONG defaultLineHash(const std::string &line);
