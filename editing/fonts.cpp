@@ -51,8 +51,21 @@ static bool isSavedFont(const FontChoice *choice)
     return std::strcmp(choice->attrs.szFacename, saved) == 0 && choice->pointSize == settings.fontPointSize;
 }
 
+// A client window made again (tests make one per case) starts a new list:
+// the old entries and their pool are given up first.
+static void releaseFontPool(void)
+{
+    if (!fontPool)
+        return;
+    DosSubUnsetMem(fontPool);
+    DosFreeMem(fontPool);
+    fontPool = nullptr;
+}
+
 FontChoice *enumerateDisplayFonts(HWND hwnd)
 {
+    releaseFontPool();
+    fontList = currentFont = nullptr;
     LONG bestSize = 32000;
     HPS hps = WinGetPS(hwnd);
     LONG resolution[2] = {0, 0};

@@ -87,7 +87,8 @@ TEST_F(ClientTest, OptionTogglesFlipTheFlagCheckTheItemAndRequestTheirStage)
         EXPECT_EQ(compareRequest.load(), request + 1) << c.command;
         EXPECT_TRUE(eventPosted()) << c.command;
         EXPECT_FALSE(resultsReady) << c.command;
-        EXPECT_TRUE(boxesSeen.empty()) << "no question for an unedited composite";
+        EXPECT_TRUE(boxesSeen.empty()) << "no question for an unedited composite: "
+                                       << (boxesSeen.empty() ? "" : boxesSeen[0].text);
         runPending(c.stage);
         EXPECT_TRUE(resultsReady);
     }

@@ -140,7 +140,7 @@ TEST_F(OverviewTest, MarkersShowThePageOfEachFile)
     extent(markerA(), neutral, &low, &high);
     EXPECT_EQ(low, -1);
     extent(markerB(), neutral, &low, &high);
-    EXPECT_EQ(low, bottom(400));
+    EXPECT_EQ(low, 0) << "the last line reaches the bottom edge";
     EXPECT_EQ(high, top(400 - 19) - 1);
 
     command(CMD_SHOW_FILE_A);
