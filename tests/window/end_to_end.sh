@@ -101,16 +101,46 @@ read -r yellow red _ <<<"$(bands)"
 [ "$red" -gt 3 ] || fail "File B view: no File B background"
 
 xdotool key --clearmodifiers alt+c; sleep 0.5
-import -window "$window" "$work/before.ppm" 2>/dev/null
+import -window "$window" -depth 8 "$work/before.ppm" 2>/dev/null
 read -r yellow red _ <<<"$(bands)"
 [ "$yellow" -eq "$compositeYellow" ] || fail "back in the composite: yellow $yellow, was $compositeYellow"
 
+# Pixels that differ between two screenshots, left of x 64 (where the
+# flashing text cursor sits, with or without numbers) not counted.
+differing() {
+    python3 - "$1" "$2" <<'PY'
+import sys
+def load(name):
+    data = open(name, 'rb').read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    return int(fields[1]), int(fields[2]), data[pos + 1:]
+wa, ha, a = load(sys.argv[1])
+wb, hb, b = load(sys.argv[2])
+if (wa, ha) != (wb, hb):
+    print(wa * ha)
+    sys.exit()
+count = 0
+for y in range(ha):
+    for x in range(64, wa):
+        i = (y * wa + x) * 3
+        count += a[i:i + 3] != b[i:i + 3]
+print(count)
+PY
+}
+
 xdotool key --clearmodifiers alt+n; sleep 0.5
-import -window "$window" "$work/numbers.ppm" 2>/dev/null
-cmp -s "$work/before.ppm" "$work/numbers.ppm" && fail "Alt+N changed nothing on screen"
+import -window "$window" -depth 8 "$work/numbers.ppm" 2>/dev/null
+[ "$(differing "$work/before.ppm" "$work/numbers.ppm")" -gt 50 ] || fail "Alt+N changed nothing on screen"
 xdotool key --clearmodifiers alt+n; sleep 0.5
-import -window "$window" "$work/after.ppm" 2>/dev/null
-cmp -s "$work/before.ppm" "$work/after.ppm" || fail "Alt+N twice does not restore the view"
+import -window "$window" -depth 8 "$work/after.ppm" 2>/dev/null
+[ "$(differing "$work/before.ppm" "$work/after.ppm")" -eq 0 ] || fail "Alt+N twice does not restore the view"
 
 xdotool key --clearmodifiers F3
 status=
