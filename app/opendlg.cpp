@@ -32,8 +32,8 @@ void fillFileLists(PCSZ directory, HWND hwndFiles, HWND hwndDirectories)
         return;
     std::memcpy(pattern, directory, length);
     std::memcpy(pattern + length, "*", 2);
-    // ".." leads nowhere from the root ("/*") or from the current directory
-    // named by an empty text ("*").
+    // ".." is offered only for a pattern longer than the root's "/*": not at
+    // the root, and not for the current directory named by an empty text.
     BOOL offerParent = length + 1 > 2;
 
     HDIR search = HDIR_CREATE;

@@ -33,10 +33,10 @@ static void reportToClient(ULONG message, ULONG request)
         WinPostMsg(hwndClient, message, MPFROMLONG(request), 0);
 }
 
-static void closeReports()
+static void openReports(bool open)
 {
     std::lock_guard<std::mutex> hold(reportLock);
-    reportsOpen = false;
+    reportsOpen = open;
 }
 
 static void createHelpInstance()
@@ -105,7 +105,7 @@ int runVelk(int nameCount, char **names)
     if (!WinRegisterClass(hab, CLIENT_CLASS_NAME, CLIENTWNDPROC, CS_SIZEREDRAW, 0))
         goto shutdown;
     hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, CLIENT_CLASS_NAME,
-                                   nullptr, 0, NULLHANDLE, ID_VELK, &hwndClient);
+                                   "", 0, NULLHANDLE, ID_VELK, &hwndClient);
     if (!hwndFrame)
         goto shutdown;
 
@@ -116,8 +116,8 @@ int runVelk(int nameCount, char **names)
         goto shutdown;
     if (DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) != NO_ERROR)
         goto shutdown;
-    reportsOpen = true;
     compareReport = reportToClient;
+    openReports(true);
     if (DosCreateThread(&worker, CompareWorker, 0, CREATE_READY | STACK_SPARSE,
                         WORKER_STACK_SIZE) != NO_ERROR)
         goto shutdown;
@@ -133,7 +133,7 @@ int runVelk(int nameCount, char **names)
     DosPostEventSem(compareEvent);
 
 shutdown:
-    closeReports();
+    openReports(false);
     if (step <= 1) {
         WinDestroyWindow(hwndFrame);
         hwndFrame = hwndClient = NULLHANDLE;

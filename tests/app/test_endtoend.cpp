@@ -119,6 +119,7 @@ protected:
                 _exit(126);
             setenv("XDG_CONFIG_HOME", config.root.c_str(), 1);
             setenv("QT_QPA_PLATFORM", "xcb", 1);
+            setenv("XDG_RUNTIME_DIR", config.root.c_str(), 1); // mkdtemp made it 0700
             std::string log = config.path("velk.log");
             int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
@@ -216,9 +217,9 @@ TEST_F(EndToEnd, MissingFileShowsTheProblemThenTheDialogAndCancelEnds)
     std::string dialog = waitForWindow("^Open Files$");
     ASSERT_FALSE(dialog.empty()) << log();
     EXPECT_TRUE(waitForNoWindow("^Problem$"));
+    EXPECT_TRUE(windows("^Velk").empty()); // no main window
     press(dialog, "Escape");
     EXPECT_EQ(exitStatus(), 0) << log();
-    EXPECT_TRUE(windows("^Velk").empty());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dirent.h>
 #include <cstring>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -167,7 +168,11 @@ TEST_F(OpenFiles, RootAndCurrentDirectoryOfferNoParent)
 TEST_F(OpenFiles, UnreadableOrVanishedDirectoryShowsEmptyLists)
 {
     WithoutDacOverride unprivileged;
-    if (!unprivileged.active || access(tree.path("locked").c_str(), R_OK) == 0)
+    // access() would answer for the real user id, so ask opendir itself.
+    DIR *probe = opendir(tree.path("locked").c_str());
+    if (probe)
+        closedir(probe);
+    if (!unprivileged.active || probe)
         GTEST_SKIP() << "cannot make a directory unreadable for this process";
     names(tree.path("locked/inside.txt"), tree.path("gone/x.txt"));
     run([&](HWND dlg) {

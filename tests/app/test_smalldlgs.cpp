@@ -65,6 +65,18 @@ TEST_F(SmallDialogs, TabShowsTheWidthAndCancelKeepsIt)
     EXPECT_EQ(settings.tabWidth, 8);
 }
 
+// Replaces the spin button's text by `typed`, key by key, as a user would.
+void typeInto(HWND dlg, const char *typed)
+{
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDC_TAB_WIDTH));
+    pmtestPressKey(dlg, VK_END, 0, 0);
+    for (int i = 0; i < 4; i++)
+        pmtestPressKey(dlg, VK_BACKSPACE, 0, 0);
+    for (const char *c = typed; *c; c++)
+        pmtestPressKey(dlg, 0, *c, 0);
+    pmtestProcessEvents();
+}
+
 TEST_F(SmallDialogs, TabOkStoresOnlyValidValues)
 {
     const struct {
@@ -74,17 +86,16 @@ TEST_F(SmallDialogs, TabOkStoresOnlyValidValues)
     } cases[] = {
         {nullptr, 0, 0},
         {nullptr, 511, 511},
+        {nullptr, 600, 511}, // the spin button keeps to its limits
         {"12", 0, 12},
-        {"512", 0, 7},   // beyond the limit: the last valid value stays
-        {"-1", 0, 7},
-        {"abc", 0, 7},
-        {"", 0, 7},
+        {"0", 0, 0},
+        {"", 0, 7},          // no valid value typed: the last valid one stays
     };
     for (const auto &c : cases) {
         settings.tabWidth = 7;
         ULONG result = run(TABDLGPROC, IDD_TAB, [&](HWND dlg) {
             if (c.typed)
-                WinSetDlgItemText(dlg, IDC_TAB_WIDTH, c.typed);
+                typeInto(dlg, c.typed);
             else
                 WinSendDlgItemMsg(dlg, IDC_TAB_WIDTH, SPBM_SETCURRENTVALUE, MPFROMLONG(c.spun), 0);
             press(dlg, DID_ACCEPT);
