@@ -171,3 +171,24 @@ TEST_F(ClientTest, SavedFontIsChosenWithItsSelection)
     EXPECT_EQ(currentFont->pointSize, settings.fontPointSize);
     EXPECT_EQ(currentFont->attrs.fsSelection, FATTR_SEL_BOLD);
 }
+
+TEST_F(ClientTest, FontThatCannotBeMadeIsReportedAndSizingGoesOn)
+{
+    static FontChoice missing = {};
+    missing.attrs.usRecordLength = sizeof(FATTRS);
+    missing.attrs.lMatch = 99999;
+    std::snprintf(missing.attrs.szFacename, sizeof missing.attrs.szFacename, "No Such Face Velk");
+    missing.pointSize = 77;
+    currentFont = &missing;
+    WinSendMsg(client, WM_SIZE, 0, MPFROM2SHORT(500, 300));
+    ASSERT_FALSE(boxesSeen.empty());
+    const std::string prefix = "GpiCreateLogFont error number 0x";
+    EXPECT_EQ(boxesSeen[0].text.compare(0, prefix.size(), prefix), 0) << boxesSeen[0].text;
+    std::string code = boxesSeen[0].text.substr(prefix.size());
+    EXPECT_FALSE(code.empty());
+    EXPECT_EQ(code.find_first_not_of("0123456789abcdef"), std::string::npos) << code;
+    EXPECT_EQ(boxesSeen[0].caption, "Problem");
+    EXPECT_EQ(layout.textWidth, 500 - 7 * scrollBarWidth);
+    EXPECT_GT(layout.lineHeight, 0);
+    currentFont = nullptr;
+}
