@@ -48,7 +48,9 @@ void startComparison(USHORT stage)
 
 BOOL confirmDiscardEdits(HWND hwnd)
 {
-    if (!compositeEdited)
+    // While a run is pending the edited composite is no longer in memory:
+    // the worker is already rebuilding it, so there is nothing to ask about.
+    if (!compositeEdited || !resultsReady)
         return TRUE;
     CHAR question[256], title[201];
     WinLoadString(hab, NULLHANDLE, IDS_RELOAD_QUESTION, sizeof question, question);

@@ -114,6 +114,23 @@ static void BM_FullPaintOfAPage(benchmark::State &state)
 }
 BENCHMARK(BM_FullPaintOfAPage)->Unit(benchmark::kMicrosecond);
 
+// The text rows alone, without the overview strip's blocks.
+static void BM_PaintOfTheTextRows(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    toMiddle();
+    RECTL text = {0, scrollBarHeight, layout.textWidth, layout.textTop};
+    for (auto _ : state) {
+        WinInvalidateRect(client, &text, FALSE);
+        WinUpdateWindow(client);
+    }
+    addCounters(state);
+}
+BENCHMARK(BM_PaintOfTheTextRows)->Unit(benchmark::kMicrosecond);
+
 static void BM_DownKeyScrollsOneRow(benchmark::State &state)
 {
     if (!setUp()) {

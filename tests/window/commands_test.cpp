@@ -137,6 +137,21 @@ TEST_F(ClientTest, RefreshReloadsAndAsksOnlyWhenEdited)
     EXPECT_EQ(compareRequest.load(), request);
 }
 
+TEST_F(ClientTest, NoQuestionOnceTheEditedCompositeIsBeingRebuilt)
+{
+    compare("x\ny\n", "x\n");
+    markCompositeEdited();
+    boxAnswer = MBID_YES;
+    command(CMD_REFRESH);
+    ASSERT_EQ(boxesSeen.size(), 1u);
+    ASSERT_FALSE(resultsReady);
+    command(CMD_CASE_SENSITIVE);
+    EXPECT_EQ(boxesSeen.size(), 1u) << "the pending run already replaces the edits";
+    EXPECT_EQ(settings.caseSensitive, 0);
+    runPending(STAGE_LOAD);
+    EXPECT_FALSE(compositeEdited);
+}
+
 TEST_F(ClientTest, StageOnlyRisesWhileARequestIsUnanswered)
 {
     compare("x\n", "x\n");
