@@ -7,7 +7,7 @@
 
 void formatMessage(PSZ buffer, ULONG size, ULONG id, PCSZ name) {
   if (buffer == nullptr || size == 0) return;
-  LONG limit = size < MESSAGE_TEXT_LIMIT + 1 ? (LONG)size : MESSAGE_TEXT_LIMIT + 1;
+  LONG limit = size < MESSAGE_TEXT_LIMIT ? (LONG)size : MESSAGE_TEXT_LIMIT;
   size_t length = (size_t)WinLoadString(0, 0, id, limit, buffer);
   if (name == nullptr) return;
   size_t room = size - 1 - length;

@@ -3,7 +3,7 @@
 
 #include "platform/base.h"
 
-// messageText <- string `id` (at most 200 bytes), followed by `name` when
+// messageText <- string `id` (loaded with a limit of 200 bytes, its NUL included), followed by `name` when
 // it is not null, cut so that the whole fits messageText with its NUL.
 void setMessage(ULONG id, PCSZ name);
 // The same into any buffer of `size` bytes.

@@ -26,7 +26,10 @@
 // at a lower stage must not build on.
 static bool textLoaded, linesMatched;
 
+void (*compareCheckHook)();
+
 BOOL newerRequest() {
+  if (compareCheckHook != nullptr) compareCheckHook();
   return compareEvent != 0 && DosWaitEventSem(compareEvent, SEM_IMMEDIATE_RETURN) == NO_ERROR;
 }
 

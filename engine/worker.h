@@ -55,3 +55,6 @@ BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA);
 ULONG requestComparison(USHORT stage, BOOL raiseOnly);
 // TRUE when a newer request has been posted (a wait with timeout 0).
 BOOL newerRequest();
+// Called at every check for a newer request when set; null in the program.
+// Tests use it to make a request arrive at an exact point of a run.
+extern void (*compareCheckHook)();

@@ -197,8 +197,11 @@ APIRET DosAllocMem(PPVOID base, ULONG size, ULONG flags);
 // the contents are dropped and the pages become inaccessible) the pages
 // that hold [address, address + size) inside one block of DosAllocMem.
 APIRET DosSetMem(PVOID address, ULONG size, ULONG flags);
-// Releases a block of DosAllocMem given by its base address.
+// Releases a block of DosAllocMem or DosAllocSharedMem given by its base address.
 APIRET DosFreeMem(PVOID base);
+// Shared, giveable memory is an ordinary block on Linux (the clipboard takes
+// a copy): the same as DosAllocMem; `name` must be null.
+APIRET DosAllocSharedMem(PPVOID base, PCSZ name, ULONG size, ULONG flags);
 
 // Sub-allocation pools inside a block of DosAllocMem. The pool's
 // bookkeeping lives beside the pool, so all `size` bytes can be handed out.

@@ -75,6 +75,11 @@ APIRET DosSetMem(PVOID address, ULONG size, ULONG flags) {
   return NO_ERROR;
 }
 
+APIRET DosAllocSharedMem(PPVOID base, PCSZ name, ULONG size, ULONG flags) {
+  if (name != nullptr) return ERROR_INVALID_PARAMETER;
+  return DosAllocMem(base, size, flags & ~(ULONG)OBJ_GIVEABLE);
+}
+
 APIRET DosFreeMem(PVOID base) {
   std::lock_guard<std::mutex> guard(blockLock);
   if (base == nullptr || blocks == nullptr) return ERROR_INVALID_ADDRESS;

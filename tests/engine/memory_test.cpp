@@ -37,6 +37,14 @@ TEST(Memory, ReservedPagesAreCommittedAndDecommittedByDosSetMem) {
   EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
 }
 
+TEST(Memory, SharedBlocksAreOrdinaryBlocks) {
+  PVOID block = nullptr;
+  ASSERT_EQ(DosAllocSharedMem(&block, nullptr, 100, PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_GIVEABLE), (APIRET)NO_ERROR);
+  std::memset(block, 'c', 100);
+  EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
+  EXPECT_EQ(DosAllocSharedMem(&block, "\\SHAREMEM\\X", 100, PAG_COMMIT | PAG_READ), (APIRET)ERROR_INVALID_PARAMETER);
+}
+
 TEST(Memory, ZeroBytesAreRefused) {
   PVOID block = (PVOID)1;
   EXPECT_EQ(DosAllocMem(&block, 0, PAG_COMMIT | PAG_READ | PAG_WRITE), (APIRET)ERROR_INVALID_PARAMETER);
