@@ -3,6 +3,7 @@
 #include "tests/window/clientfixture.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/linetable.h"
 #include "engine/settings.h"
@@ -183,19 +184,37 @@ TEST_F(ClientTest, PaintingOneRowLeavesTheOthersAlone)
     EXPECT_EQ(pixel(x, rowBottom(4)), white);
 }
 
-TEST_F(ClientTest, MarkedLinesAreDrawnDifferentlyOnlyInTheComposite)
+// The pixels of text row `row` from column `first` to before column `last`.
+static std::vector<ULONG> rowPixels(HWND client, LONG row, LONG first, LONG last)
 {
+    std::vector<ULONG> pixels;
+    LONG bottom = layout.textTop - (row + 1) * layout.lineHeight;
+    for (LONG y = bottom; y < bottom + layout.lineHeight; ++y)
+        for (LONG x = first * layout.charWidth; x < last * layout.charWidth; ++x) {
+            ULONG value = 0;
+            pmtestQueryPixel(client, x, y, &value);
+            pixels.push_back(value);
+        }
+    return pixels;
+}
+
+TEST_F(ClientTest, MarkedLinesShowTheMarkAndItalicsOnlyInTheComposite)
+{
+    // Both lines only in File A: the same colours in the composite and in
+    // File A's view.
     compare("marked line\nplain line\n", "other\n");
     sizeClient(640, 480);
     repaint();
-    LONG x0 = 0, x1 = 2 * layout.charWidth;
-    ULONG back = rgb(CLR_YELLOW);
-    EXPECT_FALSE(rowHasOtherThan(0, x0, layout.charWidth, back)) << "no mark yet";
+    std::vector<ULONG> markUpright = rowPixels(client, 0, 0, 1);
+    std::vector<ULONG> textUpright = rowPixels(client, 0, 2, 13);
+    std::vector<ULONG> plainRow = rowPixels(client, 1, 0, 13);
     markFlag[1] = -1;
     markedCount = 1;
     repaint();
-    EXPECT_TRUE(rowHasOtherThan(0, x0, layout.charWidth, back)) << "the mark column shows *";
-    EXPECT_TRUE(rowHasOtherThan(0, x1, x1 + 4 * layout.charWidth, back));
+    EXPECT_NE(rowPixels(client, 0, 0, 1), markUpright) << "the mark column shows *";
+    EXPECT_NE(rowPixels(client, 0, 2, 13), textUpright) << "the text is in italics";
+    EXPECT_EQ(rowPixels(client, 1, 0, 13), plainRow) << "an unmarked line stays upright";
     command(CMD_SHOW_FILE_A);
-    EXPECT_FALSE(rowHasOtherThan(0, x0, layout.charWidth, back)) << "no mark in File A's view";
+    EXPECT_EQ(rowPixels(client, 0, 0, 1), markUpright) << "no mark in File A's view";
+    EXPECT_EQ(rowPixels(client, 0, 2, 13), textUpright) << "upright in File A's view";
 }
