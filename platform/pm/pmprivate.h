@@ -46,6 +46,7 @@ struct Window {
     bool    paintPending = false;
     bool    inPaint = false;
     bool    validated = false;
+    LONG    sizeCx = -1, sizeCy = -1;   // the size WM_SIZE last reported
 
     // Presentation parameters.
     bool    hasForeground = false, hasBackground = false;

@@ -512,10 +512,13 @@ void ClientWidget::resizeEvent(QResizeEvent *)
     Window *w = clientOf(hwnd);
     if (!w)
         return;
-    int oldCx = w->image.width(), oldCy = w->image.height();
-    if (oldCx == width() && oldCy == height())
+    if (w->sizeCx == width() && w->sizeCy == height())
         return;
-    resizeBackingImage(w, width(), height());
+    int oldCx = w->sizeCx < 0 ? 0 : w->sizeCx, oldCy = w->sizeCy < 0 ? 0 : w->sizeCy;
+    w->sizeCx = width();
+    w->sizeCy = height();
+    if (w->image.width() != width() || w->image.height() != height())
+        resizeBackingImage(w, width(), height());
     if (!isWindow()) {
         w->cx = width();
         w->cy = height();
@@ -618,4 +621,50 @@ HWND activeTopWindow()
                 if (Window *w = findWindow(h); w && w->kind == Kind::Frame)
                     return h;
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Test support: mouse clicks as the user makes them.
+
+static void sendMouse(QWidget *widget, QEvent::Type type, QPoint local)
+{
+    QPointF global = widget->mapToGlobal(QPointF(local));
+    Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(local), global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &e);
+}
+
+static QWidget *clickTarget(Window *w, QPoint *local)
+{
+    QWidget *target = w->widget;
+    // A composite widget (list box, spin button) takes clicks in a child.
+    if (QWidget *child = w->widget->childAt(*local)) {
+        *local = child->mapFrom(w->widget, *local);
+        target = child;
+    }
+    return target;
+}
+
+void pmtestClick(HWND hwnd, LONG x, LONG y)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || !w->widget)
+        return;
+    QPoint local(x, w->widget->height() - 1 - y);
+    QWidget *target = clickTarget(w, &local);
+    sendMouse(target, QEvent::MouseButtonPress, local);
+    sendMouse(target, QEvent::MouseButtonRelease, local);
+}
+
+void pmtestDoubleClick(HWND hwnd, LONG x, LONG y)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || !w->widget)
+        return;
+    QPoint local(x, w->widget->height() - 1 - y);
+    QWidget *target = clickTarget(w, &local);
+    sendMouse(target, QEvent::MouseButtonPress, local);
+    sendMouse(target, QEvent::MouseButtonRelease, local);
+    sendMouse(target, QEvent::MouseButtonDblClick, local);
+    sendMouse(target, QEvent::MouseButtonRelease, local);
 }

@@ -1,0 +1,135 @@
+// The display fonts: fixed pitch, not symbol, whole point sizes, made for
+// the device's resolution; a logical font from a list entry matches it.
+#include "pmtest_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+MRESULT fontProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class Fonts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WinRegisterClass(testHab, "FontTest", fontProc, 0, 0));
+        hwnd = WinCreateWindow(HWND_DESKTOP, "FontTest", "", WS_VISIBLE, 0, 0, 200, 100, 0,
+                               HWND_TOP, 1, nullptr, nullptr);
+        hps = WinGetPS(hwnd);
+        ASSERT_NE(hps, 0u);
+        LONG none = 0;
+        LONG count = GpiQueryFonts(hps, QF_PUBLIC, nullptr, &none, sizeof(FONTMETRICS), nullptr);
+        ASSERT_GT(count, 0) << "no fixed-pitch font installed";
+        fonts.resize(count);
+        LONG wanted = count;
+        EXPECT_EQ(GpiQueryFonts(hps, QF_PUBLIC, nullptr, &wanted, sizeof(FONTMETRICS), fonts.data()), 0);
+        EXPECT_EQ(wanted, count);
+    }
+    void TearDown() override
+    {
+        WinReleasePS(hps);
+        WinDestroyWindow(hwnd);
+    }
+    FATTRS attrsOf(const FONTMETRICS &fm)
+    {
+        FATTRS fa;
+        std::memset(&fa, 0, sizeof fa);
+        fa.usRecordLength = sizeof fa;
+        fa.lMatch = fm.lMatch;
+        std::memcpy(fa.szFacename, fm.szFacename, FACESIZE);
+        fa.idRegistry = fm.idRegistry;
+        fa.usCodePage = fm.usCodePage;
+        fa.lMaxBaselineExt = fm.lMaxBaselineExt;
+        fa.lAveCharWidth = fm.lAveCharWidth;
+        fa.fsFontUse = FATTR_FONTUSE_NOMIX;
+        return fa;
+    }
+    HWND hwnd = 0;
+    HPS hps = 0;
+    std::vector<FONTMETRICS> fonts;
+};
+
+TEST_F(Fonts, ListHoldsFixedPitchDisplayFontsAtWholePoints)
+{
+    EXPECT_EQ(sizeof(FATTRS), 56u);
+    LONG res[2] = {0, 0};
+    ASSERT_TRUE(DevQueryCaps(GpiQueryDevice(hps), CAPS_HORIZONTAL_FONT_RES, 2, res));
+    EXPECT_LE(fonts.size(), 120u);   // fits the window's font pool
+    for (const FONTMETRICS &fm : fonts) {
+        EXPECT_TRUE(fm.fsType & FM_TYPE_FIXED) << fm.szFacename;
+        EXPECT_NE(fm.usCodePage, 65400);
+        EXPECT_EQ(fm.sNominalPointSize % 10, 0);
+        EXPECT_EQ(fm.sXDeviceRes, res[0]);
+        EXPECT_EQ(fm.sYDeviceRes, res[1]);
+        EXPECT_GT(fm.lMaxBaselineExt, 0);
+        EXPECT_GT(fm.lAveCharWidth, 0);
+        EXPECT_NE(fm.szFacename[0], 0);
+    }
+}
+
+TEST_F(Fonts, LogicalFontFromAnEntryMatchesItsMetrics)
+{
+    const FONTMETRICS &fm = fonts.back();
+    FATTRS fa = attrsOf(fm);
+    EXPECT_EQ(GpiCreateLogFont(hps, nullptr, 1, &fa), FONT_MATCH);
+    ASSERT_TRUE(GpiSetCharSet(hps, 1));
+    FONTMETRICS now;
+    ASSERT_TRUE(GpiQueryFontMetrics(hps, sizeof now, &now));
+    EXPECT_EQ(now.lMaxBaselineExt, fm.lMaxBaselineExt);
+    EXPECT_EQ(now.lAveCharWidth, fm.lAveCharWidth);
+    EXPECT_EQ(now.lMaxAscender, fm.lMaxAscender);
+    fa.fsSelection = FATTR_SEL_ITALIC;
+    EXPECT_EQ(GpiCreateLogFont(hps, nullptr, 2, &fa), FONT_MATCH);
+    EXPECT_TRUE(GpiSetCharSet(hps, 2));
+}
+
+TEST_F(Fonts, BadRequestsAreRefused)
+{
+    FATTRS fa = attrsOf(fonts.front());
+    EXPECT_EQ(GpiCreateLogFont(hps, nullptr, 0, &fa), GPI_ERROR);
+    WinGetLastError(testHab);
+    EXPECT_FALSE(GpiSetCharSet(hps, 9));
+    EXPECT_NE(WinGetLastError(testHab), 0u);
+    std::strcpy(fa.szFacename, "No Such Face");
+    fa.lMatch = 0;
+    EXPECT_EQ(GpiCreateLogFont(hps, nullptr, 3, &fa), FONT_DEFAULT);
+    EXPECT_TRUE(GpiSetCharSet(hps, LCID_DEFAULT));
+}
+
+TEST_F(Fonts, TextIsDrawnOneCharacterPerColumn)
+{
+    FATTRS fa = attrsOf(fonts.front());
+    GpiCreateLogFont(hps, nullptr, 1, &fa);
+    GpiSetCharSet(hps, 1);
+    FONTMETRICS fm;
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    RECTL all{0, 0, 200, 100};
+    WinFillRect(hps, &all, CLR_WHITE);
+    GpiSetColor(hps, CLR_BLACK);
+    // Column 0 blank, column 1 the separator byte: its vertical bar lies in
+    // the second cell only.
+    POINTL at{0, 50};
+    GpiCharStringPosAt(hps, &at, nullptr, 0, 3, " \xB3 ", nullptr);
+    auto darkIn = [&](LONG x0, LONG x1) {
+        int dark = 0;
+        for (LONG x = x0; x < x1; ++x)
+            for (LONG y = 40; y < 70; ++y) {
+                ULONG rgb;
+                pmtestQueryPixel(hwnd, x, y, &rgb);
+                if (rgb != 0xFFFFFF)
+                    ++dark;
+            }
+        return dark;
+    };
+    EXPECT_EQ(darkIn(0, fm.lAveCharWidth), 0);
+    EXPECT_GT(darkIn(fm.lAveCharWidth, 2 * fm.lAveCharWidth), 0);
+    EXPECT_EQ(darkIn(2 * fm.lAveCharWidth, 4 * fm.lAveCharWidth), 0);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The help table for every window id, the help library's panels, and the
+// help manager's messages: extended help, keys help, help for help, F1 and
+// an inform link.
+#include "pmtest_util.h"
+#include "resources/ids.h"
+#include "resources/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+TEST(HelpTable, EveryWindowFindsItsExtendedHelpPanel)
+{
+    const HELPTABLE *table = findHelpTableResource(ID_VELK);
+    ASSERT_NE(table, nullptr);
+    struct Entry { USHORT window, panel; };
+    const Entry entries[] = {{1, 401}, {100, 402}, {256, 409}, {140, 504}, {120, 503},
+                             {150, 502}, {160, 505}, {201, 403}, {170, 409}, {180, 507}};
+    for (const Entry &e : entries) {
+        EXPECT_EQ(pmHelpPanelFor(table, e.window, 0), e.panel) << e.window;
+        EXPECT_EQ(pmHelpPanelFor(table, e.window, 0x7777), e.panel) << e.window;   // no such item
+    }
+    EXPECT_EQ(pmHelpPanelFor(table, IDD_ABOUT, 0), 0);
+}
+
+TEST(HelpTable, MainWindowItemsFindTheirPanels)
+{
+    const HELPTABLE *table = findHelpTableResource(ID_VELK);
+    struct Entry { USHORT item, panel; };
+    const Entry entries[] = {
+        {1, 404}, {12, 404}, {13, 404}, {10, 402}, {11, 409}, {4, 410}, {41, 410}, {42, 410},
+        {43, 410}, {44, 410}, {45, 410}, {46, 410}, {2, 407}, {20, 407}, {21, 407}, {22, 407},
+        {3, 408}, {30, 408}, {31, 408}, {32, 408}, {33, 408}, {34, 408}, {35, 408}, {36, 503},
+        {37, 504}, {38, 505}, {9, 405}, {90, 405}, {SC_HELPEXTENDED, 405}, {SC_HELPKEYS, 405},
+        {SC_HELPINDEX, 405}, {91, 405}};
+    for (const Entry &e : entries)
+        EXPECT_EQ(pmHelpPanelFor(table, ID_VELK, e.item), e.panel) << e.item;
+    EXPECT_EQ(pmHelpPanelFor(table, ID_VELK, FID_CLIENT), PANEL_MAIN);
+    // The subtable's entries stand in the order of the menu.
+    const HELPSUBTABLE *sub = table[0].phstHelpSubTable;
+    const USHORT order[] = {1, 10, 11, 12, 13, 4, 41, 42, 43, 44, 45, 46, 2, 20, 21, 22, 3, 30,
+                            31, 32, 33, 34, 35, 36, 37, 38, 9, 90, SC_HELPEXTENDED, SC_HELPKEYS,
+                            SC_HELPINDEX, 91};
+    ASSERT_EQ(sub[0], 2);
+    for (size_t i = 0; i < sizeof order / sizeof order[0]; ++i)
+        EXPECT_EQ(sub[1 + 2 * i], order[i]) << i;
+    EXPECT_EQ(sub[1 + 2 * (sizeof order / sizeof order[0])], 0);
+}
+
+MRESULT helpClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    received.push_back({hwnd, msg, mp1, mp2});
+    if (msg == HM_QUERY_KEYS_HELP)
+        return MRFROMSHORT(PANEL_KEYS);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class Help : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        received.clear();
+        HELPINIT init;
+        std::memset(&init, 0, sizeof init);
+        init.cb = sizeof init;
+        init.phtHelpTable = HELPTABLE_RESOURCE(ID_VELK);
+        init.pszHelpWindowTitle = (PSZ) "Velk Help Window";
+        init.fShowPanelId = CMIC_HIDE_PANEL_ID;
+        init.pszHelpLibraryName = (PSZ) "velk.hlp";
+        help = WinCreateHelpInstance(testHab, &init);
+        ASSERT_NE(help, 0u);
+        returnCode = init.ulReturnCode;
+        ASSERT_TRUE(WinRegisterClass(testHab, "HelpTest", helpClientProc, 0, 0));
+        ULONG flags = FCF_STANDARD;
+        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "HelpTest", nullptr, 0, 0,
+                                   ID_VELK, &client);
+        ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+        WinSetFocus(HWND_DESKTOP, client);
+        pmtestProcessEvents();
+        received.clear();
+    }
+    void TearDown() override
+    {
+        WinDestroyWindow(frame);
+        WinDestroyHelpInstance(help);
+    }
+    std::string text()
+    {
+        char buffer[8192];
+        pmtestHelpText(help, sizeof buffer, buffer);
+        return buffer;
+    }
+    HWND help = 0, frame = 0, client = 0;
+    ULONG returnCode = 99;
+};
+
+TEST_F(Help, LibraryHoldsEveryPanelTheTablesName)
+{
+    EXPECT_EQ(returnCode, 0u) << "velk.hlp was not found beside the test";
+    for (USHORT panel : {401, 402, 403, 404, 405, 406, 407, 408, 409, 410, 502, 503, 504, 505, 507}) {
+        WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(panel), MPFROMSHORT(HM_RESOURCEID));
+        EXPECT_EQ(pmtestHelpPanel(help), panel);
+        EXPECT_GT(text().size(), 80u) << panel;
+    }
+}
+
+TEST_F(Help, HelpForHelpAndExtendedHelp)
+{
+    WinSendMsg(help, HM_DISPLAY_HELP, 0, 0);
+    EXPECT_NE(text().find("Using help"), std::string::npos);
+    WinSendMsg(help, HM_EXT_HELP, 0, 0);
+    EXPECT_EQ(pmtestHelpPanel(help), PANEL_MAIN);
+}
+
+TEST_F(Help, KeysHelpAsksTheActiveWindowForItsPanel)
+{
+    WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_HELPKEYS), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    EXPECT_EQ(countReceived(HM_QUERY_KEYS_HELP), 1);
+    EXPECT_EQ(pmtestHelpPanel(help), PANEL_KEYS);
+    pmtestPressKey(client, VK_F9, 0, 0);   // the accelerator does the same
+    pmtestProcessEvents();
+    EXPECT_EQ(countReceived(HM_QUERY_KEYS_HELP), 2);
+}
+
+TEST_F(Help, F1ShowsTheMainWindowsPanel)
+{
+    pmtestPressKey(client, VK_F1, 0, 0);
+    EXPECT_EQ(pmtestHelpPanel(help), PANEL_MAIN);
+    EXPECT_EQ(countReceived(WM_CHAR), 1);   // only the release reaches the client
+}
+
+TEST_F(Help, LinksLeadToPanelsAndAnInformLinkInformsTheWindow)
+{
+    WinSendMsg(help, HM_EXT_HELP, 0, 0);
+    ASSERT_TRUE(pmtestFollowHelpLink(help, 0));
+    EXPECT_EQ(pmtestHelpPanel(help), PANEL_FILE_MENU);
+    for (ULONG n = 0; countReceived(HM_INFORM) == 0; ++n) {
+        WinSendMsg(help, HM_EXT_HELP, 0, 0);
+        ASSERT_TRUE(pmtestFollowHelpLink(help, n)) << "panel 401 has no inform link";
+    }
+    EXPECT_EQ(pmtestHelpPanel(help), PANEL_MAIN);   // an inform link changes no panel
+}
+
+USHORT panelSeenInDialog = 0;
+HWND helpInstance = 0;
+
+void askHelpInDialog(HWND hwnd, ULONG)
+{
+    pmtestPressKey(hwnd, VK_F1, 0, 0);
+    panelSeenInDialog = pmtestHelpPanel(helpInstance);
+    WinDismissDlg(hwnd, 1);
+}
+
+MRESULT plainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_INITDLG)
+        WinAssociateHelpInstance(helpInstance, hwnd);
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(Help, F1InADialogShowsItsExtendedHelp)
+{
+    helpInstance = help;
+    pmtestSetDialogHook(askHelpInDialog);
+    WinDlgBox(HWND_DESKTOP, frame, plainDlgProc, 0, IDD_TAB, nullptr);
+    EXPECT_EQ(panelSeenInDialog, PANEL_TAB);
+    WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(PANEL_OPEN_FILES), MPFROMSHORT(HM_RESOURCEID));
+    WinDlgBox(HWND_DESKTOP, frame, plainDlgProc, 0, IDD_ABOUT, nullptr);
+    EXPECT_EQ(panelSeenInDialog, PANEL_OPEN_FILES);   // the About dialog has no help
+    pmtestSetDialogHook(nullptr);
+}
+
+} // namespace
