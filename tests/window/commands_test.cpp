@@ -3,6 +3,7 @@
 // closing with the Settings record written to the profile.
 #include "tests/window/clientfixture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -362,11 +363,17 @@ TEST_F(ClientTest, ExitWithAnEditedCompositeAsks)
     EXPECT_TRUE(WinIsWindow(hab, frame));
     EXPECT_FALSE(profileHasEntry()) << "a cancelled close saves nothing";
 
-    boxAnswer = MBID_NO;
-    settings.tabWidth = 7;
-    command(CMD_EXIT);
-    EXPECT_EQ(boxesSeen.size(), 2u);
-    EXPECT_TRUE(profileHoldsSettings(settings));
+    // Saving comes with the editing work; until then Yes closes as No does.
+    for (ULONG answer : {MBID_YES, MBID_NO}) {
+        std::remove(profilePath().c_str());
+        boxAnswer = answer;
+        settings.tabWidth = (LONG)answer;
+        size_t asked = boxesSeen.size();
+        command(CMD_EXIT);
+        EXPECT_EQ(boxesSeen.size(), asked + 1) << answer;
+        EXPECT_TRUE(profileHoldsSettings(settings)) << answer;
+        EXPECT_EQ(exitStatus, 0);
+    }
 }
 
 TEST_F(ClientTest, ExitWithAnUneditedCompositeClosesAtOnceAndSavesTheFont)
