@@ -7,6 +7,13 @@
 
 HAB testHab = 0;
 
+// Qt and fontconfig keep allocations for the life of the process; leaks are
+// looked for in the tests of Velk's Qt-free code instead.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
