@@ -52,6 +52,10 @@ BOOL openAndSize(PCSZ name, HFILE *file, ULONG *size) {
 }
 
 BOOL readFileText(HFILE file, PCHAR destination, ULONG *size) {
+  if (*size == 0) { // nothing to read, and no last byte to look at
+    DosClose(file);
+    return FALSE;
+  }
   ULONG actual = 0;
   APIRET result = DosRead(file, destination, *size, &actual);
   DosClose(file);

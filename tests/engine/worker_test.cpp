@@ -26,24 +26,36 @@ std::mutex reportLock;
 std::condition_variable reportArrived;
 std::vector<Report> reports;
 
+// When set, called (once) on the worker thread with the first report.
+void (*onNextReport)();
+
 void recordReport(ULONG message, ULONG request) {
-  std::lock_guard<std::mutex> guard(reportLock);
-  reports.push_back({message, request});
-  reportArrived.notify_all();
+  void (*action)() = onNextReport;
+  onNextReport = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(reportLock);
+    reports.push_back({message, request});
+    reportArrived.notify_all();
+  }
+  if (action != nullptr) action();
 }
 
 // Called at every check of a run on the worker thread.
 int checksSeen;
 int requestAtCheck; // make a request at this check (0: never)
 USHORT requestStage;
+BOOL requestRaiseOnly;
 void (*beforeRequest)();
 void checkHook() {
   checksSeen++;
   if (checksSeen == requestAtCheck) {
     if (beforeRequest != nullptr) beforeRequest();
-    requestComparison(requestStage, TRUE);
+    requestComparison(requestStage, requestRaiseOnly);
   }
 }
+
+// Checks in a run: two while loading, seven while matching.
+const int LOAD_CHECKS = 2, MATCH_CHECKS = 7;
 
 class WorkerTest : public EngineTest {
 protected:
@@ -55,7 +67,9 @@ protected:
     reports.clear();
     checksSeen = 0;
     requestAtCheck = 0;
+    requestRaiseOnly = TRUE;
     beforeRequest = nullptr;
+    onNextReport = nullptr;
     ASSERT_EQ(DosCreateEventSem(nullptr, &compareEvent, 0, FALSE), (APIRET)NO_ERROR);
     compareReport = recordReport;
     compareCheckHook = checkHook;
@@ -106,7 +120,7 @@ TEST_F(WorkerTest, FirstRunLoadsAndReportsDoneForTheInitialRequest) {
 }
 
 TEST_F(WorkerTest, NewerRequestAbandonsTheRunWithoutAReport) {
-  setFileNames(dir.write("a", "1\n2\n3\n"), dir.write("b", "1\n3\n"));
+  setFileNames(dir.write("a", "Abc\n"), dir.write("b", "abc\n"));
   start();
   ASSERT_TRUE(waitForReports(1));
   // Toggle case sensitivity twice while the next run is hashing: the run
@@ -123,6 +137,8 @@ TEST_F(WorkerTest, NewerRequestAbandonsTheRunWithoutAReport) {
   EXPECT_EQ(seen[1].message, (ULONG)WMU_COMPARE_DONE);
   EXPECT_EQ(seen[1].request, first + 1) << "the report answers the newest request";
   EXPECT_EQ(settings.caseSensitive, 1);
+  EXPECT_EQ(partner[1], 0) << "the completed run used the final flag";
+  EXPECT_EQ(checksSeen, LOAD_CHECKS + MATCH_CHECKS + 2 + MATCH_CHECKS);
   EXPECT_TRUE(lineTableInvariants());
   quit();
 }
@@ -136,6 +152,7 @@ TEST_F(WorkerTest, AbandonedLoadIsRedoneEvenWhenOnlyReorderingIsAsked) {
   // changes meanwhile, so only a reload shows its new line.
   requestAtCheck = checksSeen + 1; // after reading File A
   requestStage = STAGE_ORDER;
+  requestRaiseOnly = FALSE; // even a stage written lower: the worker remembers
   beforeRequest = [] { toggleSettingsFlag(&settings.interleaveUnmatched); };
   dir.write("a", "1\n2\n9\n");
   requestComparison(STAGE_LOAD, FALSE);
@@ -143,9 +160,10 @@ TEST_F(WorkerTest, AbandonedLoadIsRedoneEvenWhenOnlyReorderingIsAsked) {
   settle();
   std::vector<Report> seen = reportsSoFar();
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[1].message, (ULONG)WMU_COMPARE_DONE);
+  EXPECT_EQ(seen[1].message, (ULONG)WMU_COMPARE_DONE) << messageText;
   EXPECT_EQ(lineCount[0], 3);
-  EXPECT_EQ(compareStage.load(), STAGE_LOAD) << "the stage only rose while the request was unanswered";
+  // The run after the abandoned one loaded again: it passed the load checks.
+  EXPECT_EQ(checksSeen, LOAD_CHECKS + MATCH_CHECKS + 1 + LOAD_CHECKS + MATCH_CHECKS);
   quit();
 }
 
@@ -171,20 +189,21 @@ TEST_F(WorkerTest, FailedRunIsReportedAndItsStageRemembered) {
 
 TEST_F(WorkerTest, RequestDuringOrderingDoesNotStopIt) {
   setFileNames(dir.write("a", "1\n2\n"), dir.write("b", "2\n1\n"));
+  // A request made after the run's last check (while it orders, or as it
+  // reports) does not stop it: the run reports, and the next run starts
+  // when the worker reaches its wait.
+  onNextReport = [] { requestComparison(STAGE_ORDER, FALSE); };
   start();
-  ASSERT_TRUE(waitForReports(1));
-  // The last check of a match run is after colouring; a request there is
-  // seen, but one made after it (during ordering) is only seen next time.
-  int checksPerMatchRun = 9;
-  requestAtCheck = checksSeen + checksPerMatchRun + 1; // the first check of the following run
-  requestStage = STAGE_ORDER;
-  ULONG first = requestComparison(STAGE_MATCH, FALSE);
   ASSERT_TRUE(waitForReports(2));
   settle();
   std::vector<Report> seen = reportsSoFar();
-  ASSERT_GE(seen.size(), 2u);
-  EXPECT_EQ(seen[1].request, first);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].message, (ULONG)WMU_COMPARE_DONE);
+  EXPECT_EQ(seen[0].request, 0u);
   EXPECT_EQ(seen[1].message, (ULONG)WMU_COMPARE_DONE);
+  EXPECT_EQ(seen[1].request, 1u);
+  EXPECT_EQ(checksSeen, LOAD_CHECKS + MATCH_CHECKS) << "the second run only ordered";
+  EXPECT_TRUE(lineTableInvariants());
   quit();
 }
 
