@@ -7,23 +7,11 @@
 #include "engine/message.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
-#include "platform/system/loadstring.h"
 #include "resources/ids.h"
 
 // Both sizes and their sum with the two end bytes must fit textSize.
 #define MAX_TEXT_SIZE 0x7FFFFFFDu
 
-#ifndef IDS_FILE_TOO_LARGE
-#define IDS_FILE_TOO_LARGE 618
-#endif
-
-// "File too large to compare: " with the name; the information text when the
-// string table does not have it.
-static void tooLargeMessage(PCSZ name) {
-  CHAR probe[2];
-  ULONG id = WinLoadString(0, 0, IDS_FILE_TOO_LARGE, sizeof probe, probe) > 0 ? IDS_FILE_TOO_LARGE : IDS_INFO_FAILED;
-  setMessage(id, name);
-}
 
 BOOL openAndSize(PCSZ name, HFILE *file, ULONG *size) {
   ULONG action = 0;
@@ -41,7 +29,7 @@ BOOL openAndSize(PCSZ name, HFILE *file, ULONG *size) {
   } else if (info.cbFile == 0) {
     setMessage(IDS_ZERO_LENGTH, name);
   } else if (info.cbFile > MAX_TEXT_SIZE) {
-    tooLargeMessage(name);
+    setMessage(IDS_FILE_TOO_LARGE, name);
   } else {
     *size = info.cbFile;
     return TRUE;
@@ -79,7 +67,7 @@ BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned) {
     return FALSE;
   }
   if (sizeA + sizeB > MAX_TEXT_SIZE) { // each fits, so the sum cannot wrap
-    tooLargeMessage(nameB);
+    setMessage(IDS_FILE_TOO_LARGE, nameB);
     DosClose(fileA);
     DosClose(fileB);
     return FALSE;

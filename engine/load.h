@@ -10,7 +10,8 @@ extern const ULONG hashMultiplier[HASH_CHARS];
 
 // Opens `name` for reading (regular files only, others may read but not
 // write) and gives its size. Fails with 603 (open), 604 (information),
-// 605 (zero length) or 618 (too large for the 32-bit sizes) in messageText.
+// 605 (zero length) or 618 (too large for the 32-bit sizes) in messageText,
+// each followed by the name.
 BOOL openAndSize(PCSZ name, HFILE *file, ULONG *size);
 // Reads *size bytes into `destination` and closes the file whatever
 // happens; appends 0x1A (and adds 1 to *size) unless the last byte is 0x1A.

@@ -14,12 +14,8 @@
 #include "engine/message.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
-#include "platform/system/loadstring.h"
 #include "resources/ids.h"
 
-#ifndef IDS_NAME_TOO_LONG
-#define IDS_NAME_TOO_LONG 617
-#endif
 
 // What the held tables are fit for: text fully loaded, lines fully matched.
 // A run that fails or is abandoned half-way leaves tables that a later run
@@ -60,14 +56,6 @@ void releaseTables(USHORT stage) {
   release(&hashBucket);
 }
 
-// "Name too long: " with the start of the name; the open failure text when
-// the string table does not have it.
-static void nameTooLongMessage(PCSZ name) {
-  CHAR probe[2];
-  ULONG id = WinLoadString(0, 0, IDS_NAME_TOO_LONG, sizeof probe, probe) > 0 ? IDS_NAME_TOO_LONG : IDS_OPEN_FAILED;
-  setMessage(id, name);
-}
-
 BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA) {
   size_t lengthB = std::strlen(nameB);
   if (lengthB == 0 || nameB[lengthB - 1] != '/') return TRUE;
@@ -77,11 +65,7 @@ BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA) {
   const char *component = slash != nullptr ? slash + 1 : nameA;
   size_t lengthC = std::strlen(component);
   if (lengthB + lengthC + 1 > sizeB) {
-    CHAR shown[MESSAGE_SIZE];
-    size_t part = lengthB < sizeof shown - 1 ? lengthB : sizeof shown - 1;
-    std::memcpy(shown, nameB, part);
-    shown[part] = '\0';
-    nameTooLongMessage(shown);
+    setMessage(IDS_NAME_TOO_LONG, nameB); // cut to fit messageText
     return FALSE;
   }
   std::memcpy(nameB + lengthB, component, lengthC + 1);

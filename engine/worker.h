@@ -45,7 +45,7 @@ int runComparison(USHORT stage);
 // Releases what a run at `stage` rebuilds; STAGE_QUIT releases everything.
 void releaseTables(USHORT stage);
 // Completes a File B name that ends in '/' with the last component of File
-// A's name, in place. FALSE (message 617 with the name) when the result
+// A's name, in place. FALSE ("Name too long: " with the name) when the result
 // would not fit `sizeB` bytes; fileNameB is then unchanged.
 BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA);
 // Makes a request as the window does: writes compareStage (the larger of

@@ -156,15 +156,12 @@ std::string sparseFile(const TempDir &dir, const char *name, off_t bytes) {
 TEST_F(LoadTest, FilesTooLargeForTheSizeFieldsAreRefused) {
   std::string huge = sparseFile(dir, "huge", (off_t)5 << 30);
   EXPECT_EQ(run(huge, good()), RUN_FAILED);
-  std::string message = messageText;
-  EXPECT_NE(message.find(huge), std::string::npos) << message;
-  EXPECT_EQ(message.rfind("Failed to open", 0), std::string::npos) << message;
+  EXPECT_EQ(std::string(messageText), "File too large to compare: " + huge);
   // Each fits, together they do not.
   std::string half1 = sparseFile(dir, "half1", (off_t)3 << 29);
   std::string half2 = sparseFile(dir, "half2", (off_t)3 << 29);
   EXPECT_EQ(run(half1, half2), RUN_FAILED);
-  message = messageText;
-  EXPECT_NE(message.find(half2), std::string::npos) << message;
+  EXPECT_EQ(std::string(messageText), "File too large to compare: " + half2);
   EXPECT_EQ(fileText, nullptr); // nothing was allocated for them
 }
 
@@ -274,7 +271,7 @@ TEST(FileBCompletion, NameThatWouldNotFitIsRefusedWithoutWritingPastTheBuffer) {
     EXPECT_EQ(std::string(buffer.c_str()), c.result);
     EXPECT_EQ(buffer.substr(c.size), std::string(8, '#')) << "written past the buffer";
     if (!c.fits) {
-      EXPECT_NE(std::string(messageText).find("/d/"), std::string::npos) << messageText;
+      EXPECT_EQ(std::string(messageText), "Name too long: " + c.nameB);
     }
   }
 }
