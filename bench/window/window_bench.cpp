@@ -195,4 +195,42 @@ static void BM_PageDown(benchmark::State &state)
 }
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMicrosecond);
 
+// A composite whose lines alternate between matched and unmatched, so that
+// the overview strip has one rectangle per line (about 49000 blocks and
+// runs over 65532 lines): a full paint of the strip alone.
+static void BM_OverviewOfAlternatingLines(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    static bool made = false;
+    if (!made) {
+        made = true;
+        std::ofstream a(fileNameA), b(fileNameB);
+        for (int i = 0; i < 16383; ++i) {
+            a << "common " << i << "\n" << "only in A " << i << "\n";
+            b << "common " << i << "\n" << "only in B " << i << "\n";
+        }
+        a.close();
+        b.close();
+        ULONG posts = 0;
+        DosResetEventSem(compareEvent, &posts);
+        releaseTables(STAGE_LOAD);
+        if (runComparison(STAGE_LOAD) != RUN_COMPLETED) {
+            state.SkipWithError(messageText);
+            return;
+        }
+        WinSendMsg(client, WMU_COMPARE_DONE, MPFROMLONG(compareRequest.load()), 0);
+        pmtestProcessEvents();
+    }
+    RECTL strip = {layout.textWidth + scrollBarWidth, 0, layout.clientWidth, layout.clientHeight};
+    for (auto _ : state) {
+        WinInvalidateRect(client, &strip, FALSE);
+        WinUpdateWindow(client);
+    }
+    state.counters["lines"] = totalLines;
+}
+BENCHMARK(BM_OverviewOfAlternatingLines)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();
