@@ -27,6 +27,18 @@ static const UCHAR *textOf(LONG entry)
     return (const UCHAR *)lineStart[entry];
 }
 
+// The end of a composite entry's text. The lines of one file lie one after
+// the other in the file text, so a line that is not its file's last ends
+// where the next one starts; only the last lines (and pasted lines) are
+// scanned for their end.
+static const UCHAR *entryEnd(LONG entry)
+{
+    LONG countA = lineCount[0];
+    if ((entry < countA) || (entry > countA && entry < totalLines))
+        return textOf(entry + 1);
+    return lineEnd(textOf(entry));
+}
+
 bool filesCompareEqual()
 {
     LONG countA = lineCount[0];
@@ -44,7 +56,7 @@ bool writeComposite(std::FILE *out)
     const UCHAR *pendingEnd = nullptr;
     for (LONG entry = compositeNext[0]; entry != 0; entry = compositeNext[entry]) {
         const UCHAR *start = textOf(entry);
-        const UCHAR *end = lineEnd(start);
+        const UCHAR *end = entryEnd(entry);
         if (start == pendingEnd && pending) {
             pendingEnd = end;
             continue;
