@@ -73,6 +73,12 @@ TEST(Files, WriteCreatesThenReplacesAndReadGivesTheBytesBack) {
   EXPECT_EQ(contents(name), "new\x1A");
   // Open-if-exists without create does not make a file.
   EXPECT_EQ(openFile(dir.path() + "/none", &file, openExisting, OPEN_ACCESS_WRITEONLY), (APIRET)ERROR_FILE_NOT_FOUND);
+  // Saving onto a FIFO, a device or a directory is refused without blocking.
+  std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string &target : {fifo, std::string("/dev/null"), dir.path()}) {
+    EXPECT_EQ(openFile(target, &file, createOrReplace, writeSaving), (APIRET)ERROR_NOT_REGULAR_FILE) << target;
+  }
   // Fail-if-exists refuses an existing one.
   EXPECT_EQ(openFile(name, &file, OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_FAIL_IF_EXISTS, OPEN_ACCESS_WRITEONLY),
             (APIRET)ERROR_FILE_EXISTS);
