@@ -76,7 +76,7 @@ void fillFileStatus(const struct stat &st, const char *name, FILESTATUS3 *info) 
   info->attrFile = attributes;
 }
 
-// open(2) access flags for the OS/2 style mode word.
+// open(2) access flags for the access part of a DosOpen mode word.
 static int accessFlags(ULONG openMode) {
   int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   switch (openMode & 0x000F) {
