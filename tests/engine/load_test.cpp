@@ -230,6 +230,11 @@ TEST_F(LoadTest, LongLinesCapTheWidthAndNulAndCrOnlyTextsLoad) {
   EXPECT_EQ(longestLine, 512);
   ASSERT_EQ(run(dir.write("a", "\n"), dir.write("b", "\n")), RUN_COMPLETED);
   EXPECT_EQ(longestLine, 8);
+  ASSERT_EQ(run(dir.write("a", std::string(502, 'q') + "\r\n"), dir.write("b", "  " + std::string(501, 'r') + "\r\n")),
+            RUN_COMPLETED);
+  EXPECT_EQ(longestLine, 512); // 505 bytes with blanks, CR and LF: 512 exactly
+  ASSERT_EQ(run(dir.write("a", std::string(502, 'q') + "\n"), dir.write("b", "x")), RUN_COMPLETED);
+  EXPECT_EQ(longestLine, 510);
   ASSERT_EQ(run(dir.write("a", std::string("a\0b\nc\n", 6)), dir.write("b", std::string("a\0b\n", 4))), RUN_COMPLETED);
   EXPECT_EQ(partner[1], 3);
   ASSERT_EQ(run(dir.write("a", "one\rtwo\rthree\r"), dir.write("b", "one\rtwo\r")), RUN_COMPLETED);
