@@ -129,6 +129,20 @@ void restore(SyntheticTable &table, const Snapshot &before) {
   for (LONG i = 1; i <= totalLines; i++)
     if (partner[i] != 0 && table.hashes[(size_t)i] != table.hashes[(size_t)partner[i]])
       return ::testing::AssertionFailure() << "unequal lines paired at " << i;
+  // Extension went as far as it could: next to every pair, and next to the
+  // beginnings and ends of both files, no two equal lines are left free.
+  LONG nA = lineCount[0], n = totalLines;
+  auto freeAndEqual = [&](LONG x, LONG y) {
+    return x >= 1 && x <= nA && y > nA && y <= n && partner[x] == 0 && partner[y] == 0 &&
+           table.hashes[(size_t)x] == table.hashes[(size_t)y];
+  };
+  if (nA > 0 && freeAndEqual(1, nA + 1)) return ::testing::AssertionFailure() << "common first line left free";
+  if (freeAndEqual(nA, n)) return ::testing::AssertionFailure() << "common last line left free";
+  for (LONG i = 1; i <= nA; i++) {
+    LONG k = partner[i];
+    if (k != 0 && (freeAndEqual(i + 1, k + 1) || freeAndEqual(i - 1, k - 1)))
+      return ::testing::AssertionFailure() << "pair " << i << "," << k << " not extended";
+  }
   return ::testing::AssertionSuccess();
 }
 
