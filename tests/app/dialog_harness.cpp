@@ -2,11 +2,10 @@
 
 #include "resources/ids.h"
 
-#include <set>
 
 std::map<ULONG, DialogScript> dialogScripts;
 std::vector<ULONG> dialogsOpened;
-static std::set<HWND> ended;
+static bool stillOpen(HWND dialog);
 
 static void hook(HWND dialog, ULONG id)
 {
@@ -20,6 +19,9 @@ static void hook(HWND dialog, ULONG id)
     dialogScripts.erase(found);
     script(dialog);
     pmtestProcessEvents();
+    // A dialog the script left open is cancelled, so a test that expected
+    // it to end fails instead of waiting for ever.
+    cancelDialog(dialog);
 }
 
 void installDialogHook() { pmtestSetDialogHook(hook); }
@@ -75,7 +77,16 @@ void pressKeyIn(HWND dialog, ULONG id, USHORT vk)
     pmtestProcessEvents();
 }
 
+// Whether the dialog is still up (a dismissed dialog is hidden at once).
+static bool stillOpen(HWND dialog)
+{
+    SWP swp;
+    return WinQueryWindowPos(dialog, &swp) && (swp.fl & SWP_SHOW);
+}
+
 void cancelDialog(HWND dialog)
 {
-    WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_DISMISS), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+    pmtestProcessEvents();
+    if (stillOpen(dialog))
+        WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_DISMISS), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
 }

@@ -1,7 +1,8 @@
 // Running Velk's modal dialogs headless: each test gives a script per
 // dialog template; the windowing layer's dialog hook runs it once the
 // dialog is up. A script drives the dialog with messages and key presses,
-// reads its controls back, and ends it (or leaves it to Cancel).
+// reads its controls back, and ends it; a dialog still open after its
+// script is cancelled.
 #pragma once
 
 #include "platform/pm/pm.h"

@@ -45,6 +45,10 @@ void answerDialog(HWND dlg, ULONG id)
         auto script = openScripts.front();
         openScripts.erase(openScripts.begin());
         script(dlg);
+        pmtestProcessEvents();
+        SWP swp;
+        if (WinQueryWindowPos(dlg, &swp) && (swp.fl & SWP_SHOW))
+            WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_DISMISS), 0); // left open: cancel
         return;
     }
     WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_DISMISS), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
