@@ -3,6 +3,7 @@
 // directory, names with blanks and non-ASCII characters.
 #include "app/dialogs.h"
 #include "app/opendlg.h"
+#include "app/startup.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
 #include "tests/app/dialog_harness.h"
@@ -398,6 +399,20 @@ TEST_F(OpenFiles, HelpInformOpensTheColourInformation)
         cancelDialog(dlg);
     });
     EXPECT_EQ(dialogsOpened, (std::vector<ULONG>{IDD_OPEN_FILES, IDD_COLOUR_INFO}));
+}
+
+TEST_F(OpenFiles, HelpShowsTheDialogsPanel)
+{
+    ASSERT_NE(hwndHelp, NULLHANDLE);
+    names(tree.path("a.txt"), tree.path("b.txt"));
+    USHORT panel = 0;
+    run([&](HWND dlg) {
+        WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_HELPBUTTON), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+        pmtestProcessEvents();
+        panel = pmtestHelpPanel(hwndHelp);
+        cancelDialog(dlg);
+    });
+    EXPECT_EQ(panel, PANEL_OPEN_FILES);
 }
 
 TEST(OpenFileNames, ParentDirectory)

@@ -1,5 +1,6 @@
 // The Tab setting, colour information and About dialogs, driven headless.
 #include "app/dialogs.h"
+#include "app/startup.h"
 #include "engine/settings.h"
 #include "resources/ids.h"
 #include "tests/app/dialog_harness.h"
@@ -117,6 +118,22 @@ TEST_F(SmallDialogs, TabSpinStaysWithinItsLimits)
         EXPECT_GE(spinValue(dlg), 0);
         press(dlg, DID_DISMISS);
     });
+}
+
+TEST_F(SmallDialogs, TabHelpShowsItsPanel)
+{
+    ASSERT_NE(hwndHelp, NULLHANDLE);
+    settings.tabWidth = 3;
+    USHORT panel = 0;
+    run(TABDLGPROC, IDD_TAB, [&](HWND dlg) {
+        press(dlg, DID_HELPBUTTON);
+        pmtestProcessEvents();
+        panel = pmtestHelpPanel(hwndHelp);
+        EXPECT_EQ(spinValue(dlg), 3); // still open, nothing changed
+        press(dlg, DID_DISMISS);
+    });
+    EXPECT_EQ(panel, PANEL_TAB);
+    EXPECT_EQ(settings.tabWidth, 3);
 }
 
 std::vector<std::string> currentColourColumn(HWND dlg)
