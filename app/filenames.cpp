@@ -25,8 +25,13 @@ void showNamedProblem(ULONG id, PCSZ name)
     // A name longer than the text has room for is cut with "..." so the
     // box still says what it is about.
     int n = std::snprintf(text, sizeof text, "%s%s", prefix, name);
-    if (n >= (int)sizeof text)
-        std::memcpy(text + sizeof text - 4, "...", 4);
+    if (n >= (int)sizeof text) {
+        // Cut at a character boundary, never inside a UTF-8 sequence.
+        size_t cut = sizeof text - 4;
+        while (cut > 0 && ((UCHAR)text[cut] & 0xC0) == 0x80)
+            cut--;
+        std::memcpy(text + cut, "...", 4);
+    }
     showProblem(text);
 }
 

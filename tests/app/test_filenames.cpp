@@ -207,6 +207,17 @@ TEST_F(FileNames, TooLongNamesAreRefused)
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].rfind("Name too long: xxx", 0), 0u);
     EXPECT_LE(problems[0].size(), 511u);
+    EXPECT_EQ(problems[0].substr(problems[0].size() - 3), "...");
+
+    // Cut short between characters, not inside one.
+    resetFakeServices();
+    std::string wide;
+    while (wide.size() < 5000)
+        wide += "\xc3\xbc"; // "ü"
+    EXPECT_EQ(decide({wide, "b.txt"}), START_ASK);
+    ASSERT_EQ(problems.size(), 1u);
+    std::string shown = problems[0].substr(0, problems[0].size() - 3);
+    EXPECT_EQ((shown.size() - std::strlen("Name too long: ")) % 2, 0u);
     EXPECT_EQ(std::string(nameA), tree.root + "/");
     EXPECT_EQ(std::string(nameB), tree.root + "/b.txt");
 }
