@@ -46,5 +46,6 @@ HEV compareEvent;
 std::atomic<ULONG> compareRequest{0};
 char *fileNameA;
 char *fileNameB;
+std::mutex fileNameLock;
 ULONG maxPathLength = 4096;
 CompareReportFn compareReport;

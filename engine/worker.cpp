@@ -131,6 +131,31 @@ static int matchStage() {
   return RUN_COMPLETED;
 }
 
+// The names a run at STAGE_LOAD loads from: copies taken under
+// fileNameLock, so the window may change the buffers while the files are read.
+static CHAR runNameA[4096], runNameB[4096];
+
+static BOOL copyName(PSZ copy, PCSZ name) {
+  size_t length = std::strlen(name);
+  if (length + 1 > sizeof runNameA) {
+    setMessage(IDS_NAME_TOO_LONG, name);
+    return FALSE;
+  }
+  std::memcpy(copy, name, length + 1);
+  return TRUE;
+}
+
+// Completes File B's name for good and takes copies of both names.
+static BOOL takeFileNames() {
+  std::lock_guard<std::mutex> guard(fileNameLock);
+  if (fileNameA == nullptr || fileNameB == nullptr) {
+    setMessage(IDS_OPEN_FAILED, "");
+    return FALSE;
+  }
+  return completeFileBName(fileNameB, maxPathLength, fileNameA) && copyName(runNameA, fileNameA) &&
+         copyName(runNameB, fileNameB);
+}
+
 int runComparison(USHORT stage) {
   // A run rebuilds what its stage covers; whatever an earlier run left of
   // it is released first (the worker has done so already: nothing is freed twice).
@@ -138,12 +163,9 @@ int runComparison(USHORT stage) {
   int outcome = RUN_COMPLETED;
   if (stage >= STAGE_LOAD) {
     BOOL abandoned = FALSE;
-    if (fileNameA == nullptr || fileNameB == nullptr) {
-      setMessage(IDS_OPEN_FAILED, "");
+    if (!takeFileNames()) {
       outcome = RUN_FAILED;
-    } else if (!completeFileBName(fileNameB, maxPathLength, fileNameA)) {
-      outcome = RUN_FAILED;
-    } else if (!loadFiles(fileNameA, fileNameB, &abandoned)) {
+    } else if (!loadFiles(runNameA, runNameB, &abandoned)) {
       outcome = abandoned ? RUN_ABANDONED : RUN_FAILED;
     } else {
       textLoaded = true;

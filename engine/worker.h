@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/base.h"
 
@@ -33,6 +34,11 @@ extern HEV compareEvent;
 extern std::atomic<ULONG> compareRequest;  // number of the newest request
 extern char *fileNameA, *fileNameB;        // buffers of maxPathLength bytes
 extern ULONG maxPathLength;
+// Guards fileNameA and fileNameB once the worker exists: a run at
+// STAGE_LOAD holds it only while it completes File B's name and copies both
+// names for its own use (never while it reads files), so the window thread
+// takes it around its own reads and writes of the names and never waits long.
+extern std::mutex fileNameLock;
 
 typedef void (*CompareReportFn)(ULONG message, ULONG request);
 extern CompareReportFn compareReport;

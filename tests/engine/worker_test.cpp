@@ -50,7 +50,7 @@ void checkHook() {
   checksSeen++;
   if (checksSeen == requestAtCheck) {
     if (beforeRequest != nullptr) beforeRequest();
-    requestComparison(requestStage, requestRaiseOnly);
+    if (requestStage != 0) requestComparison(requestStage, requestRaiseOnly);
   }
 }
 
@@ -242,6 +242,36 @@ TEST_F(WorkerTest, StaleReportIsRecognisableByItsRequestNumber) {
   EXPECT_LT(answered, newest);
   ASSERT_TRUE(waitForReports(2));
   EXPECT_EQ(reportsSoFar()[1].request, newest);
+  quit();
+}
+
+bool lockWasFree;
+
+TEST_F(WorkerTest, NamesCanChangeWhileTheFilesAreReadAndTheRunUsesItsCopies) {
+  std::string nameA = dir.write("same.txt", "1\n2\n3\n");
+  mkdir((dir.path() + "/b").c_str(), 0755);
+  dir.write("b/same.txt", "1\n");
+  setFileNames(nameA, dir.path() + "/b/");
+  lockWasFree = false;
+  requestAtCheck = 1; // after File A was read, before File B is opened
+  requestStage = 0;   // no request: the run goes on
+  beforeRequest = [] {
+    // As the Open Files dialog does: the names change under the lock, which
+    // the run does not hold while it reads.
+    lockWasFree = fileNameLock.try_lock();
+    if (!lockWasFree) return;
+    std::strcpy(fileNameA, "/nonexistent/a");
+    std::strcpy(fileNameB, "/nonexistent/b");
+    fileNameLock.unlock();
+  };
+  start();
+  ASSERT_TRUE(waitForReports(1));
+  EXPECT_TRUE(lockWasFree);
+  std::vector<Report> seen = reportsSoFar();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].message, (ULONG)WMU_COMPARE_DONE) << messageText;
+  EXPECT_EQ(lineCount[0], 3);
+  EXPECT_EQ(lineCount[1], 1) << "File B was read under the name completed before the change";
   quit();
 }
 
