@@ -18,6 +18,7 @@
 #include "resources/ids.h"
 
 #include <cstring>
+#include <mutex>
 
 // Whether each entry field has been set up in this opening, and the window
 // procedure both had before they were subclassed.
@@ -92,9 +93,14 @@ BOOL appendEntryName(PSZ name, PCSZ entry)
 }
 
 // One side at opening: the name is split at its last '/' into the
-// directory text and the entry text, and the lists are filled.
-static void openSide(HWND hwnd, PCSZ name, USHORT entryId, PSZ scratch)
+// directory text and the entry text, and the lists are filled. The name is
+// copied first, under the lock a run takes while it completes File B's name.
+static void openSide(HWND hwnd, PCSZ sharedName, USHORT entryId, PSZ name, PSZ scratch)
 {
+    {
+        std::lock_guard<std::mutex> hold(fileNameLock);
+        std::strcpy(name, sharedName);
+    }
     PCSZ slash = std::strrchr(name, '/');
     if (slash) {
         size_t length = slash - name + 1;
@@ -185,8 +191,12 @@ static void openFiles(HWND hwnd, PSZ scratch[3])
 
     if (std::strcmp(nameA, nameB) == 0)
         return;
-    std::strcpy(fileNameA, nameA);
-    std::strcpy(fileNameB, nameB);
+    {
+        // A run may be taking its copies of the names right now.
+        std::lock_guard<std::mutex> hold(fileNameLock);
+        std::strcpy(fileNameA, nameA);
+        std::strcpy(fileNameB, nameB);
+    }
     WinDismissDlg(hwnd, 1);
 }
 
@@ -302,12 +312,12 @@ MRESULT OPENDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
                           MPFROMSHORT((USHORT)maxPathLength), 0);
         WinSendDlgItemMsg(hwnd, IDC_OPEN_ENTRY_B, EM_SETTEXTLIMIT,
                           MPFROMSHORT((USHORT)maxPathLength), 0);
-        PSZ scratch[1];
-        if (!takeScratch(hwnd, scratch, 1))
+        PSZ scratch[2];
+        if (!takeScratch(hwnd, scratch, 2))
             return 0;
-        openSide(hwnd, fileNameA, IDC_OPEN_ENTRY_A, scratch[0]);
-        openSide(hwnd, fileNameB, IDC_OPEN_ENTRY_B, scratch[0]);
-        giveScratch(scratch, 1);
+        openSide(hwnd, fileNameA, IDC_OPEN_ENTRY_A, scratch[0], scratch[1]);
+        openSide(hwnd, fileNameB, IDC_OPEN_ENTRY_B, scratch[0], scratch[1]);
+        giveScratch(scratch, 2);
         return 0; // the focus goes to the first tab stop, File A's entry field
     }
     case WM_CONTROL:

@@ -71,8 +71,13 @@ void enterItem(HWND dialog, ULONG id)
 
 void pressKeyIn(HWND dialog, ULONG id, USHORT vk)
 {
-    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, id));
-    pmtestProcessEvents();
+    // The focus arrives through the event loop; the key must not go out
+    // before it has.
+    HWND control = WinWindowFromID(dialog, id);
+    for (int tries = 0; tries < 50 && WinQueryFocus(HWND_DESKTOP) != control; tries++) {
+        WinSetFocus(HWND_DESKTOP, control);
+        pmtestProcessEvents();
+    }
     pmtestPressKey(dialog, vk, 0, 0);
     pmtestProcessEvents();
 }

@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <dirent.h>
 #include <cstring>
 #include <linux/capability.h>
@@ -413,6 +417,33 @@ TEST_F(OpenFiles, HelpShowsTheDialogsPanel)
         cancelDialog(dlg);
     });
     EXPECT_EQ(panel, PANEL_OPEN_FILES);
+}
+
+// A run takes its copies of the names under fileNameLock; the dialog never
+// writes them while a run holds it.
+TEST_F(OpenFiles, OpenWritesTheNamesOnlyUnderTheLock)
+{
+    names(tree.path("a.txt"), tree.path("b.txt"));
+    std::string seenA, seenB;
+    ULONG result = run([&](HWND dlg) {
+        std::atomic<bool> locked{false};
+        std::thread run([&] {
+            std::lock_guard<std::mutex> hold(fileNameLock);
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            seenA = fileNameA;
+            seenB = fileNameB;
+        });
+        while (!locked)
+            std::this_thread::yield();
+        WinSetDlgItemText(dlg, IDC_OPEN_ENTRY_B, "sub/c.txt");
+        WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_ACCEPT), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+        run.join();
+    });
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(seenA, tree.path("a.txt"));
+    EXPECT_EQ(seenB, tree.path("b.txt"));
+    EXPECT_EQ(std::string(fileNameB), tree.path("sub/c.txt"));
 }
 
 TEST(OpenFileNames, ParentDirectory)
