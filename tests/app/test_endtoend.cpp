@@ -222,4 +222,20 @@ TEST_F(EndToEnd, MissingFileShowsTheProblemThenTheDialogAndCancelEnds)
     EXPECT_EQ(exitStatus(), 0) << log();
 }
 
+TEST_F(EndToEnd, OneNameOpensTheDialogAndEnterThereCompares)
+{
+    start({"a.txt"});
+    std::string dialog = waitForWindow("^Open Files$");
+    ASSERT_FALSE(dialog.empty()) << log();
+    // File B's entry field is three tab stops on (past File A's two lists);
+    // the keypad Enter there acts as Open.
+    press(dialog, "Tab Tab Tab ctrl+a b period t x t KP_Enter");
+    std::string frame = waitForWindow("^Velk ");
+    ASSERT_FALSE(frame.empty()) << log();
+    EXPECT_EQ(output("xdotool getwindowname " + frame),
+              "Velk " + tree.path("a.txt") + " " + tree.path("b.txt"));
+    press(frame, "F3");
+    EXPECT_EQ(exitStatus(), 0) << log();
+}
+
 } // namespace
