@@ -58,8 +58,11 @@ extern const LONG defaultColour[COLOUR_SLOTS];
 // The built-in defaults.
 void defaultSettings(Settings *record);
 // Lays the stored entry over `record`: at most 116 bytes, a shorter entry
-// replaces only the start. Missing entry: `record` is unchanged. Returns
-// the number of bytes taken.
+// replaces only the start. Missing entry: `record` is unchanged. A member
+// the entry gives an unusable value (a colour that is none of the sixteen,
+// a flag other than 0 or 1, a tab width outside 0..511, a face name without
+// its NUL in the first 32 bytes) gets its default. Returns the number of
+// bytes taken.
 ULONG loadSettings(Settings *record);
 // Stores all 116 bytes of `record`; FALSE when the profile could not be written.
 BOOL storeSettings(const Settings *record);

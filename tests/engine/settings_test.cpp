@@ -108,7 +108,13 @@ TEST_F(SettingsTest, ShortEntryOverlaysOnlyTheStart) {
 
 TEST_F(SettingsTest, LongEntryGivesOnly116Bytes) {
   unsigned char stored[200];
-  for (int i = 0; i < 200; i++) stored[i] = (unsigned char)i;
+  Settings record;
+  defaultSettings(&record);
+  record.colour[2] = 14;
+  record.tabWidth = 8;
+  record.reserved2 = 0x4242;
+  std::memcpy(stored, &record, 116);
+  for (int i = 116; i < 200; i++) stored[i] = (unsigned char)i;
   ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Velk", "Options", stored, sizeof stored));
   struct {
     Settings record;
@@ -134,6 +140,40 @@ TEST_F(SettingsTest, ShorterFaceNameKeepsTheOldTail) {
   loadSettings(&loaded);
   EXPECT_STREQ(loaded.fontFaceName, "Mono");
   EXPECT_EQ(std::memcmp(loaded.fontFaceName + 5, "tica Bold", 10), 0);
+}
+
+TEST_F(SettingsTest, UnusableStoredValuesFallBackToTheirDefaults) {
+  Settings stored;
+  defaultSettings(&stored);
+  const LONG colours[8] = {0, 7, 16, -3, 15, -2, 8, 123456};
+  std::memcpy(stored.colour, colours, sizeof colours);
+  stored.ignoreLeadingBlanks = 1; // usable: kept
+  stored.ignoreAllBlanks = 2;
+  stored.caseSensitive = 0xFFFF;
+  stored.showLineNumbers = 1;
+  stored.tabWidth = 512;
+  stored.reserved1 = 77;
+  std::memset(stored.fontFaceName, 'F', sizeof stored.fontFaceName);
+  ASSERT_TRUE(storeSettings(&stored));
+  Settings loaded;
+  defaultSettings(&loaded);
+  loadSettings(&loaded);
+  const LONG expected[8] = {1, 11, 12, 13, 15, -2, 8, -2};
+  for (int slot = 0; slot < 8; slot++) EXPECT_EQ(loaded.colour[slot], expected[slot]) << "slot " << slot;
+  EXPECT_EQ(loaded.ignoreLeadingBlanks, 1);
+  EXPECT_EQ(loaded.ignoreAllBlanks, 1);
+  EXPECT_EQ(loaded.caseSensitive, 1);
+  EXPECT_EQ(loaded.showLineNumbers, 1);
+  EXPECT_EQ(loaded.tabWidth, 4);
+  EXPECT_EQ(loaded.reserved1, 77);
+  EXPECT_STREQ(loaded.fontFaceName, "");
+  EXPECT_EQ(loaded.fontFaceName[1], 'F');
+  for (LONG width : {-1, 0, 511}) {
+    stored.tabWidth = width;
+    ASSERT_TRUE(storeSettings(&stored));
+    loadSettings(&loaded);
+    EXPECT_EQ(loaded.tabWidth, width < 0 ? 4 : width);
+  }
 }
 
 TEST(SettingsRecord, ToggleFlipsTheLowestBit) {
