@@ -129,10 +129,9 @@ BOOL WinTerminate(HAB)
     }
     for (Window *w : left)
         WinDestroyWindow(w->hwnd);
-    QCoreApplication::removePostedEvents(dispatcher);
-    delete dispatcher;
-    dispatcher = nullptr;
-    // The QApplication is kept: Qt does not support making a second one.
+    // The dispatcher and the QApplication stay: a worker thread that is still
+    // running may post once more (its message is then dropped), and Qt does
+    // not support making a second application object.
     return TRUE;
 }
 
