@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "window/window.h"
 
 static HWND frame, client;
+static std::string benchDir; // the files of the comparison, removed at the end
 
 static ULONG ignoreBox(PCSZ, PCSZ, ULONG, ULONG)
 {
@@ -51,6 +53,7 @@ static bool setUp()
     if (!mkdtemp(pattern))
         return false;
     std::string dir = pattern;
+    benchDir = dir;
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
     writeFiles(dir);
 
@@ -233,4 +236,16 @@ static void BM_OverviewOfAlternatingLines(benchmark::State &state)
 }
 BENCHMARK(BM_OverviewOfAlternatingLines)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!benchDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(benchDir, ignored);
+    }
+    return 0;
+}
