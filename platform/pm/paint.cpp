@@ -11,7 +11,9 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 
 #include <cstring>
 #include <map>
@@ -332,6 +334,70 @@ LONG GpiLine(HPS hps, const POINTL *pptl)
     return GPI_OK;
 }
 
+// The font as the glyphs of one face at the image's resolution.
+static const QRawFont &rawFontFor(const QFont &font, const QImage &device)
+{
+    static QString key;
+    static QRawFont raw;
+    QString wanted = font.key() + QString::number(device.logicalDpiY());
+    if (wanted != key) {
+        QFont sized = font;
+        if (font.pixelSize() <= 0)
+            sized.setPixelSize(qRound(font.pointSizeF() * device.logicalDpiY() / 72.0));
+        raw = QRawFont::fromFont(sized);
+        key = wanted;
+    }
+    return raw;
+}
+
+// Draws text one character per column: character i starts at origin.x +
+// i * step, so scrolled and freshly painted text line up whatever the
+// font's own advances. The glyphs of the font's face go out in one run;
+// characters the face lacks are drawn one by one with Qt's font fallback.
+// Returns the number of columns drawn.
+static int drawOnGrid(QPainter &painter, const QFont &font, const QImage &device,
+                      const QString &text, QPoint origin, int step)
+{
+    painter.setFont(font);
+    const QRawFont &raw = rawFontFor(font, device);
+    bool plain = raw.isValid();
+    for (QChar c : text)
+        if (c.isSurrogate())
+            plain = false;
+    if (!plain) {
+        int column = 0;
+        for (int i = 0; i < text.size(); ++i, ++column) {
+            int len = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+            painter.drawText(QPoint(origin.x() + column * step, origin.y()), text.mid(i, len));
+            i += len - 1;
+        }
+        return column;
+    }
+    QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    QList<quint32> present;
+    QList<QPointF> positions;
+    present.reserve(glyphs.size());
+    positions.reserve(glyphs.size());
+    for (int i = 0; i < glyphs.size() && i < text.size(); ++i) {
+        QPoint at(origin.x() + i * step, origin.y());
+        if (glyphs[i] != 0) {
+            present.append(glyphs[i]);
+            positions.append(at);
+        } else if (!text[i].isSpace()) {
+            painter.drawText(at, QString(text[i]));
+        }
+    }
+    if (!present.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(present);
+        run.setPositions(positions);
+        run.setUnderline(font.underline());
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    return (int)text.size();
+}
+
 LONG GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect,
                         ULONG flOptions, LONG lCount, PCCH pchString, PLONG)
 {
@@ -355,17 +421,10 @@ LONG GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect,
             ip.painter.setClipRect(box, ps->clipped ? Qt::IntersectClip : Qt::ReplaceClip);
         ip.painter.setFont(ps->current);
         ip.painter.setPen(colourOf(ps->colour));
-        // One character per column: character i starts at x + i * the average
-        // character width, so scrolled and freshly painted text line up.
         int step = fm.horizontalAdvance(QLatin1Char('x'));
-        int x = pptlStart->x, baseline = h - pptlStart->y;
-        for (int i = 0; i < text.size(); ++i) {
-            int len = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-            ip.painter.drawText(QPoint(x, baseline), text.mid(i, len));
-            x += step;
-            i += len - 1;
-        }
-        touched.setWidth(x - pptlStart->x);
+        int columns = drawOnGrid(ip.painter, ps->current, w->image, text,
+                                 QPoint(pptlStart->x, h - pptlStart->y), step);
+        touched.setWidth(columns * step);
     }
     updateScreen(w, touched.united(box));
     if (flOptions & CHS_LEAVEPOS)
