@@ -166,18 +166,27 @@ void sliderReleased(HWND hwnd, QScrollBar *bar)
     }
 }
 
+// Ascending order: letter case ignored first, then exact, so the order is
+// total and a list filled this way stays sorted.
+int compareItems(const QString &a, const QString &b)
+{
+    int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c : QString::compare(a, b, Qt::CaseSensitive);
+}
+
+// Where a sorted insertion goes: after every item that is not greater
+// (a binary search over a list kept in this order).
 int sortedPosition(QListWidget *list, const QString &text)
 {
-    int n = list->count();
-    for (int i = 0; i < n; ++i) {
-        const QString other = list->item(i)->text();
-        int c = QString::compare(other, text, Qt::CaseInsensitive);
-        if (c == 0)
-            c = QString::compare(other, text, Qt::CaseSensitive);
-        if (c > 0)
-            return i;
+    int low = 0, high = list->count();
+    while (low < high) {
+        int mid = low + (high - low) / 2;
+        if (compareItems(list->item(mid)->text(), text) > 0)
+            high = mid;
+        else
+            low = mid + 1;
     }
-    return n;
+    return low;
 }
 
 MRESULT scrollBarMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)

@@ -175,3 +175,30 @@ TEST_F(Controls, ChildWindowsKeepTheirPlaceFromTheBottomLeft)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Controls, SortedInsertionMatchesAFullSort)
+{
+    HWND list = make(WC_LISTBOX, "", WS_TABSTOP, 10, 10, 100, 100, 106);
+    std::vector<std::string> names;
+    unsigned seed = 12345;
+    for (int i = 0; i < 500; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::string name;
+        for (int k = 0; k < 1 + (int)(seed >> 28); ++k)
+            name += "aBbAc._["[(seed >> (3 * k)) % 8];
+        names.push_back(name);
+        WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name.c_str()));
+    }
+    ASSERT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0)), 500);
+    for (int i = 1; i < 500; ++i) {
+        std::string a = item(list, i - 1), b = item(list, i);
+        std::string la = a, lb = b;
+        for (char &c : la) c = (char)std::tolower((unsigned char)c);
+        for (char &c : lb) c = (char)std::tolower((unsigned char)c);
+        EXPECT_TRUE(la < lb || (la == lb && a <= b)) << i << ": " << a << " before " << b;
+    }
+}
+
+} // namespace
