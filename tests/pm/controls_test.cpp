@@ -186,8 +186,10 @@ TEST_F(Controls, SortedInsertionMatchesAFullSort)
     for (int i = 0; i < 500; ++i) {
         seed = seed * 1103515245u + 12345u;
         std::string name;
-        for (int k = 0; k < 1 + (int)(seed >> 28); ++k)
-            name += "aBbAc._["[(seed >> (3 * k)) % 8];
+        for (int k = 0; k < 1 + (int)(seed >> 28); ++k) {
+            seed = seed * 1103515245u + 12345u;
+            name += "aBbAc._["[(seed >> 16) % 8];
+        }
         names.push_back(name);
         WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name.c_str()));
     }
