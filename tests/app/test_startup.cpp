@@ -2,6 +2,7 @@
 // windowing layer headless, problem boxes and dialogs answered by the
 // windowing layer's test hooks. Each test is one run of the window program.
 #include "app/startup.h"
+#include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/pm/pmtest.h"
 #include "resources/ids.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,37 @@ TEST_F(StartUp, NoArgumentsOpenTheDialogOnTheCurrentDirectory)
     EXPECT_EQ(run({}), 0);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(opened, (std::vector<ULONG>{IDD_OPEN_FILES}));
+}
+
+TEST_F(StartUp, SettingsComeFromTheProfile)
+{
+    // No profile: the defaults stay, without a message.
+    defaultSettings(&settings);
+    Settings defaults = settings;
+    LONG seenWidth = -1;
+    openScripts.push_back([&](HWND dlg) {
+        seenWidth = settings.tabWidth;
+        WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_DISMISS), 0);
+    });
+    EXPECT_EQ(run({tree.path("a.txt")}), 0);
+    EXPECT_EQ(std::memcmp(&settings, &defaults, sizeof settings), 0);
+    EXPECT_EQ(seenWidth, defaults.tabWidth);
+    EXPECT_TRUE(boxes.empty());
+
+    // A stored record is in force by the time the dialog opens.
+    Settings stored = defaults;
+    stored.tabWidth = 9;
+    stored.colour[0] = CLR_PALEGRAY;
+    ASSERT_TRUE(storeSettings(&stored));
+    defaultSettings(&settings);
+    compareStage = STAGE_LOAD;
+    openScripts.push_back([&](HWND dlg) {
+        seenWidth = settings.tabWidth;
+        WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_DISMISS), 0);
+    });
+    EXPECT_EQ(run({tree.path("a.txt")}), 0);
+    EXPECT_EQ(seenWidth, 9);
+    EXPECT_EQ(settings.colour[0], CLR_PALEGRAY);
 }
 
 TEST_F(StartUp, DirectoryAsFileAOpensTheDialog)
