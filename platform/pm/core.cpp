@@ -276,7 +276,18 @@ void placeWidget(Window *w)
     LONG ph = parent->widget->height();
     int cx = w->cx > 0 ? w->cx : 0;
     int cy = w->cy > 0 ? w->cy : 0;
-    w->widget->setGeometry(w->x, ph - w->y - cy, cx, cy);
+    int top = ph - w->y - cy;
+    // Entry fields and spin buttons draw their frame outside the rectangle
+    // they are given; here the frame is inside, so they grow to the height
+    // their text needs, about the same middle line.
+    if (w->kind == Kind::Entry || w->kind == Kind::Spin) {
+        int need = w->widget->minimumSizeHint().height();
+        if (cy > 0 && cy < need) {
+            top -= (need - cy) / 2;
+            cy = need;
+        }
+    }
+    w->widget->setGeometry(w->x, top, cx, cy);
 }
 
 void placeChildren(Window *w)
