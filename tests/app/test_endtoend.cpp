@@ -222,6 +222,22 @@ TEST_F(EndToEnd, MissingFileShowsTheProblemThenTheDialogAndCancelEnds)
     EXPECT_EQ(exitStatus(), 0) << log();
 }
 
+TEST_F(EndToEnd, FailedRunOffersTheDialogAndCancelEnds)
+{
+    // Both names resolve, so the main window comes at once; loading the
+    // empty file fails, the problem box says so, the dialog follows, and
+    // Cancel ends the program while its worker thread still exists.
+    tree.file("empty.txt", "");
+    start({"empty.txt", "b.txt"});
+    std::string box = waitForWindow("^Problem$");
+    ASSERT_FALSE(box.empty()) << log();
+    press(box, "Return");
+    std::string dialog = waitForWindow("^Open Files$");
+    ASSERT_FALSE(dialog.empty()) << log();
+    press(dialog, "Escape");
+    EXPECT_EQ(exitStatus(), 0) << log();
+}
+
 TEST_F(EndToEnd, OneNameOpensTheDialogAndEnterThereCompares)
 {
     start({"a.txt"});
