@@ -385,6 +385,15 @@ TEST_F(OpenFiles, NamesTooLongAreRefused)
         enterItem(dlg, IDC_OPEN_DIRS_B);
         EXPECT_EQ(problems.size(), 2u);
         EXPECT_EQ(controlText(dlg, IDC_OPEN_DIR_B), sub);
+        // An entry longer than a path buffer by itself (two bytes a
+        // character: within the field's limit in characters, not in bytes).
+        std::string wide;
+        for (ULONG i = 0; i < maxPathLength; i++)
+            wide += "\xc3\xbc";
+        WinSetDlgItemText(dlg, IDC_OPEN_ENTRY_B, ("/" + wide).c_str());
+        WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_ACCEPT), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+        ASSERT_EQ(problems.size(), 3u);
+        EXPECT_EQ(problems[2].rfind("Name too long: /\xc3\xbc", 0), 0u);
         WinSetDlgItemText(dlg, IDC_OPEN_ENTRY_B, "c.txt");
         WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_ACCEPT), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
     });
