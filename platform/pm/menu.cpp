@@ -211,7 +211,15 @@ public:
             // F10 opens the menu bar, whose mnemonics then open the pull-downs.
             if (auto *main = qobject_cast<QMainWindow *>(widget->window()))
                 if (QMenuBar *bar = main->menuBar(); bar && !bar->actions().isEmpty()) {
-                    bar->setActiveAction(bar->actions().first());
+                    // A lone Alt press and release puts the menu bar into
+                    // keyboard mode: the first pull-down is highlighted and a
+                    // mnemonic letter opens its pull-down.
+                    QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+                    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+                    QCoreApplication::sendEvent(main, &altDown);
+                    QCoreApplication::sendEvent(main, &altUp);
+                    if (!bar->activeAction())
+                        bar->setActiveAction(bar->actions().first());
                     return true;
                 }
         }

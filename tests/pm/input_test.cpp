@@ -78,10 +78,22 @@ TEST_F(Input, F10OpensTheMenuBar)
     QAction *active = main->menuBar()->activeAction();
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(active, main->menuBar()->actions().first());
-    EXPECT_EQ(countReceived(WM_INITMENU), 1);
     EXPECT_TRUE(commands().empty());
-    if (active->menu())
-        active->menu()->hide();
+    // The mnemonic then opens its pull-down.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main, Qt::Key_E);
+    pmtestProcessEvents();
+    QMenu *edit = nullptr;
+    for (QAction *a : main->menuBar()->actions())
+        if (a->property("pmId").toUInt() == IDM_EDIT)
+            edit = a->menu();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isVisible());
+    bool initEdit = false;
+    for (const Received &r : received)
+        if (r.msg == WM_INITMENU && SHORT1FROMMP(r.mp1) == IDM_EDIT)
+            initEdit = true;
+    EXPECT_TRUE(initEdit);
+    edit->hide();
 }
 
 TEST_F(Input, MouseArrivesInClientCoordinatesWithYUp)
