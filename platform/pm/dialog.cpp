@@ -360,6 +360,7 @@ HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
         }
     w->widget = &dialog;
     int accepted = dialog.exec();
+    helpWindowOwnerClosing(&dialog);
     w->widget = nullptr;
     pfild->lReturn = DID_CANCEL;
     if (accepted == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {

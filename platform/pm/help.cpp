@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTextStream>
@@ -47,7 +48,7 @@ struct HelpState {
     QString title;
     std::map<USHORT, Panel> panels;
     bool libraryFound = false;
-    QWidget *window = nullptr;
+    QPointer<QWidget> window;   // a modal dialog may own it for a while
     QTextBrowser *browser = nullptr;
     USHORT shown = 0;
     HWND askedBy = 0;   // the window whose help is shown (gets HM_INFORM)

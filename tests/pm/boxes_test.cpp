@@ -1,0 +1,219 @@
+// The message box and the file dialog as the user sees them (no test
+// hooks): buttons give their answers, Help shows the box's panel and keeps
+// the box open, F1 on a highlighted menu item shows that item's panel.
+#include "pmtest_util.h"
+#include "resources/ids.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+HWND makeHelp()
+{
+    HELPINIT init;
+    std::memset(&init, 0, sizeof init);
+    init.cb = sizeof init;
+    init.phtHelpTable = HELPTABLE_RESOURCE(ID_VELK);
+    init.pszHelpWindowTitle = (PSZ) "Velk Help Window";
+    init.pszHelpLibraryName = (PSZ) "velk.hlp";
+    return WinCreateHelpInstance(testHab, &init);
+}
+
+QPushButton *buttonOf(QWidget *box, const QString &text)
+{
+    for (QPushButton *b : box->findChildren<QPushButton *>())
+        if (b->text().remove(QLatin1Char('&')) == text)
+            return b;
+    return nullptr;
+}
+
+// Runs `act` on the modal window once it is up.
+void whenModal(std::function<void(QWidget *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal)
+            act(modal);
+    });
+}
+
+TEST(MessageBox, ButtonsGiveTheirAnswers)
+{
+    struct Case { ULONG style; const char *press; ULONG answer; };
+    const Case cases[] = {
+        {MB_OK | MB_ICONEXCLAMATION, "OK", MBID_OK},
+        {MB_YESNO | MB_ICONEXCLAMATION, "No", MBID_NO},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, "Yes", MBID_YES},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, "Cancel", MBID_CANCEL},
+    };
+    for (const Case &c : cases) {
+        bool found = false;
+        whenModal([&](QWidget *box) {
+            if (QPushButton *b = buttonOf(box, QString::fromLatin1(c.press))) {
+                found = true;
+                b->click();
+            }
+        });
+        EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "Text", "Title", IDW_PROBLEM, c.style), c.answer);
+        EXPECT_TRUE(found) << c.press;
+    }
+}
+
+TEST(MessageBox, EscapeCancelsWhereThereIsACancel)
+{
+    whenModal([](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "Save?", "Exit Velk", IDW_CLOSE_QUESTION,
+                            MB_YESNOCANCEL | MB_ICONQUESTION | MB_HELP),
+              (ULONG)MBID_CANCEL);
+}
+
+TEST(MessageBox, HelpShowsTheBoxsPanelAndKeepsItOpen)
+{
+    HWND help = makeHelp();
+    USHORT shown = 0;
+    bool stillOpen = false;
+    whenModal([&](QWidget *box) {
+        buttonOf(box, QStringLiteral("Help"))->click();
+        shown = pmtestHelpPanel(help);
+        stillOpen = box->isVisible();
+        buttonOf(box, QStringLiteral("Yes"))->click();
+    });
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "Overwrite?", "Refresh Composite",
+                            IDW_RELOAD_QUESTION, MB_YESNO | MB_ICONEXCLAMATION | MB_HELP),
+              (ULONG)MBID_YES);
+    EXPECT_EQ(shown, PANEL_RELOAD);
+    EXPECT_TRUE(stillOpen);
+    WinDestroyHelpInstance(help);
+}
+
+TEST(FileDialog, SaveAsStartsFromTheGivenPathAndReturnsTheChoice)
+{
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("velk-pm-save-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string start = (dir / "b.txt").string();
+    HWND help = makeHelp();
+    QString offered;
+    bool hasHelp = false;
+    USHORT shown = 0;
+    whenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return;
+        offered = dialog->selectedFiles().value(0);
+        if (auto *box = dialog->findChild<QDialogButtonBox *>())
+            if (QPushButton *b = box->button(QDialogButtonBox::Help)) {
+                hasHelp = true;
+                b->click();
+                shown = pmtestHelpPanel(help);
+            }
+        dialog->selectFile(QString::fromStdString((dir / "composite.txt").string()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    FILEDLG fd;
+    std::memset(&fd, 0, sizeof fd);
+    fd.cbSize = sizeof fd;
+    fd.fl = FDS_CENTER | FDS_HELPBUTTON | FDS_SAVEAS_DIALOG | FDS_ENABLEFILELB;
+    fd.pszTitle = (PSZ) "Save composite";
+    std::strcpy(fd.szFullFile, start.c_str());
+    EXPECT_NE(WinFileDlg(HWND_DESKTOP, 0, &fd), 0u);
+    EXPECT_EQ(fd.lReturn, DID_OK);
+    EXPECT_EQ(std::string(fd.szFullFile), (dir / "composite.txt").string());
+    EXPECT_EQ(offered.toStdString(), start);
+    EXPECT_TRUE(hasHelp);
+    EXPECT_EQ(shown, PANEL_SAVE);
+
+    whenModal([](QWidget *w) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(w))
+            dialog->reject();
+    });
+    std::strcpy(fd.szFullFile, start.c_str());
+    WinFileDlg(HWND_DESKTOP, 0, &fd);
+    EXPECT_EQ(fd.lReturn, DID_CANCEL);
+    WinDestroyHelpInstance(help);
+    std::filesystem::remove_all(dir);
+}
+
+MRESULT plainClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST(MenuHelp, F1OnAHighlightedItemShowsItsPanel)
+{
+    HWND help = makeHelp();
+    ASSERT_TRUE(WinRegisterClass(testHab, "MenuHelpTest", plainClient, 0, 0));
+    ULONG flags = FCF_STANDARD;
+    HWND client = 0;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "MenuHelpTest", nullptr, 0,
+                                    0, ID_VELK, &client);
+    WinAssociateHelpInstance(help, frame);
+    pmtestProcessEvents();
+    QMainWindow *main = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMainWindow *>(top))
+            main = qobject_cast<QMainWindow *>(top);
+    ASSERT_NE(main, nullptr);
+    struct Case { USHORT menu, item, panel; };
+    const Case cases[] = {{IDM_OPTIONS, CMD_SET_TAB, PANEL_TAB},
+                          {IDM_OPTIONS, CMD_IGNORE_ALL, PANEL_OPTIONS_MENU},
+                          {IDM_FILE, CMD_SAVE_COMPOSITE, PANEL_SAVE},
+                          {IDM_HELP, SC_HELPKEYS, PANEL_HELP_MENU}};
+    for (const Case &c : cases) {
+        QMenu *menu = nullptr;
+        for (QAction *a : main->menuBar()->actions())
+            if (a->property("pmId").toUInt() == c.menu)
+                menu = a->menu();
+        ASSERT_NE(menu, nullptr);
+        menu->popup(QPoint(0, 0));
+        for (QAction *a : menu->actions())
+            if (a->property("pmId").toUInt() == c.item)
+                menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_F1);
+        EXPECT_EQ(pmtestHelpPanel(help), c.panel) << c.item;
+        menu->hide();
+    }
+    WinDestroyWindow(frame);
+    WinDestroyHelpInstance(help);
+}
+
+TEST(WindowText, BytesAreDecodedAsUtf8ElseCodePage437)
+{
+    ASSERT_TRUE(WinRegisterClass(testHab, "TextTest", plainClient, 0, 0));
+    HWND owner = WinCreateWindow(HWND_DESKTOP, "TextTest", "", 0, 0, 0, 100, 50, 0, HWND_TOP, 1,
+                                 nullptr, nullptr);
+    HWND text = WinCreateWindow(owner, WC_STATIC, "", SS_TEXT, 0, 0, 100, 20, owner, HWND_TOP, 3,
+                                nullptr, nullptr);
+    struct Case { const char *in, *out; };
+    const Case cases[] = {
+        {"caf\xC3\xA9", "caf\xC3\xA9"},                 // valid UTF-8 stays
+        {"a\xB3" "b", "a\xE2\x94\x82" "b"},             // lone 0xB3: the separator glyph
+        {"\xE0\x80\x41", "\xCE\xB1\xC3\x87" "A"},       // overlong: two glyphs, then A
+        {"\xED\xA0\x80", "\xCF\x86\xC3\xA1\xC3\x87"},   // a surrogate is not UTF-8
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},       // four bytes
+    };
+    for (const Case &c : cases) {
+        WinSetWindowText(text, c.in);
+        char back[64];
+        WinQueryWindowText(text, sizeof back, back);
+        EXPECT_STREQ(back, c.out) << c.in;
+    }
+    WinDestroyWindow(owner);
+}
+
+} // namespace
