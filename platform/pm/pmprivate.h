@@ -133,7 +133,7 @@ class ClientWidget : public QWidget {
 public:
     explicit ClientWidget(HWND hwnd, QWidget *parent);
     HWND hwnd;
-    bool cursorOn = false;   // the flash phase
+    QPoint wheelRest;        // wheel turns not yet a whole notch
 protected:
     void paintEvent(class QPaintEvent *) override;
     void resizeEvent(class QResizeEvent *) override;
@@ -144,6 +144,7 @@ protected:
     void keyPressEvent(class QKeyEvent *) override;
     void keyReleaseEvent(class QKeyEvent *) override;
     void focusInEvent(class QFocusEvent *) override;
+    void wheelEvent(class QWheelEvent *) override;
     bool event(QEvent *) override;
 };
 

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QWheelEvent>
 
 #include <cstring>
 #include <map>
@@ -583,6 +584,27 @@ void ClientWidget::keyReleaseEvent(QKeyEvent *e)
     keyToMessage(e, true, &mp1, &mp2);
     if (!WinSendMsg(hwnd, WM_CHAR, mp1, mp2))
         e->ignore();
+}
+
+// The mouse wheel scrolls as the scroll bars' arrows do: each notch sends
+// the desktop's number of line steps (y: WM_VSCROLL, x: WM_HSCROLL).
+void ClientWidget::wheelEvent(QWheelEvent *e)
+{
+    wheelRest += e->angleDelta();
+    int lines = QApplication::wheelScrollLines();
+    while (wheelRest.y() >= 120 || wheelRest.y() <= -120) {
+        bool up = wheelRest.y() > 0;
+        wheelRest.ry() += up ? -120 : 120;
+        for (int n = 0; n < lines && findWindow(hwnd); ++n)
+            WinSendMsg(hwnd, WM_VSCROLL, 0, MPFROM2SHORT(0, up ? SB_LINEUP : SB_LINEDOWN));
+    }
+    while (wheelRest.x() >= 120 || wheelRest.x() <= -120) {
+        bool left = wheelRest.x() > 0;
+        wheelRest.rx() += left ? -120 : 120;
+        for (int n = 0; n < lines && findWindow(hwnd); ++n)
+            WinSendMsg(hwnd, WM_HSCROLL, 0, MPFROM2SHORT(0, left ? SB_LINELEFT : SB_LINERIGHT));
+    }
+    e->accept();
 }
 
 void ClientWidget::focusInEvent(QFocusEvent *)

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,31 @@ TEST_F(Input, PointerPositionMinusWindowPositionsIsTheClientPoint)
     WinQueryWindowRect(client, &r);
     EXPECT_EQ(ptr.x - inFrame.x - onDesktop.x, 11);
     EXPECT_EQ(ptr.y - inFrame.y - onDesktop.y, r.yTop - 1 - 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Input, WheelScrollsByLinesLikeTheArrows)
+{
+    ASSERT_NE(widget, nullptr);
+    QPointF at(20, 20);
+    QWheelEvent down(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget, &down);
+    int lines = QApplication::wheelScrollLines();
+    ASSERT_EQ(countReceived(WM_VSCROLL), 2 * lines);
+    for (const Received &r : received)
+        if (r.msg == WM_VSCROLL)
+            EXPECT_EQ(SHORT2FROMMP(r.mp2), SB_LINEDOWN);
+    received.clear();
+    QWheelEvent half(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 60), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(widget, &half);
+    EXPECT_EQ(countReceived(WM_VSCROLL), 0);   // half a notch: nothing yet
+    QCoreApplication::sendEvent(widget, &half);
+    EXPECT_EQ(countReceived(WM_VSCROLL), lines);
 }
 
 } // namespace
