@@ -192,6 +192,8 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult)
     Window *w = findWindow(hwndDlg);
     if (!w || w->kind != Kind::Dialog)
         return FALSE;
+    if (w->dismissed && w->loop)
+        return TRUE;   // already ending: the first result stands
     w->result = usResult;
     w->dismissed = true;
     if (w->resultOut)

@@ -204,3 +204,23 @@ TEST_F(Controls, SortedInsertionMatchesAFullSort)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Controls, EnterInAListBoxIsEnter)
+{
+    HWND list = make(WC_LISTBOX, "", WS_TABSTOP, 10, 10, 100, 100, 107);
+    WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("sub"));
+    WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+    WinSetFocus(HWND_DESKTOP, list);
+    received.clear();
+    pmtestPressKey(list, VK_NEWLINE, 0, 0);
+    ASSERT_EQ(countReceived(WM_CONTROL), 1);
+    for (const Received &r : received)
+        if (r.msg == WM_CONTROL) {
+            EXPECT_EQ(SHORT1FROMMP(r.mp1), 107);
+            EXPECT_EQ(SHORT2FROMMP(r.mp1), LN_ENTER);
+        }
+}
+
+} // namespace

@@ -281,3 +281,24 @@ TEST_F(Dialogs, FileDialogAnsweredByTheTest)
 }
 
 } // namespace
+
+namespace {
+
+void enterInSpinButton(HWND hwnd, ULONG)
+{
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, 161));
+    pmtestPressKey(hwnd, VK_NEWLINE, 0, 0);
+    pmtestProcessEvents();
+    WinDismissDlg(hwnd, 99);   // not reached when Enter pressed OK
+}
+
+TEST_F(Dialogs, EnterPressesTheDefaultButton)
+{
+    pmtestSetDialogHook(enterInSpinButton);
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, recordingDlgProc, 0, IDD_TAB, nullptr), 1u);
+    auto commands = messagesOf(WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(SHORT1FROMMP(commands[0].mp1), DID_ACCEPT);
+}
+
+} // namespace
