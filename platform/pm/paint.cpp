@@ -350,6 +350,23 @@ static const QRawFont &rawFontFor(const QFont &font, const QImage &device)
     return raw;
 }
 
+// Whether a family has a face of its own for italics (or for bold); the
+// raw font reports the asked-for style even when the face is made up.
+static bool familyHas(const QString &family, bool italic)
+{
+    static std::map<QString, std::pair<bool, bool>> known;   // family: italic, bold
+    auto it = known.find(family);
+    if (it == known.end()) {
+        bool hasItalic = false, hasBold = false;
+        for (const QString &style : QFontDatabase::styles(family)) {
+            hasItalic = hasItalic || QFontDatabase::italic(family, style);
+            hasBold = hasBold || QFontDatabase::weight(family, style) >= QFont::DemiBold;
+        }
+        it = known.emplace(family, std::make_pair(hasItalic, hasBold)).first;
+    }
+    return italic ? it->second.first : it->second.second;
+}
+
 // Draws text one character per column: character i starts at origin.x +
 // i * step, so scrolled and freshly painted text line up whatever the
 // font's own advances. The glyphs of the font's face go out in one run;
@@ -393,7 +410,18 @@ static int drawOnGrid(QPainter &painter, const QFont &font, const QImage &device
         run.setGlyphIndexes(present);
         run.setPositions(positions);
         run.setUnderline(font.underline());
+        // A family without an italic or bold face gets them made up, as Qt
+        // does for its own text: slanted about the baseline, or drawn twice.
+        bool slant = font.italic() && !familyHas(raw.familyName(), true);
+        bool embolden = font.bold() && !familyHas(raw.familyName(), false);
+        painter.save();
+        if (slant)
+            painter.setTransform(QTransform().translate(0, origin.y()).shear(-0.2, 0)
+                                     .translate(0, -origin.y()), true);
         painter.drawGlyphRun(QPointF(0, 0), run);
+        if (embolden)
+            painter.drawGlyphRun(QPointF(1, 0), run);
+        painter.restore();
     }
     return (int)text.size();
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -130,6 +131,44 @@ TEST_F(Fonts, TextIsDrawnOneCharacterPerColumn)
     EXPECT_EQ(darkIn(0, fm.lAveCharWidth), 0);
     EXPECT_GT(darkIn(fm.lAveCharWidth, 2 * fm.lAveCharWidth), 0);
     EXPECT_EQ(darkIn(2 * fm.lAveCharWidth, 4 * fm.lAveCharWidth), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Fonts, ItalicAndBoldChangeTheGlyphsOfEveryFace)
+{
+  std::string seen;
+  for (const FONTMETRICS &fm : fonts) {
+    if (seen == fm.szFacename)
+        continue;
+    seen = fm.szFacename;
+    SCOPED_TRACE(seen);
+    FATTRS fa = attrsOf(fm);
+    RECTL all{0, 0, 200, 100};
+    auto draw = [&](USHORT selection) {
+        fa.fsSelection = selection;
+        GpiCreateLogFont(hps, nullptr, 1, &fa);
+        GpiSetCharSet(hps, 1);
+        WinFillRect(hps, &all, CLR_WHITE);
+        GpiSetColor(hps, CLR_BLACK);
+        POINTL at{2, 40};
+        GpiCharStringPosAt(hps, &at, nullptr, 0, 6, "IlIlIl", nullptr);
+        std::vector<ULONG> pixels;
+        for (LONG y = 30; y < 80; ++y)
+            for (LONG x = 0; x < 120; ++x) {
+                ULONG rgb;
+                pmtestQueryPixel(hwnd, x, y, &rgb);
+                pixels.push_back(rgb);
+            }
+        return pixels;
+    };
+    std::vector<ULONG> upright = draw(0), italic = draw(FATTR_SEL_ITALIC), bold = draw(FATTR_SEL_BOLD);
+    EXPECT_NE(upright, italic);
+    EXPECT_NE(upright, bold);
+    EXPECT_EQ(upright, draw(0));   // and drawing is repeatable
+  }
 }
 
 } // namespace
