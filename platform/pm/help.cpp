@@ -48,6 +48,7 @@ struct HelpState {
     QString title;
     std::map<USHORT, Panel> panels;
     bool libraryFound = false;
+    bool showPanelId = false;
     QPointer<QWidget> window;   // a modal dialog may own it for a while
     QTextBrowser *browser = nullptr;
     USHORT shown = 0;
@@ -161,8 +162,10 @@ void display(HWND instance, USHORT panelId)
     QString html;
     auto it = state->panels.find(panelId);
     if (it != state->panels.end()) {
-        html = QStringLiteral("<h2>") + escapeHtml(it->second.title) + QStringLiteral("</h2>") +
-               it->second.html;
+        QString heading = escapeHtml(it->second.title);
+        if (state->showPanelId)
+            heading = QString::number(panelId) + QStringLiteral(" ") + heading;
+        html = QStringLiteral("<h2>") + heading + QStringLiteral("</h2>") + it->second.html;
     } else if (!state->libraryFound) {
         html = QStringLiteral("<p>The help library could not be found.</p>");
     } else {
@@ -290,6 +293,7 @@ HWND WinCreateHelpInstance(HAB, PHELPINIT init)
     else
         state->table = init->phtHelpTable;
     state->title = decodeText(init->pszHelpWindowTitle);
+    state->showPanelId = init->fShowPanelId == CMIC_SHOW_PANEL_ID;
     QString path = findLibrary(decodeText(init->pszHelpLibraryName));
     if (!path.isEmpty())
         readLibrary(state, path);
