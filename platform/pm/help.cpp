@@ -17,7 +17,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTextStream>
@@ -52,6 +54,8 @@ struct HelpState {
     QPointer<QWidget> window;   // a modal dialog may own it for a while
     QTextBrowser *browser = nullptr;
     USHORT shown = 0;
+    std::vector<USHORT> history;   // panels shown before, for Back
+    QPushButton *back = nullptr;
     HWND askedBy = 0;   // the window whose help is shown (gets HM_INFORM)
 };
 
@@ -137,6 +141,8 @@ void readLibrary(HelpState *state, const QString &path)
 }
 
 void follow(HWND instance, const QString &target);
+void goBack(HWND instance);
+void showIndex(HWND instance, bool remember = true);
 
 void makeWindow(HWND instance, HelpState *state)
 {
@@ -146,6 +152,15 @@ void makeWindow(HWND instance, HelpState *state)
     state->window->setWindowTitle(state->title);
     state->window->resize(520, 420);
     auto *layout = new QVBoxLayout(state->window);
+    auto *buttons = new QHBoxLayout;
+    state->back = new QPushButton(QStringLiteral("&Back"), state->window);
+    auto *index = new QPushButton(QStringLiteral("&Index"), state->window);
+    buttons->addWidget(state->back);
+    buttons->addWidget(index);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    QObject::connect(state->back, &QPushButton::clicked, [instance] { goBack(instance); });
+    QObject::connect(index, &QPushButton::clicked, [instance] { showIndex(instance, true); });
     state->browser = new QTextBrowser(state->window);
     state->browser->setOpenLinks(false);
     layout->addWidget(state->browser);
@@ -153,12 +168,17 @@ void makeWindow(HWND instance, HelpState *state)
                      [instance](const QUrl &url) { follow(instance, url.toString()); });
 }
 
-void display(HWND instance, USHORT panelId)
+void display(HWND instance, USHORT panelId, bool remember = true)
 {
     HelpState *state = stateOf(instance);
     if (!state)
         return;
     makeWindow(instance, state);
+    if (remember && state->window->isVisible() && state->shown != panelId)
+        state->history.push_back(state->shown);
+    if (!state->window->isVisible())
+        state->history.clear();
+    state->back->setEnabled(!state->history.empty());
     QString html;
     auto it = state->panels.find(panelId);
     if (it != state->panels.end()) {
@@ -186,7 +206,20 @@ void display(HWND instance, USHORT panelId)
     state->window->raise();
 }
 
-void showIndex(HWND instance)
+void goBack(HWND instance)
+{
+    HelpState *state = stateOf(instance);
+    if (!state || state->history.empty())
+        return;
+    USHORT previous = state->history.back();
+    state->history.pop_back();
+    if (previous == 0)
+        showIndex(instance, false);
+    else
+        display(instance, previous, false);
+}
+
+void showIndex(HWND instance, bool remember)
 {
     HelpState *state = stateOf(instance);
     if (!state)
@@ -204,7 +237,7 @@ void showIndex(HWND instance)
         index.plain += entry.second.title + QLatin1Char('\n');
         index.links.push_back(Link{target, entry.second.title});
     }
-    display(instance, 0);
+    display(instance, 0, remember);
 }
 
 void follow(HWND instance, const QString &target)
@@ -403,5 +436,14 @@ BOOL pmtestFollowHelpLink(HWND hwndHelpInstance, ULONG n)
     if (it == state->panels.end() || n >= it->second.links.size())
         return FALSE;
     follow(hwndHelpInstance, it->second.links[n].target);
+    return TRUE;
+}
+
+BOOL pmtestHelpBack(HWND hwndHelpInstance)
+{
+    HelpState *state = stateOf(hwndHelpInstance);
+    if (!state || !state->back || !state->back->isEnabled())
+        return FALSE;
+    state->back->click();
     return TRUE;
 }

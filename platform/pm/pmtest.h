@@ -44,6 +44,8 @@ void pmtestDoubleClick(HWND hwnd, LONG x, LONG y);
 USHORT pmtestHelpPanel(HWND hwndHelpInstance);
 LONG   pmtestHelpText(HWND hwndHelpInstance, LONG cchMax, PSZ buffer);
 BOOL   pmtestFollowHelpLink(HWND hwndHelpInstance, ULONG n);
+// Presses the help window's Back button; FALSE when there is nothing to go back to.
+BOOL   pmtestHelpBack(HWND hwndHelpInstance);
 
 // The text cursor: its rectangle and window, whether it is shown.
 BOOL pmtestQueryCursor(HWND *phwnd, PRECTL prcl, BOOL *pfShown);

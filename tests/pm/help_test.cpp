@@ -137,6 +137,13 @@ TEST_F(Help, LinksLeadToPanelsAndAnInformLinkInformsTheWindow)
     WinSendMsg(help, HM_EXT_HELP, 0, 0);
     ASSERT_TRUE(pmtestFollowHelpLink(help, 0));
     EXPECT_EQ(pmtestHelpPanel(help), PANEL_FILE_MENU);
+    ASSERT_TRUE(pmtestFollowHelpLink(help, 0));   // on to saving
+    EXPECT_EQ(pmtestHelpPanel(help), PANEL_SAVE);
+    EXPECT_TRUE(pmtestHelpBack(help));
+    EXPECT_EQ(pmtestHelpPanel(help), PANEL_FILE_MENU);
+    EXPECT_TRUE(pmtestHelpBack(help));
+    EXPECT_EQ(pmtestHelpPanel(help), PANEL_MAIN);
+    EXPECT_FALSE(pmtestHelpBack(help));
     for (ULONG n = 0; countReceived(HM_INFORM) == 0; ++n) {
         WinSendMsg(help, HM_EXT_HELP, 0, 0);
         ASSERT_TRUE(pmtestFollowHelpLink(help, n)) << "panel 401 has no inform link";
