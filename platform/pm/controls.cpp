@@ -203,13 +203,6 @@ MRESULT scrollBarMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
             bar->setValue(w->sbPos);
         }
         return MRFROMLONG(TRUE);
-    case SBM_SETPOS:
-        w->sbPos = (SHORT)SHORT1FROMMP(mp1);
-        if (!bar->isSliderDown()) {
-            QSignalBlocker block(bar);
-            bar->setValue(w->sbPos);
-        }
-        return MRFROMLONG(TRUE);
     case SBM_QUERYPOS:
         return MRFROMSHORT(w->sbPos);
     case SBM_QUERYRANGE:
@@ -241,14 +234,6 @@ MRESULT listBoxMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
     case LM_QUERYITEMCOUNT:
         return MRFROMSHORT(list->count());
-    case LM_DELETEITEM: {
-        SHORT row = (SHORT)SHORT1FROMMP(mp1);
-        if (row < 0 || row >= list->count())
-            return MRFROMSHORT(list->count());
-        QSignalBlocker block(list);
-        delete list->takeItem(row);
-        return MRFROMSHORT(list->count());
-    }
     case LM_DELETEALL: {
         QSignalBlocker block(list);
         list->clear();

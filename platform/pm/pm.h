@@ -319,7 +319,6 @@ BOOL  WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
 BOOL  WinQueryWindowPos(HWND hwnd, PSWP pswp);
 // The window's own rectangle: 0, 0, width, height.
 BOOL  WinQueryWindowRect(HWND hwnd, PRECTL prcl);
-BOOL  WinShowWindow(HWND hwnd, BOOL fShow);
 
 BOOL  WinSetWindowText(HWND hwnd, PCSZ pszText);
 LONG  WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR pchBuffer);
@@ -327,7 +326,6 @@ LONG  WinQueryWindowTextLength(HWND hwnd);
 
 BOOL  WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus);
 HWND  WinQueryFocus(HWND hwndDesktop);
-HWND  WinQueryActiveWindow(HWND hwndDesktop);
 // hwnd NULLHANDLE releases the capture.
 BOOL  WinSetCapture(HWND hwndDesktop, HWND hwnd);
 HWND  WinQueryCapture(HWND hwndDesktop);
@@ -582,7 +580,6 @@ typedef struct _ACCELTABLE {
 #define SBS_VERT 0x0001
 // mp1: MPFROMSHORT(slider position); mp2: MPFROM2SHORT(first, last).
 #define SBM_SETSCROLLBAR 0x01A0
-#define SBM_SETPOS       0x01A1
 #define SBM_QUERYPOS     0x01A2
 // Returns MRFROM2SHORT(first, last).
 #define SBM_QUERYRANGE   0x01A3
@@ -632,7 +629,6 @@ typedef struct _ACCELTABLE {
 #define LM_QUERYITEMCOUNT 0x0160
 // mp1: MPFROMSHORT(index or LIT_*); mp2: MPFROMP(text). Returns the index.
 #define LM_INSERTITEM     0x0161
-#define LM_DELETEITEM     0x0163
 // mp1: MPFROMSHORT(index); mp2: MPFROMSHORT(select). Sends LN_SELECT.
 #define LM_SELECTITEM     0x0164
 // mp1: MPFROMSHORT(LIT_FIRST). Returns the index or LIT_NONE.

@@ -370,15 +370,6 @@ BOOL WinQueryWindowRect(HWND hwnd, PRECTL prcl)
     return TRUE;
 }
 
-BOOL WinShowWindow(HWND hwnd, BOOL fShow)
-{
-    Window *w = findWindow(hwnd);
-    if (!w || !w->widget)
-        return FALSE;
-    w->widget->setVisible(fShow);
-    return TRUE;
-}
-
 // ---------------------------------------------------------------------------
 // Texts
 
@@ -457,8 +448,6 @@ HWND WinQueryFocus(HWND)
             return h;
     return findWindow(focusHwnd) ? focusHwnd : 0;
 }
-
-HWND WinQueryActiveWindow(HWND) { return activeTopWindow(); }
 
 BOOL WinSetCapture(HWND, HWND hwnd)
 {
