@@ -221,3 +221,41 @@ TEST_F(Paint, TextCursorMovesWithoutBeingRecreated)
 }
 
 } // namespace
+
+namespace {
+
+int childPaints = 0;
+
+MRESULT childProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_PAINT) {
+        ++childPaints;
+        HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+        GpiErase(hps);
+        WinEndPaint(hps);
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(Paint, InvalidatingWithChildrenReachesChildWindows)
+{
+    ASSERT_TRUE(WinRegisterClass(testHab, "PaintChild", childProc, 0, 0));
+    HWND child = WinCreateWindow(hwnd, "PaintChild", "", WS_VISIBLE, 10, 10, 30, 30, hwnd,
+                                 HWND_TOP, 5, nullptr, nullptr);
+    ASSERT_NE(child, 0u);
+    pmtestProcessEvents();
+    childPaints = 0;
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+    pmtestProcessEvents();
+    EXPECT_EQ(childPaints, 0);
+    WinInvalidateRect(hwnd, nullptr, TRUE);
+    pmtestProcessEvents();
+    EXPECT_EQ(childPaints, 1);
+    RECTL away{80, 60, 120, 100};   // not over the child
+    WinInvalidateRect(hwnd, &away, TRUE);
+    pmtestProcessEvents();
+    EXPECT_EQ(childPaints, 1);
+}
+
+} // namespace

@@ -158,3 +158,20 @@ TEST(Profile, SettingsRecordRoundTripsThroughTheUserProfile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Queue, DestroyedWindowGetsNoMoreTimerTicks)
+{
+    HWND other = WinCreateWindow(HWND_OBJECT, "QueueTest", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 9,
+                                 nullptr, nullptr);
+    WinStartTimer(testHab, other, 1, 1);
+    WinDestroyWindow(other);
+    received.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pmtestProcessEvents();
+    for (const Received &r : received)
+        EXPECT_NE(r.hwnd, other);
+}
+
+} // namespace
