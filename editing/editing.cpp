@@ -10,7 +10,7 @@ void markCompositeEdited(void)
 {
     compositeEdited = TRUE;
     viewTitle[VIEW_COMPOSITE] = compositeEditedLabel;
-    WinSetWindowText(hwndTitle, viewTitle[currentView] ? viewTitle[currentView] : "");
+    showViewTitle();
 }
 
 void deleteMarkedLines(void)

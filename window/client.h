@@ -30,6 +30,11 @@ MRESULT CLIENTWNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // is woken.
 void startComparison(USHORT stage);
 
+// Puts viewTitle[currentView] into the title line. The file names are read
+// under fileNameLock: a run at STAGE_LOAD may be completing File B's name in
+// its buffer at that moment.
+void showViewTitle(void);
+
 // Sends MM_SETITEMATTR for `id` (searching submenus) setting `attr`
 // (MIA_CHECKED or MIA_DISABLED) on or off.
 void setMenuItemAttr(USHORT id, USHORT attr, BOOL on);

@@ -39,7 +39,7 @@ void startComparison(USHORT stage)
         stage = held;
     WinSetPointer(HWND_DESKTOP, waitPointer);
     viewTitle[VIEW_COMPOSITE] = compositeLabel;
-    WinSetWindowText(hwndTitle, viewTitle[currentView] ? viewTitle[currentView] : "");
+    showViewTitle();
     resultsReady = FALSE;
     compareStage.store(stage);
     compareRequest.fetch_add(1);
@@ -86,7 +86,7 @@ void switchView(HWND hwnd, USHORT view)
         setMenuItemAttr(CMD_MARK_ALL, MIA_DISABLED, FALSE);
         setMenuItemAttr(CMD_UNMARK_ALL, MIA_DISABLED, FALSE);
     }
-    WinSetWindowText(hwndTitle, viewTitle[view] ? viewTitle[view] : "");
+    showViewTitle();
     WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG), &settings.colour[SLOT_FILE_A_BACK + view]);
     invalidateTextArea(hwnd);
 }

@@ -5,6 +5,7 @@
 #include "window/window.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "app/startup.h"
 #include "editing/fonts.h"
@@ -35,6 +36,12 @@ static void placeChildren(void)
 void setMenuItemAttr(USHORT id, USHORT attr, BOOL on)
 {
     WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(attr, on ? attr : 0));
+}
+
+void showViewTitle(void)
+{
+    std::lock_guard<std::mutex> hold(fileNameLock);
+    WinSetWindowText(hwndTitle, viewTitle[currentView] ? viewTitle[currentView] : "");
 }
 
 void showGpiError(PCSZ call)
@@ -88,10 +95,10 @@ MRESULT createClient(HWND hwnd)
     hwndHScroll = WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_HORZ, 0, 0,
                                   atLeastZero(layout.textWidth), scrollBarHeight, hwnd, HWND_BOTTOM,
                                   ID_HSCROLL, nullptr, nullptr);
-    PCSZ title = viewTitle[currentView] ? viewTitle[currentView] : "";
-    hwndTitle = WinCreateWindow(hwnd, WC_STATIC, title, WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER,
+    hwndTitle = WinCreateWindow(hwnd, WC_STATIC, "", WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER,
                                 0, layout.textTop, atLeastZero(layout.textWidth + w), titleHeight, hwnd,
                                 HWND_BOTTOM, ID_TITLE, nullptr, nullptr);
+    showViewTitle();
 
     enumerateDisplayFonts(hwnd);
 

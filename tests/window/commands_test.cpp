@@ -7,6 +7,10 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 #include "app/startup.h"
 #include "editing/editing.h"
@@ -310,6 +314,28 @@ TEST_F(ClientTest, ViewSwitchesKeepEachViewsPositionAndTheMenuState)
 
     command(CMD_SHOW_FILE_A);
     EXPECT_EQ(position.cursorRow, 6) << "File A's view kept its cursor";
+}
+
+// A load run completes File B's name in its buffer under fileNameLock; a
+// view switch while the run is pending reads the name only under the lock,
+// so the title line never shows a name half written.
+TEST_F(ClientTest, TitleLineReadsTheFileNamesUnderTheLock)
+{
+    compare("x\n", "x\n");
+    command(CMD_REFRESH);
+    std::snprintf(fileNameB, maxPathLength, "%s/", tempDir.c_str());
+    std::atomic<bool> locked{false};
+    std::thread run([&] {
+        std::lock_guard<std::mutex> hold(fileNameLock);
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        completeFileBName(fileNameB, maxPathLength, fileNameA);
+    });
+    while (!locked)
+        std::this_thread::yield();
+    command(CMD_SHOW_FILE_B);
+    run.join();
+    EXPECT_EQ(windowText(hwndTitle), tempDir + "/a.txt") << "File B's name as the run completed it";
 }
 
 TEST_F(ClientTest, EditMenuFollowsMarksAndTheClipboard)
