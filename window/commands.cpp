@@ -14,7 +14,6 @@
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
-#include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
 #include "platform/system/prf.h"
 #include "resources/ids.h"
@@ -32,18 +31,16 @@ static void invalidateTextArea(HWND hwnd)
 
 void startComparison(USHORT stage)
 {
-    USHORT held = compareStage.load();
     // While a request is unanswered the stage only rises, so that a quick
     // Refresh followed by an option toggle still reloads.
-    if (stage != STAGE_QUIT && !resultsReady && held > stage)
-        stage = held;
+    BOOL raiseOnly = stage != STAGE_QUIT && !resultsReady;
     WinSetPointer(HWND_DESKTOP, waitPointer);
     viewTitle[VIEW_COMPOSITE] = compositeLabel;
     showViewTitle();
+    // Cleared before the request is posted: from here on the line table
+    // belongs to the worker.
     resultsReady = FALSE;
-    compareStage.store(stage);
-    compareRequest.fetch_add(1);
-    DosPostEventSem(compareEvent);
+    requestComparison(stage, raiseOnly);
 }
 
 BOOL confirmDiscardEdits(HWND hwnd)
@@ -285,13 +282,11 @@ MRESULT compareFailed(HWND hwnd, MPARAM mp1)
         return 0;
     showProblem(messageText);
     if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {
-        compareStage.store(STAGE_LOAD);
+        requestComparison(STAGE_LOAD, FALSE);
     } else {
-        compareStage.store(STAGE_QUIT);
+        requestComparison(STAGE_QUIT, FALSE);
         WinSendMsg(hwnd, WM_CLOSE, 0, 0);
     }
-    compareRequest.fetch_add(1);
-    DosPostEventSem(compareEvent);
     return 0;
 }
 
