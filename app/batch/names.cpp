@@ -8,21 +8,11 @@
 // final.
 #include "app/batch/names.h"
 
+#include "engine/message.h"
 #include "platform/system/dos.h"
-#include "platform/system/loadstring.h"
 #include "resources/ids.h"
 
-#include <cstdio>
 #include <cstring>
-
-#define MESSAGE_TEXT_LIMIT 200
-
-static void buildMessage(ULONG id, const char *name, char *problem, std::size_t problemSize)
-{
-    char text[MESSAGE_TEXT_LIMIT];
-    WinLoadString(NULLHANDLE, NULLHANDLE, id, sizeof text, text);
-    std::snprintf(problem, problemSize, "%s%s", text, name);
-}
 
 bool resolveBatchName(const char *name, char *buffer, ULONG size, char *problem,
                       std::size_t problemSize)
@@ -30,17 +20,16 @@ bool resolveBatchName(const char *name, char *buffer, ULONG size, char *problem,
     problem[0] = '\0';
     std::size_t length = std::strlen(name);
     if (length >= size) {
-        buildMessage(IDS_NAME_TOO_LONG, name, problem, problemSize);
+        formatMessage(problem, (ULONG)problemSize, IDS_NAME_TOO_LONG, name);
         return false;
     }
     // A directory typed with a trailing '/' loses it; the root stays "/".
     std::memcpy(buffer, name, length + 1);
     if (length >= 2 && buffer[length - 1] == '/')
         buffer[--length] = '\0';
-    if (DosQueryPathInfo(name, FIL_QUERYFULLNAME, buffer, size) != NO_ERROR) {
-        std::memcpy(buffer, name, length);
-        buffer[length] = '\0';
-        buildMessage(IDS_CANNOT_QUERY, buffer, problem, problemSize);
+    // Made in place; a failure leaves the name as typed for the message.
+    if (DosQueryPathInfo(buffer, FIL_QUERYFULLNAME, buffer, size) != NO_ERROR) {
+        formatMessage(problem, (ULONG)problemSize, IDS_CANNOT_QUERY, buffer);
         return false;
     }
     length = std::strlen(buffer);
@@ -48,13 +37,13 @@ bool resolveBatchName(const char *name, char *buffer, ULONG size, char *problem,
         return true;                         // the root directory
     FILESTATUS3 status;
     if (DosQueryPathInfo(buffer, FIL_STANDARD, &status, sizeof status) != NO_ERROR) {
-        buildMessage(IDS_CANNOT_FIND, buffer, problem, problemSize);
+        formatMessage(problem, (ULONG)problemSize, IDS_CANNOT_FIND, buffer);
         return false;
     }
     if (status.attrFile & FILE_DIRECTORY) {
         if (length + 2 > size) {
             // No room for the '/' that marks it as a directory.
-            buildMessage(IDS_NAME_TOO_LONG, buffer, problem, problemSize);
+            formatMessage(problem, (ULONG)problemSize, IDS_NAME_TOO_LONG, buffer);
             return false;
         }
         buffer[length] = '/';
