@@ -318,6 +318,8 @@ MRESULT compareDone(HWND hwnd, MPARAM mp1)
     compositeEdited = FALSE;
     overviewScale = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
     setFrameTitle(hwnd);
+    // A load may have completed File B's name since the request showed it.
+    showViewTitle();
     WinInvalidateRect(hwnd, nullptr, TRUE);
     return 0;
 }

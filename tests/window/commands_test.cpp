@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <atomic>
@@ -336,6 +337,21 @@ TEST_F(ClientTest, TitleLineReadsTheFileNamesUnderTheLock)
     command(CMD_SHOW_FILE_B);
     run.join();
     EXPECT_EQ(windowText(hwndTitle), tempDir + "/a.txt") << "File B's name as the run completed it";
+}
+
+// File B named by its directory is completed by the load; the result shows
+// the file that was compared in the title line, not the directory.
+TEST_F(ClientTest, ResultShowsTheCompletedFileBNameInTheTitleLine)
+{
+    compare("x\n", "x\n");
+    command(CMD_SHOW_FILE_B);
+    std::filesystem::create_directory(tempDir + "/sub");
+    std::ofstream(tempDir + "/sub/a.txt") << "y\n";
+    std::snprintf(fileNameB, maxPathLength, "%s/sub/", tempDir.c_str());
+    command(CMD_REFRESH);
+    runPending(STAGE_LOAD);
+    ASSERT_STREQ(fileNameB, (tempDir + "/sub/a.txt").c_str());
+    EXPECT_EQ(windowText(hwndTitle), tempDir + "/sub/a.txt");
 }
 
 TEST_F(ClientTest, EditMenuFollowsMarksAndTheClipboard)
