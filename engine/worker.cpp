@@ -158,7 +158,7 @@ static BOOL takeFileNames() {
 
 int runComparison(USHORT stage) {
   // A run rebuilds what its stage covers; whatever an earlier run left of
-  // it is released first (the worker has done so already: nothing is freed twice).
+  // it is released first.
   releaseTables(stage);
   int outcome = RUN_COMPLETED;
   if (stage >= STAGE_LOAD) {
@@ -184,10 +184,7 @@ int runComparison(USHORT stage) {
     setMessage(IDS_READ_FAILED, nullptr); // ordering asked for before any match
     outcome = RUN_FAILED;
   }
-  if (outcome == RUN_COMPLETED) {
-    lineCount[2] = 0;
-    orderComposite();
-  }
+  if (outcome == RUN_COMPLETED) orderComposite();
   release(&hashBucket);
   release(&lineHash);
   return outcome;
@@ -219,7 +216,6 @@ void CompareWorker(ULONG) {
       return;
     }
     USHORT effective = stage > unfinished ? stage : unfinished;
-    releaseTables(effective);
     int outcome = runComparison(effective);
     if (outcome == RUN_COMPLETED) {
       unfinished = 0;
