@@ -129,8 +129,7 @@ int runVelk(int nameCount, char **names)
     }
 
     // The worker ends at its next check; the window thread does not wait.
-    compareStage = STAGE_QUIT;
-    DosPostEventSem(compareEvent);
+    requestComparison(STAGE_QUIT, FALSE);
 
 shutdown:
     openReports(false);
