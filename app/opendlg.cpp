@@ -115,8 +115,9 @@ static void openSide(HWND hwnd, PCSZ sharedName, USHORT entryId, PSZ name, PSZ s
     fillFileLists(scratch, WinWindowFromID(hwnd, entryId + 4), WinWindowFromID(hwnd, entryId + 6));
 }
 
-// The first time an entry field gets the focus in this opening it takes
-// names as long as a path and is subclassed, so Enter in it acts as Open.
+// The first time an entry field gets the focus in this opening it is
+// subclassed, so Enter in it acts as Open. (Its text limit was set when the
+// dialog opened, before the names were put in.)
 static void setUpEntryField(HWND hwnd, USHORT entryId)
 {
     int side = entryId - IDC_OPEN_ENTRY_A;
@@ -124,7 +125,6 @@ static void setUpEntryField(HWND hwnd, USHORT entryId)
         return;
     entrySetUp[side] = TRUE;
     HWND entry = WinWindowFromID(hwnd, entryId);
-    WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT((USHORT)maxPathLength), 0);
     PFNWP previous = WinSubclassWindow(entry, MYENTRYFIELDPROC);
     if (previous && previous != MYENTRYFIELDPROC)
         entryFieldProc = previous;
