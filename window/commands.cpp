@@ -64,25 +64,27 @@ void setEditItemsDisabled(BOOL disabled)
     setMenuItemAttr(CMD_DELETE, MIA_DISABLED, disabled);
 }
 
+// The Edit menu and the marking commands work on the composite only.
+static void setCompositeItemsDisabled(BOOL disabled)
+{
+    setMenuItemAttr(IDM_EDIT, MIA_DISABLED, disabled);
+    setMenuItemAttr(CMD_MARK_ALL, MIA_DISABLED, disabled);
+    setMenuItemAttr(CMD_UNMARK_ALL, MIA_DISABLED, disabled);
+}
+
 void switchView(HWND hwnd, USHORT view)
 {
     savedPosition[currentView] = position;
     setMenuItemAttr(CMD_SHOW_FILE_A + currentView, MIA_CHECKED, FALSE);
     setMenuItemAttr(CMD_SHOW_FILE_A + currentView, MIA_DISABLED, FALSE);
-    if (currentView == VIEW_COMPOSITE) {
-        setMenuItemAttr(IDM_EDIT, MIA_DISABLED, TRUE);
-        setMenuItemAttr(CMD_MARK_ALL, MIA_DISABLED, TRUE);
-        setMenuItemAttr(CMD_UNMARK_ALL, MIA_DISABLED, TRUE);
-    }
+    if (currentView == VIEW_COMPOSITE)
+        setCompositeItemsDisabled(TRUE);
     currentView = view;
     position = savedPosition[view];
     setMenuItemAttr(CMD_SHOW_FILE_A + view, MIA_CHECKED, TRUE);
     setMenuItemAttr(CMD_SHOW_FILE_A + view, MIA_DISABLED, TRUE);
-    if (view == VIEW_COMPOSITE) {
-        setMenuItemAttr(IDM_EDIT, MIA_DISABLED, FALSE);
-        setMenuItemAttr(CMD_MARK_ALL, MIA_DISABLED, FALSE);
-        setMenuItemAttr(CMD_UNMARK_ALL, MIA_DISABLED, FALSE);
-    }
+    if (view == VIEW_COMPOSITE)
+        setCompositeItemsDisabled(FALSE);
     showViewTitle();
     WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG), &settings.colour[SLOT_FILE_A_BACK + view]);
     invalidateTextArea(hwnd);
