@@ -347,32 +347,27 @@ const char16_t cp437High[128] = {
     u'≡', u'±', u'≥', u'≤', u'⌠', u'⌡', u'÷', u'≈', u'°', u'∙', u'·', u'√', u'ⁿ', u'²', u'■', u'\u00A0',
 };
 
-// Length of the valid UTF-8 sequence at p (at most n bytes), 0 when invalid.
-int utf8Length(const unsigned char *p, LONG n, char32_t *cp)
-{
-    unsigned char b = p[0];
-    int len;
-    char32_t value;
-    if (b < 0x80) { *cp = b; return 1; }
-    if (b >= 0xC2 && b <= 0xDF) { len = 2; value = b & 0x1F; }
-    else if (b >= 0xE0 && b <= 0xEF) { len = 3; value = b & 0x0F; }
-    else if (b >= 0xF0 && b <= 0xF4) { len = 4; value = b & 0x07; }
-    else return 0;
-    if (len > n)
-        return 0;
-    for (int i = 1; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (p[i] & 0x3F);
-    }
-    if ((len == 3 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF))) ||
-        (len == 4 && (value < 0x10000 || value > 0x10FFFF)))
-        return 0;
-    *cp = value;
-    return len;
-}
-
 } // namespace
+
+LONG pmCharacterBytes(const UCHAR *text, LONG available)
+{
+    UCHAR lead = text[0];
+    if (lead < 0xC2 || lead > 0xF4)
+        return 1;
+    LONG length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (length > available)
+        return 1;
+    // The range of the second byte is what rules out overlong forms,
+    // surrogates and values past U+10FFFF.
+    UCHAR low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    UCHAR high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (text[1] < low || text[1] > high)
+        return 1;
+    for (LONG i = 2; i < length; ++i)
+        if ((text[i] & 0xC0) != 0x80)
+            return 1;
+    return length;
+}
 
 QString decodeText(const char *bytes, LONG length)
 {
@@ -381,13 +376,15 @@ QString decodeText(const char *bytes, LONG length)
     const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes);
     LONG i = 0;
     while (i < length) {
-        char32_t cp;
-        int len = utf8Length(p + i, length - i, &cp);
-        if (len == 0) {
-            out.append(QChar(cp437High[p[i] - 0x80]));   // ASCII is always valid
+        LONG len = pmCharacterBytes(p + i, length - i);
+        if (len == 1) {
+            out.append(p[i] < 0x80 ? QChar(p[i]) : QChar(cp437High[p[i] - 0x80]));
             ++i;
             continue;
         }
+        char32_t cp = p[i] & (0x7F >> len);   // the lead byte's value bits
+        for (LONG k = 1; k < len; ++k)
+            cp = (cp << 6) | (p[i + k] & 0x3F);
         if (cp >= 0x10000)
             out.append(QString::fromUcs4(&cp, 1));
         else

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -190,6 +191,40 @@ TEST(MenuHelp, F1OnAHighlightedItemShowsItsPanel)
     }
     WinDestroyWindow(frame);
     WinDestroyHelpInstance(help);
+}
+
+// The one rule by which text is drawn and a line's columns are counted:
+// the edges of every lead byte's range, truncated sequences, and a sequence
+// cut short by a line's end.
+TEST(WindowText, CharacterBytesTakeExactlyWellFormedUtf8)
+{
+    struct Case { const char *bytes; LONG available; LONG length; };
+    const Case cases[] = {
+        {"A", 1, 1},
+        {"\xB3", 1, 1},                    // a continuation byte alone
+        {"\xC1\xBF", 2, 1},                // overlong two-byte form
+        {"\xC2\x80", 2, 2},
+        {"\xDF\xBF", 2, 2},
+        {"\xC2\x80", 1, 1},                // not all of it available
+        {"\xC3\x41", 2, 1},                // second byte does not continue
+        {"\xE0\x9F\xBF", 3, 1},            // overlong three-byte form
+        {"\xE0\xA0\x80", 3, 3},
+        {"\xE2\x82\xAC", 3, 3},
+        {"\xE2\x82\xAC", 2, 1},
+        {"\xE2\x82\x0D", 4, 1},            // a line's end inside the sequence
+        {"\xED\x9F\xBF", 3, 3},
+        {"\xED\xA0\x80", 3, 1},            // a surrogate
+        {"\xEF\xBF\xBF", 3, 3},
+        {"\xF0\x8F\xBF\xBF", 4, 1},        // overlong four-byte form
+        {"\xF0\x90\x80\x80", 4, 4},
+        {"\xF4\x8F\xBF\xBF", 4, 4},
+        {"\xF4\x90\x80\x80", 4, 1},        // past U+10FFFF
+        {"\xF5\x80\x80\x80", 4, 1},
+        {"\xF0\x9F\x98\x0A", 4, 1},        // LF where the last byte belongs
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(pmCharacterBytes((const UCHAR *)c.bytes, c.available), c.length)
+            << testing::PrintToString(std::string(c.bytes)) << " available " << c.available;
 }
 
 TEST(WindowText, BytesAreDecodedAsUtf8ElseCodePage437)
