@@ -9,6 +9,7 @@
 #include "app/filenames.h"
 
 #include "app/startup.h"
+#include "engine/filename.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
@@ -76,41 +77,15 @@ static USHORT offerCurrentDirectory(PSZ buffer)
 
 USHORT resolveFileName(PSZ buffer)
 {
-    // A directory typed with a trailing '/' loses it; the root stays "/".
-    size_t length = std::strlen(buffer);
-    if (length >= 2 && buffer[length - 1] == '/')
-        buffer[--length] = '\0';
-
-    PSZ scratch = getPathBuffer(maxPathLength);
-    if (!scratch)
-        return RESOLVE_END;
-    if (DosQueryPathInfo(buffer, FIL_QUERYFULLNAME, scratch, maxPathLength) != NO_ERROR) {
-        freePathBuffer(scratch, maxPathLength);
-        showNamedProblem(IDS_CANNOT_QUERY, buffer);
-        return RESOLVE_ASK;
-    }
-    std::strcpy(buffer, scratch); // the full name fitted the same size
-    freePathBuffer(scratch, maxPathLength);
-
-    length = std::strlen(buffer);
-    if (buffer[length - 1] == '/') // the root: nothing more to learn
+    ULONG problem = fullFileName(buffer, maxPathLength);
+    if (problem == 0)
         return RESOLVE_DONE;
-
-    FILESTATUS3 status;
-    if (DosQueryPathInfo(buffer, FIL_STANDARD, &status, sizeof status) != NO_ERROR) {
-        showNamedProblem(IDS_CANNOT_FIND, buffer);
-        return offerCurrentDirectory(buffer);
-    }
-    if (status.attrFile & FILE_DIRECTORY) {
-        if (length + 2 > maxPathLength) {
-            // No room for the '/' that marks it as a directory.
-            showNamedProblem(IDS_NAME_TOO_LONG, buffer);
-            return offerCurrentDirectory(buffer);
-        }
-        buffer[length] = '/';
-        buffer[length + 1] = '\0';
-    }
-    return RESOLVE_DONE;
+    showNamedProblem(problem, buffer);
+    // A name that cannot even be made full stays as typed for the user to
+    // mend; one that names nothing usable gives way to the current directory.
+    if (problem == IDS_CANNOT_QUERY)
+        return RESOLVE_ASK;
+    return offerCurrentDirectory(buffer);
 }
 
 // One command-line name into a buffer, then resolved. A name too long for

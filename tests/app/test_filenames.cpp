@@ -164,14 +164,17 @@ TEST_F(FileNames, NoScratchBufferEnds)
 {
     InDirectory here(tree.root);
     buffersLeft = 0;
-    EXPECT_EQ(resolve("a.txt"), RESOLVE_END);
+    // A full name is made in its own buffer: no scratch buffer is needed.
+    EXPECT_EQ(resolve("a.txt"), RESOLVE_DONE);
+    EXPECT_EQ(std::string(nameA), tree.root + "/a.txt");
+    EXPECT_TRUE(problems.empty());
     EXPECT_FALSE(currentDirectoryName(nameA));
-    ASSERT_EQ(problems.size(), 2u);
+    ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0], "Can not allocate memory");
 
     // Not found, and then no buffer for the current directory: both said.
     resetFakeServices();
-    buffersLeft = 1;
+    buffersLeft = 0;
     EXPECT_EQ(resolve("missing.txt"), RESOLVE_END);
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0], "Can not find: " + tree.root + "/missing.txt");
@@ -267,11 +270,16 @@ TEST_F(FileNames, NoBufferEndsTheProgram)
     EXPECT_GE(decide({}), 2);
     resetFakeServices();
     buffersLeft = 0;
-    EXPECT_GE(decide({"a.txt", "b.txt"}), 2);
-    // File A resolves, File B cannot get its scratch buffer.
+    EXPECT_GE(decide({"missing", "b.txt"}), 2);
+    // File A resolves, File B is missing and the current directory cannot
+    // get its scratch buffer.
     resetFakeServices();
-    buffersLeft = 1;
-    EXPECT_GE(decide({"a.txt", "b.txt"}), 2);
+    buffersLeft = 0;
+    EXPECT_GE(decide({"a.txt", "missing"}), 2);
+    // Both names resolve without any scratch buffer.
+    resetFakeServices();
+    buffersLeft = 0;
+    EXPECT_EQ(decide({"a.txt", "b.txt"}), START_NOW);
 }
 
 } // namespace
