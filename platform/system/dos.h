@@ -147,8 +147,8 @@ APIRET DosRead(HFILE file, PVOID buffer, ULONG count, PULONG actual);
 // Writes `count` bytes; *actual is what was written. Short writes are
 // continued; a write that stops early returns ERROR_WRITE_FAULT.
 APIRET DosWrite(HFILE file, const void *buffer, ULONG count, PULONG actual);
-// Closes the file (and so drops its lock). With OPEN_FLAGS_WRITE_THROUGH the
-// data are flushed to the device first and a failure to do so is returned.
+// Closes the file (and so drops its lock). A file open for writing is
+// flushed to the device first, so that a failure to store it is returned.
 APIRET DosClose(HFILE file);
 // FIL_STANDARD into a FILESTATUS3 of `size` >= 24 bytes.
 APIRET DosQueryFileInfo(HFILE file, ULONG level, PVOID info, ULONG size);
