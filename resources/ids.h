@@ -51,6 +51,26 @@
 #define IDD_COLOUR_INFO  150
 #define IDD_TAB          160
 
+// Controls of the dialog templates, named once for the templates and the
+// dialog procedures.
+#define IDC_OPEN_ENTRY_A 101          // Open Files: the two name fields,
+#define IDC_OPEN_ENTRY_B 102
+#define IDC_OPEN_DIR_A   103          // the directory each list shows,
+#define IDC_OPEN_DIR_B   104
+#define IDC_OPEN_FILES_A 105          // its files
+#define IDC_OPEN_FILES_B 106
+#define IDC_OPEN_DIRS_A  107          // and its subdirectories
+#define IDC_OPEN_DIRS_B  108
+#define IDC_COLOUR_SLOTS   121        // Colours: the eight slots,
+#define IDC_COLOUR_CHOICES 122        // the sixteen colours,
+#define IDC_COLOUR_DEFAULTS 123       // the Defaults button,
+#define IDC_COLOUR_SAMPLE_FIRST 124   // 124..138: foreground slot f on background 5 + b is 3f + b
+#define IDC_FONT_LIST   141           // Font: the fonts, the sample, Bold
+#define IDC_FONT_SAMPLE 142
+#define IDC_FONT_BOLD   143
+#define IDC_COLOUR_INFO_FIRST 151     // 151..158: current colour of slots 0..7
+#define IDC_TAB_WIDTH 161             // Tab: the spin button
+
 // Window ids of message boxes and of the save dialog, used to find help.
 #define IDW_CLOSE_QUESTION   170
 #define IDW_RELOAD_QUESTION  180
