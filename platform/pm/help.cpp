@@ -71,8 +71,7 @@ QString findLibrary(const QString &name)
 {
     QString dir = QCoreApplication::applicationDirPath();
     const QString candidates[] = {dir + "/" + name, dir + "/../share/velk/" + name,
-                                  dir + "/../../share/velk/" + name,
-                                  dir + "/../../../share/velk/" + name};
+                                  dir + "/../../share/velk/" + name};
     for (const QString &path : candidates)
         if (QFile::exists(path))
             return QDir::cleanPath(path);
