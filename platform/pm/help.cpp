@@ -78,8 +78,6 @@ QString findLibrary(const QString &name)
     return QString();
 }
 
-QString escapeHtml(const QString &s) { return s.toHtmlEscaped(); }
-
 void finishParagraph(Panel &panel, QString &paragraph)
 {
     if (paragraph.isEmpty())
@@ -90,15 +88,15 @@ void finishParagraph(Panel &panel, QString &paragraph)
     auto it = link.globalMatch(paragraph);
     while (it.hasNext()) {
         QRegularExpressionMatch m = it.next();
-        html += escapeHtml(paragraph.mid(at, m.capturedStart() - at));
+        html += paragraph.mid(at, m.capturedStart() - at).toHtmlEscaped();
         plain += paragraph.mid(at, m.capturedStart() - at);
         QString target = m.captured(1).trimmed(), text = m.captured(2);
-        html += QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), escapeHtml(text));
+        html += QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped());
         plain += text;
         panel.links.push_back(Link{target, text});
         at = m.capturedEnd();
     }
-    html += escapeHtml(paragraph.mid(at));
+    html += paragraph.mid(at).toHtmlEscaped();
     plain += paragraph.mid(at);
     panel.html += QStringLiteral("<p>") + html + QStringLiteral("</p>");
     panel.plain += plain + QLatin1Char('\n');
@@ -181,7 +179,7 @@ void display(HWND instance, USHORT panelId, bool remember = true)
     QString html;
     auto it = state->panels.find(panelId);
     if (it != state->panels.end()) {
-        QString heading = escapeHtml(it->second.title);
+        QString heading = it->second.title.toHtmlEscaped();
         if (state->showPanelId)
             heading = QString::number(panelId) + QStringLiteral(" ") + heading;
         html = QStringLiteral("<h2>") + heading + QStringLiteral("</h2>") + it->second.html;
@@ -232,7 +230,7 @@ void showIndex(HWND instance, bool remember)
         if (entry.first == 0)
             continue;
         QString target = QString::number(entry.first);
-        index.html += QStringLiteral("<p><a href=\"%1\">%2</a></p>").arg(target, escapeHtml(entry.second.title));
+        index.html += QStringLiteral("<p><a href=\"%1\">%2</a></p>").arg(target, entry.second.title.toHtmlEscaped());
         index.plain += entry.second.title + QLatin1Char('\n');
         index.links.push_back(Link{target, entry.second.title});
     }
