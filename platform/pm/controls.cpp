@@ -431,8 +431,7 @@ Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, 
     } else if (std::strcmp(cls, WC_LISTBOX) == 0) {
         make(Kind::ListBox);
         auto *list = new QListWidget(pw);
-        list->setSelectionMode((style & LS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
-                                                         : QAbstractItemView::SingleSelection);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
         HWND h = w->hwnd;
         QObject::connect(list, &QListWidget::itemSelectionChanged, [h] {
             if (Window *lw = findWindow(h))
@@ -446,11 +445,10 @@ Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, 
     } else if (std::strcmp(cls, WC_BUTTON) == 0) {
         ULONG kindBits = style & 0x000F;
         HWND h = w ? w->hwnd : 0;
-        if (kindBits == BS_CHECKBOX || kindBits == BS_AUTOCHECKBOX) {
+        if (kindBits == BS_CHECKBOX) {
             make(Kind::CheckBox);
             h = w->hwnd;
-            QCheckBox *box = kindBits == BS_CHECKBOX ? new PlainCheckBox(mnemonicText(label), pw)
-                                                     : new QCheckBox(mnemonicText(label), pw);
+            QCheckBox *box = new PlainCheckBox(mnemonicText(label), pw);
             QObject::connect(box, &QAbstractButton::clicked, [h] {
                 if (Window *bw = findWindow(h))
                     notify(bw, BN_CLICKED);

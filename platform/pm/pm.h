@@ -341,7 +341,6 @@ BOOL  WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus);
 HWND  WinQueryFocus(HWND hwndDesktop);
 // hwnd NULLHANDLE releases the capture.
 BOOL  WinSetCapture(HWND hwndDesktop, HWND hwnd);
-HWND  WinQueryCapture(HWND hwndDesktop);
 
 // ---------------------------------------------------------------------------
 // Presentation parameters
@@ -633,7 +632,6 @@ typedef struct _ACCELTABLE {
 #define EN_CHANGE       0x0004
 
 // List box.
-#define LS_MULTIPLESEL 0x0001
 #define LIT_END            (-1)
 #define LIT_SORTASCENDING  (-2)
 #define LIT_FIRST          (-1)
@@ -655,7 +653,6 @@ typedef struct _ACCELTABLE {
 // Buttons.
 #define BS_PUSHBUTTON   0x0000
 #define BS_CHECKBOX     0x0001
-#define BS_AUTOCHECKBOX 0x0002
 #define BS_DEFAULT      0x0400
 #define BM_CLICK      0x0120
 #define BM_QUERYCHECK 0x0124

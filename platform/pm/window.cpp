@@ -466,8 +466,6 @@ BOOL WinSetCapture(HWND, HWND hwnd)
     return TRUE;
 }
 
-HWND WinQueryCapture(HWND) { return findWindow(captureHwnd) ? captureHwnd : 0; }
-
 // ---------------------------------------------------------------------------
 // The client widget
 
