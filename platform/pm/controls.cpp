@@ -99,14 +99,6 @@ ControlFilter *controlFilter()
     return filter;
 }
 
-QString mnemonicText(const QString &text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('&'), QLatin1String("&&"));
-    out.replace(QLatin1Char('~'), QLatin1Char('&'));
-    return out;
-}
-
 QString plainText(const QString &text)
 {
     QString out;

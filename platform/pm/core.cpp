@@ -399,6 +399,14 @@ QString decodeText(PCSZ text)
     return text ? decodeText(text, (LONG)std::strlen(text)) : QString();
 }
 
+QString mnemonicText(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('&'), QLatin1String("&&"));
+    out.replace(QLatin1Char('~'), QLatin1Char('&'));
+    return out;
+}
+
 std::string encodeText(const QString &text)
 {
     QByteArray utf8 = text.toUtf8();

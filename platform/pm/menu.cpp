@@ -21,14 +21,6 @@ void helpForMenuItem(HWND hwndFrame, USHORT idItem);
 
 namespace {
 
-QString menuText(PCSZ text)
-{
-    QString out = decodeText(text);
-    out.replace(QLatin1Char('&'), QLatin1String("&&"));
-    out.replace(QLatin1Char('~'), QLatin1Char('&'));
-    return out;
-}
-
 QAction *findAction(QWidget *bar, USHORT id)
 {
     for (QAction *a : bar->findChildren<QAction *>())
@@ -45,7 +37,7 @@ void addItems(QMenu *menu, const MENUDEF *def, HWND hwndFrame)
             menu->addSeparator();
             continue;
         }
-        QAction *a = menu->addAction(menuText(item.text));
+        QAction *a = menu->addAction(mnemonicText(decodeText(item.text)));
         a->setProperty("pmId", (uint)item.id);
         a->setProperty("pmText", QByteArray(item.text));
         a->setProperty("pmSys", (item.afStyle & MIS_SYSCOMMAND) != 0);
@@ -248,12 +240,12 @@ HWND createMenuBar(Window *frame, const MENUDEF *def)
     for (ULONG n = 0; n < def->cItems; ++n) {
         const MENUITEMDEF &item = def->items[n];
         if (!(item.afStyle & MIS_SUBMENU) || !item.submenu) {
-            QAction *a = bar->addAction(menuText(item.text));
+            QAction *a = bar->addAction(mnemonicText(decodeText(item.text)));
             a->setProperty("pmId", (uint)item.id);
             a->setProperty("pmText", QByteArray(item.text));
             continue;
         }
-        QMenu *menu = bar->addMenu(menuText(item.text));
+        QMenu *menu = bar->addMenu(mnemonicText(decodeText(item.text)));
         QAction *a = menu->menuAction();
         a->setProperty("pmId", (uint)item.id);
         a->setProperty("pmText", QByteArray(item.text));

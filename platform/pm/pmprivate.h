@@ -91,6 +91,7 @@ QColor  colourOf(LONG index);
 QString decodeText(const char *bytes, LONG length);   // UTF-8, else code page 437
 QString decodeText(PCSZ text);
 std::string encodeText(const QString &text);
+QString mnemonicText(const QString &text);          // PM's "~" mnemonic mark as Qt's "&"
 QFont   fontFromNameSize(PCSZ nameSize);              // "size.face"
 QFont   defaultFixedFont();
 
