@@ -22,10 +22,6 @@
 
 namespace {
 
-struct LogicalFont {
-    QFont font;
-};
-
 struct PresentationSpace {
     HWND    hwnd = 0;
     bool    paint = false;      // made by WinBeginPaint
