@@ -172,6 +172,8 @@ TEST_F(Queue, DestroyedWindowGetsNoMoreTimerTicks)
     pmtestProcessEvents();
     for (const Received &r : received)
         EXPECT_NE(r.hwnd, other);
+    // The timer ended with the window: there is nothing left to stop.
+    EXPECT_FALSE(WinStopTimer(testHab, other, 1));
 }
 
 } // namespace
