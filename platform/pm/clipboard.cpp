@@ -48,6 +48,9 @@ LHANDLE WinQueryClipbrdData(HAB, ULONG fmt)
 {
     if (!clipboardOpen || fmt != CF_TEXT)
         return 0;
+    // Text already handed out stays as it is until the clipboard closes.
+    if (!heldText.isEmpty())
+        return (LHANDLE)heldText.constData();
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     if (!data)
         return 0;

@@ -61,6 +61,22 @@ TEST(Clipboard, EmptyClipboardHasNoText)
     EXPECT_EQ(clipboardText(), "<none>");
 }
 
+// While Velk holds the clipboard open, the text it was handed stays where
+// it is and stays the same, even if it is asked for again.
+TEST(Clipboard, TextStaysValidUntilTheClipboardCloses)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("first"));
+    ASSERT_TRUE(WinOpenClipbrd(testHab));
+    const char *text = (const char *)WinQueryClipbrdData(testHab, CF_TEXT);
+    ASSERT_NE(text, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("second"));
+    const char *again = (const char *)WinQueryClipbrdData(testHab, CF_TEXT);
+    EXPECT_EQ(again, text);
+    EXPECT_STREQ(text, "first");
+    WinCloseClipbrd(testHab);
+    EXPECT_EQ(clipboardText(), "second");
+}
+
 TEST(Clipboard, ClosedClipboardTakesNothing)
 {
     char *block = blockWith("x");
