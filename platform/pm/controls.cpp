@@ -222,6 +222,9 @@ MRESULT listBoxMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
                 : (where < 0 || where > list->count()) ? list->count() : where;
         QSignalBlocker block(list);
         list->insertItem(row, text);
+        // The item reads back as the bytes it was given (see textBytes).
+        if (PCSZ bytes = (PCSZ)PVOIDFROMMP(mp2))
+            list->item(row)->setData(Qt::UserRole, QByteArray(bytes));
         return MRFROMSHORT(row);
     }
     case LM_QUERYITEMCOUNT:
@@ -264,8 +267,8 @@ MRESULT listBoxMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
         buffer[0] = 0;
         if (row < 0 || row >= list->count())
             return 0;
-        std::string text = encodeText(list->item(row)->text());
-        size_t n = text.size() < (size_t)(max - 1) ? text.size() : (size_t)(max - 1);
+        QByteArray text = list->item(row)->data(Qt::UserRole).toByteArray();
+        qsizetype n = text.size() < max - 1 ? text.size() : max - 1;
         std::memcpy(buffer, text.data(), n);
         buffer[n] = 0;
         return MRFROMSHORT(n);

@@ -48,6 +48,12 @@ struct Window {
     bool    validated = false;
     LONG    sizeCx = -1, sizeCy = -1;   // the size WM_SIZE last reported
 
+    // The bytes last set as the window's text and how they were shown: as
+    // long as the text shown is unchanged it reads back as those bytes, so a
+    // name that is not UTF-8 survives the trip through a control.
+    std::string textBytes;
+    QString textShown;
+
     // Presentation parameters.
     bool    hasForeground = false, hasBackground = false;
     LONG    foreground = 0, background = 0;

@@ -383,14 +383,16 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText)
         w->widget->setWindowTitle(text);
     else
         setControlText(w, text);
+    w->textBytes = pszText ? pszText : "";
+    w->textShown = text;
     return TRUE;
 }
 
 static std::string windowTextBytes(const Window *w)
 {
-    if (w->kind == Kind::Frame || w->kind == Kind::Dialog || w->kind == Kind::Client)
-        return encodeText(w->widget->windowTitle());
-    return encodeText(controlText(w));
+    QString shown = (w->kind == Kind::Frame || w->kind == Kind::Dialog || w->kind == Kind::Client)
+                        ? w->widget->windowTitle() : controlText(w);
+    return shown == w->textShown ? w->textBytes : encodeText(shown);
 }
 
 LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR pchBuffer)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -242,11 +243,15 @@ TEST(WindowText, BytesAreDecodedAsUtf8ElseCodePage437)
         {"\xED\xA0\x80", "\xCF\x86\xC3\xA1\xC3\x87"},   // a surrogate is not UTF-8
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},       // four bytes
     };
+    // What the static shows (its text reads back as the bytes it was given).
+    QLabel *shown = nullptr;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (widget->property("pmHwnd").toULongLong() == text)
+            shown = qobject_cast<QLabel *>(widget);
+    ASSERT_NE(shown, nullptr);
     for (const Case &c : cases) {
         WinSetWindowText(text, c.in);
-        char back[64];
-        WinQueryWindowText(text, sizeof back, back);
-        EXPECT_STREQ(back, c.out) << c.in;
+        EXPECT_EQ(shown->text().toStdString(), c.out) << c.in;
     }
     WinDestroyWindow(owner);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -53,6 +54,35 @@ TEST_F(Controls, ListBoxKeepsSortedInsertionsInAscendingOrder)
     EXPECT_EQ(item(list, 7), "aaa");
     EXPECT_EQ(item(list, 6, 4), "gam");   // the size includes the NUL
     EXPECT_EQ(countReceived(WM_CONTROL), 0);
+}
+
+// A name that is not UTF-8 (a Latin-1 directory, say) is shown decoded but
+// reads back as the bytes it was given, so a path built from it still names
+// the same file; text the user typed over it reads back as UTF-8.
+TEST_F(Controls, TextsReadBackAsTheBytesThatWereSet)
+{
+    const char *name = "/tmp/caf\xE9/\xB3x";
+    HWND label = make(WC_STATIC, "", SS_TEXT, 0, 180, 200, 10, 103);
+    HWND entry = make(WC_ENTRYFIELD, "", ES_MARGIN | WS_TABSTOP, 0, 160, 200, 12, 101);
+    HWND list = make(WC_LISTBOX, "", WS_TABSTOP, 10, 10, 100, 100, 105);
+    char text[64];
+    for (HWND hwnd : {label, entry}) {
+        ASSERT_TRUE(WinSetWindowText(hwnd, name));
+        EXPECT_EQ(WinQueryWindowText(hwnd, sizeof text, text), (LONG)std::strlen(name));
+        EXPECT_STREQ(text, name);
+        EXPECT_EQ(WinQueryWindowTextLength(hwnd), (LONG)std::strlen(name));
+    }
+    WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP("b"));
+    WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name));
+    EXPECT_EQ(item(list, 0), name);
+    EXPECT_EQ(item(list, 1), "b");
+    EXPECT_EQ(item(list, 0, 9), "/tmp/caf");   // cut short by bytes, as given
+
+    pmtestPressKey(entry, VK_END, 0, KC_VIRTUALKEY);
+    WinSetFocus(HWND_DESKTOP, entry);
+    pmtestPressKey(entry, 0, 'y', KC_CHAR);
+    WinQueryWindowText(entry, sizeof text, text);
+    EXPECT_STREQ(text, "/tmp/caf\xCE\x98/\xE2\x94\x82xy");   // what the user saw, typed on
 }
 
 TEST_F(Controls, ListBoxSelectionNotifiesAndDeleteAllDoesNot)
