@@ -477,6 +477,8 @@ Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, 
     w->parent = parent->hwnd;
     w->owner = owner ? owner : parent->hwnd;
     w->widget = widget;
+    w->textBytes = text ? text : "";
+    w->textShown = label;
     w->x = x, w->y = y, w->cx = cx, w->cy = cy;
     widget->setProperty("pmHwnd", (qulonglong)w->hwnd);
     widget->installEventFilter(controlFilter());

@@ -72,6 +72,9 @@ TEST_F(Controls, TextsReadBackAsTheBytesThatWereSet)
         EXPECT_STREQ(text, name);
         EXPECT_EQ(WinQueryWindowTextLength(hwnd), (LONG)std::strlen(name));
     }
+    HWND created = make(WC_STATIC, name, SS_TEXT, 0, 140, 200, 10, 104);
+    WinQueryWindowText(created, sizeof text, text);
+    EXPECT_STREQ(text, name);
     WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP("b"));
     WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name));
     EXPECT_EQ(item(list, 0), name);
