@@ -383,13 +383,9 @@ Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, 
 {
     QWidget *pw = parent->widget;
     QString label = decodeText(text);
-    Kind kind;
     QWidget *widget = nullptr;
     Window *w = nullptr;
-    auto make = [&](Kind k) {
-        w = newWindow(k);
-        kind = k;
-    };
+    auto make = [&](Kind k) { w = newWindow(k); };
     if (std::strcmp(cls, WC_SCROLLBAR) == 0) {
         make(Kind::ScrollBar);
         auto *bar = new QScrollBar((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, pw);
@@ -470,7 +466,6 @@ Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, 
     } else {
         return nullptr;
     }
-    (void)kind;
     w->proc = controlProc;
     w->style = style;
     w->id = (USHORT)id;
