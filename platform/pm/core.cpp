@@ -302,27 +302,12 @@ void placeChildren(Window *w)
 
 QColor colourOf(LONG index)
 {
-    switch (index) {
-    case CLR_WHITE: return QColor(255, 255, 255);
-    case CLR_BLACK: return QColor(0, 0, 0);
-    case CLR_BACKGROUND: return QGuiApplication::palette().color(QPalette::Window);
-    case CLR_BLUE: return QColor(0, 0, 255);
-    case CLR_RED: return QColor(255, 0, 0);
-    case CLR_PINK: return QColor(255, 0, 255);
-    case CLR_GREEN: return QColor(0, 255, 0);
-    case CLR_CYAN: return QColor(0, 255, 255);
-    case CLR_YELLOW: return QColor(255, 255, 0);
-    case CLR_NEUTRAL: return QGuiApplication::palette().color(QPalette::WindowText);
-    case CLR_DARKGRAY: return QColor(128, 128, 128);
-    case CLR_DARKBLUE: return QColor(0, 0, 128);
-    case CLR_DARKRED: return QColor(128, 0, 0);
-    case CLR_DARKPINK: return QColor(128, 0, 128);
-    case CLR_DARKGREEN: return QColor(0, 128, 0);
-    case CLR_DARKCYAN: return QColor(0, 128, 128);
-    case CLR_BROWN: return QColor(128, 128, 0);
-    case CLR_PALEGRAY: return QColor(204, 204, 204);
-    default: return QGuiApplication::palette().color(QPalette::WindowText);
-    }
+    ULONG rgb;
+    if (pmFixedColourRGB(index, &rgb))
+        return QColor(QRgb(rgb));
+    if (index == CLR_BACKGROUND)
+        return QGuiApplication::palette().color(QPalette::Window);
+    return QGuiApplication::palette().color(QPalette::WindowText);   // CLR_NEUTRAL and the rest
 }
 
 ULONG pmtestColourRGB(LONG lColor)

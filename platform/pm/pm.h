@@ -382,6 +382,24 @@ BOOL  WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam);
 #define CLR_BROWN      14
 #define CLR_PALEGRAY   15
 
+// The RGB value (0xRRGGBB) of a fixed colour index, CLR_WHITE to
+// CLR_PALEGRAY. CLR_BACKGROUND and CLR_NEUTRAL follow the desktop theme and
+// have none: FALSE for them and for any other index. Inline, so that code
+// without the windowing layer (batch output) shares the one table.
+inline BOOL pmFixedColourRGB(LONG index, ULONG *rgb)
+{
+    static const ULONG fixed[] = {
+        0xFFFFFF, 0x000000, 0,        0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF,
+        0xFFFF00, 0,        0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080,
+        0x808000, 0xCCCCCC,
+    };   // CLR_WHITE (-2) first
+    if (index < CLR_WHITE || index > CLR_PALEGRAY || index == CLR_BACKGROUND ||
+        index == CLR_NEUTRAL)
+        return FALSE;
+    *rgb = fixed[index - CLR_WHITE];
+    return TRUE;
+}
+
 #define GPI_ERROR 0
 #define GPI_OK    1
 

@@ -19,6 +19,27 @@ LONG sizeCx = 0, sizeCy = 0;
 
 LONG rowColour(int row) { return colours[(row + firstRow) % 12]; }
 
+// The fixed colours: every index from CLR_WHITE to CLR_PALEGRAY but the two
+// theme colours has its RGB value, and painting uses exactly that value.
+TEST(Colours, FixedIndicesHaveTheirRgbAndPaintWithIt)
+{
+    struct Case { LONG index; BOOL fixed; ULONG rgb; };
+    const Case cases[] = {
+        {CLR_WHITE - 1, FALSE, 0}, {CLR_WHITE, TRUE, 0xFFFFFF}, {CLR_BLACK, TRUE, 0x000000},
+        {CLR_BACKGROUND, FALSE, 0}, {CLR_BLUE, TRUE, 0x0000FF}, {CLR_YELLOW, TRUE, 0xFFFF00},
+        {CLR_NEUTRAL, FALSE, 0}, {CLR_DARKGRAY, TRUE, 0x808080}, {CLR_DARKPINK, TRUE, 0x800080},
+        {CLR_BROWN, TRUE, 0x808000}, {CLR_PALEGRAY, TRUE, 0xCCCCCC}, {CLR_PALEGRAY + 1, FALSE, 0},
+    };
+    for (const Case &c : cases) {
+        ULONG rgb = 0x123456;
+        EXPECT_EQ(pmFixedColourRGB(c.index, &rgb), c.fixed) << c.index;
+        if (c.fixed) {
+            EXPECT_EQ(rgb, c.rgb) << c.index;
+            EXPECT_EQ(pmtestColourRGB(c.index), c.rgb) << c.index;
+        }
+    }
+}
+
 MRESULT paintProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
