@@ -66,8 +66,9 @@ TEST_F(Input, AltLetterIsTheAcceleratorNotTheMnemonic)
     EXPECT_EQ(commands(), wanted);
     ASSERT_NE(main, nullptr);
     for (QAction *a : main->menuBar()->actions())
-        if (a->menu())
+        if (a->menu()) {
             EXPECT_FALSE(a->menu()->isVisible());
+        }
 }
 
 TEST_F(Input, F10OpensTheMenuBar)
@@ -147,8 +148,9 @@ TEST_F(Input, WheelScrollsByLinesLikeTheArrows)
     int lines = QApplication::wheelScrollLines();
     ASSERT_EQ(countReceived(WM_VSCROLL), 2 * lines);
     for (const Received &r : received)
-        if (r.msg == WM_VSCROLL)
+        if (r.msg == WM_VSCROLL) {
             EXPECT_EQ(SHORT2FROMMP(r.mp2), SB_LINEDOWN);
+        }
     received.clear();
     QWheelEvent half(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 60), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);

@@ -184,8 +184,9 @@ TEST_F(Menu, EveryAcceleratorReachesItsCommand)
         pmtestPressKey(client, k.vk, k.ch, k.fs);
         pmtestProcessEvents();
         for (const Received &r : received)   // key releases are not translated
-            if (r.msg == WM_CHAR)
+            if (r.msg == WM_CHAR) {
                 EXPECT_TRUE(SHORT1FROMMP(r.mp1) & KC_KEYUP) << "the client saw key " << k.vk << k.ch;
+            }
         if (k.system) {
             EXPECT_TRUE(commands().empty());
             ASSERT_EQ(frameSystemCommands.size(), 1u) << k.cmd;

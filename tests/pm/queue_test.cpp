@@ -128,8 +128,9 @@ TEST_F(Queue, TimerTicksUntilStopped)
     }
     ASSERT_GE(countReceived(WM_TIMER), 2);
     for (const Received &r : received)
-        if (r.msg == WM_TIMER)
+        if (r.msg == WM_TIMER) {
             EXPECT_EQ(SHORT1FROMMP(r.mp1), 0x7FFE);
+        }
     EXPECT_TRUE(WinStopTimer(testHab, hwnd, 0x7FFE));
     pmtestProcessEvents();
     received.clear();
