@@ -121,15 +121,6 @@ USHORT qtKeyToVk(int key)
     }
 }
 
-USHORT modifierFlags(Qt::KeyboardModifiers mods)
-{
-    USHORT fs = 0;
-    if (mods & Qt::ShiftModifier) fs |= KC_SHIFT;
-    if (mods & Qt::ControlModifier) fs |= KC_CTRL;
-    if (mods & Qt::AltModifier) fs |= KC_ALT;
-    return fs;
-}
-
 // The accelerator entry a key matches, or nullptr.
 const ACCEL *matchAccelerator(const ACCELTABLE *table, int key, Qt::KeyboardModifiers mods)
 {
@@ -257,6 +248,15 @@ HWND createMenuBar(Window *frame, const MENUDEF *def)
         addItems(menu, item.submenu, hwndFrame);
     }
     return m->hwnd;
+}
+
+USHORT modifierFlags(Qt::KeyboardModifiers mods)
+{
+    USHORT fs = 0;
+    if (mods & Qt::ShiftModifier) fs |= KC_SHIFT;
+    if (mods & Qt::ControlModifier) fs |= KC_CTRL;
+    if (mods & Qt::AltModifier) fs |= KC_ALT;
+    return fs;
 }
 
 void keyToMessage(const QKeyEvent *e, bool up, MPARAM *mp1, MPARAM *mp2)

@@ -118,6 +118,7 @@ QString controlText(const Window *w);
 HWND    createMenuBar(Window *frame, const MENUDEF *menu);
 bool    translateAccelerator(Window *frame, int qtKey, Qt::KeyboardModifiers mods);
 void    keyToMessage(const class QKeyEvent *e, bool up, MPARAM *mp1, MPARAM *mp2);
+USHORT  modifierFlags(Qt::KeyboardModifiers mods);       // KC_SHIFT | KC_CTRL | KC_ALT
 MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void    installKeyFilter();
 

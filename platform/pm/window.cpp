@@ -523,40 +523,31 @@ static MPARAM mousePosition(const QWidget *widget, const QMouseEvent *e)
     return MPFROM2SHORT((SHORT)p.x(), (SHORT)(widget->height() - 1 - p.y()));
 }
 
-static USHORT keyFlags(Qt::KeyboardModifiers mods)
-{
-    USHORT fs = 0;
-    if (mods & Qt::ShiftModifier) fs |= KC_SHIFT;
-    if (mods & Qt::ControlModifier) fs |= KC_CTRL;
-    if (mods & Qt::AltModifier) fs |= KC_ALT;
-    return fs;
-}
-
 void ClientWidget::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
         WinSendMsg(hwnd, WM_BUTTON1DOWN, mousePosition(this, e),
-                   MPFROM2SHORT(0, keyFlags(e->modifiers())));
+                   MPFROM2SHORT(0, modifierFlags(e->modifiers())));
 }
 
 void ClientWidget::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
         WinSendMsg(hwnd, WM_BUTTON1UP, mousePosition(this, e),
-                   MPFROM2SHORT(0, keyFlags(e->modifiers())));
+                   MPFROM2SHORT(0, modifierFlags(e->modifiers())));
 }
 
 void ClientWidget::mouseDoubleClickEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
         WinSendMsg(hwnd, WM_BUTTON1DBLCLK, mousePosition(this, e),
-                   MPFROM2SHORT(0, keyFlags(e->modifiers())));
+                   MPFROM2SHORT(0, modifierFlags(e->modifiers())));
 }
 
 void ClientWidget::mouseMoveEvent(QMouseEvent *e)
 {
     WinSendMsg(hwnd, WM_MOUSEMOVE, mousePosition(this, e),
-               MPFROM2SHORT(0, keyFlags(e->modifiers())));
+               MPFROM2SHORT(0, modifierFlags(e->modifiers())));
 }
 
 void ClientWidget::keyPressEvent(QKeyEvent *e)
