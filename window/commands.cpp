@@ -245,7 +245,7 @@ void saveState(void)
         settings.fontPointSize = currentFont->pointSize;
         settings.fontSelection = currentFont->attrs.fsSelection;
     }
-    PrfWriteProfileData(HINI_USERPROFILE, SETTINGS_APPLICATION, SETTINGS_KEY, &settings, sizeof settings);
+    storeSettings(&settings);
 }
 
 MRESULT saveApplication(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

@@ -25,38 +25,6 @@ LONG stepLine(LONG line, LONG n)
     return line;
 }
 
-static bool isContinuation(UCHAR byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// Bytes of the UTF-8 character at `text`, or 1 for a byte that does not
-// start a valid one (the display shows such a byte as its code page 437
-// glyph). A valid sequence never holds CR, LF or 0x1A, so it never runs past
-// the end of a line.
-static int characterBytes(const UCHAR *text)
-{
-    UCHAR lead = text[0];
-    if (lead < 0xC2 || lead > 0xF4)
-        return 1;
-    int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    UCHAR low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (lead == 0xE0)
-        low = 0xA0;
-    else if (lead == 0xED)
-        high = 0x9F;
-    else if (lead == 0xF0)
-        low = 0x90;
-    else if (lead == 0xF4)
-        high = 0x8F;
-    if (text[1] < low || text[1] > high)
-        return 1;
-    for (int i = 2; i < length; ++i)
-        if (!isContinuation(text[i]))
-            return 1;
-    return length;
-}
-
 LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background)
 {
     *foreground = settings.colour[foreSlot[line]];
@@ -88,9 +56,11 @@ LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background)
                 }
             ++text;
         } else {
-            int length = characterBytes(text);
+            // A valid UTF-8 sequence never holds CR, LF or 0x1A, so four bytes
+            // are always there to look at before the line's end.
+            LONG length = pmCharacterBytes(text, 4);
             if (column >= leftColumn) {
-                for (int i = 0; i < length; ++i)
+                for (LONG i = 0; i < length; ++i)
                     lineBuffer[bytes++] = (CHAR)text[i];
                 ++chars;
             }
