@@ -8,8 +8,6 @@
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
 
-#define IDC_COLOUR_INFO_FIRST 151 // 151..158: current colour of slots 0..7
-
 // The colour names are indexed 0 to 15; white and black, which Velk keeps
 // as the negative indices, are shown under the names of 0 and 7.
 static LONG colourNameIndex(LONG colour)

@@ -3,18 +3,12 @@
 
 #include "platform/base.h"
 #include "platform/pm/pm.h"
+#include "resources/ids.h"
 
-// Control ids of template 100. The procedure relies on their offsets: for a
-// Files list f the entry field is f - 4; for a Directories list d the
-// directory text is d - 4, the Files list d - 2, the entry field d - 6.
-#define IDC_OPEN_ENTRY_A 101
-#define IDC_OPEN_ENTRY_B 102
-#define IDC_OPEN_DIR_A   103
-#define IDC_OPEN_DIR_B   104
-#define IDC_OPEN_FILES_A 105
-#define IDC_OPEN_FILES_B 106
-#define IDC_OPEN_DIRS_A  107
-#define IDC_OPEN_DIRS_B  108
+// The procedure relies on the offsets of template 100's control ids
+// (resources/ids.h): for a Files list f the entry field is f - 4; for a
+// Directories list d the directory text is d - 4, the Files list d - 2, the
+// entry field d - 6.
 
 // Room for a directory text with the search's "*".
 #define OPEN_PATTERN_SIZE 4098

@@ -7,7 +7,6 @@
 #include "engine/settings.h"
 #include "resources/ids.h"
 
-#define IDC_TAB_WIDTH 161
 #define TAB_WIDTH_MIN 0
 #define TAB_WIDTH_MAX 511
 

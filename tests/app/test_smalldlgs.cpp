@@ -12,8 +12,6 @@
 
 namespace {
 
-#define IDC_TAB_WIDTH 161
-
 LONG spinValue(HWND dlg)
 {
     LONG value = -1;
