@@ -323,8 +323,9 @@ TEST_F(OpenFiles, EnterInAnEntryFieldOpens)
                 cancelDialog(dlg);
         });
         EXPECT_EQ(result, c.opens ? 1u : 0u) << c.field << " " << c.key;
-        if (c.opens)
+        if (c.opens) {
             EXPECT_EQ(std::string(fileNameB), tree.path("sub/a.txt"));
+        }
     }
 }
 
