@@ -15,7 +15,6 @@
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/system/loadstring.h"
-#include "platform/system/prf.h"
 #include "resources/ids.h"
 
 static HWND frameOf(HWND hwnd)
