@@ -134,67 +134,50 @@ static void BM_PaintOfTheTextRows(benchmark::State &state)
 }
 BENCHMARK(BM_PaintOfTheTextRows)->Unit(benchmark::kMicrosecond);
 
-static void BM_DownKeyScrollsOneRow(benchmark::State &state)
+// Sends `presses` key presses per iteration from the middle of the
+// composite, going back to the middle every `resetEvery` iterations so the
+// cursor never reaches the end.
+static void pressKeys(benchmark::State &state, USHORT key, LONG presses, LONG resetEvery)
 {
     if (!setUp()) {
         state.SkipWithError("set-up failed");
         return;
     }
     toMiddle();
-    LONG steps = 0;
+    LONG iterations = 0;
     for (auto _ : state) {
-        WinSendMsg(client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_DOWN));
-        if (++steps == 20000) {
+        for (LONG press = 0; press < presses; ++press)
+            WinSendMsg(client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, key));
+        if (++iterations == resetEvery) {
             state.PauseTiming();
             toMiddle();
-            steps = 0;
+            iterations = 0;
             state.ResumeTiming();
         }
     }
     addCounters(state);
+}
+
+static void BM_DownKeyScrollsOneRow(benchmark::State &state)
+{
+    pressKeys(state, VK_DOWN, 1, 20000);
 }
 BENCHMARK(BM_DownKeyScrollsOneRow)->Unit(benchmark::kMicrosecond);
 
 static void BM_PageScrolledRowByRow(benchmark::State &state)
 {
+    // The page length is known once the window is set up (set-up runs once).
     if (!setUp()) {
         state.SkipWithError("set-up failed");
         return;
     }
-    toMiddle();
-    LONG pages = 0;
-    for (auto _ : state) {
-        for (LONG row = 0; row < layout.linesPerPage; ++row)
-            WinSendMsg(client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_DOWN));
-        if (++pages == 500) {
-            state.PauseTiming();
-            toMiddle();
-            pages = 0;
-            state.ResumeTiming();
-        }
-    }
-    addCounters(state);
+    pressKeys(state, VK_DOWN, layout.linesPerPage, 500);
 }
 BENCHMARK(BM_PageScrolledRowByRow)->Unit(benchmark::kMicrosecond);
 
 static void BM_PageDown(benchmark::State &state)
 {
-    if (!setUp()) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    toMiddle();
-    LONG pages = 0;
-    for (auto _ : state) {
-        WinSendMsg(client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_PAGEDOWN));
-        if (++pages == 500) {
-            state.PauseTiming();
-            toMiddle();
-            pages = 0;
-            state.ResumeTiming();
-        }
-    }
-    addCounters(state);
+    pressKeys(state, VK_PAGEDOWN, 1, 500);
 }
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMicrosecond);
 
