@@ -647,26 +647,27 @@ static QWidget *clickTarget(Window *w, QPoint *local)
     return target;
 }
 
-void pmtestClick(HWND hwnd, LONG x, LONG y)
+// Presses and releases button 1 at (x, y) in window coordinates, `clicks`
+// times; the second press of a pair arrives as a double-click, as Qt sends it.
+static void clickAt(HWND hwnd, LONG x, LONG y, int clicks)
 {
     Window *w = findWindow(hwnd);
     if (!w || !w->widget)
         return;
     QPoint local(x, w->widget->height() - 1 - y);
     QWidget *target = clickTarget(w, &local);
-    sendMouse(target, QEvent::MouseButtonPress, local);
-    sendMouse(target, QEvent::MouseButtonRelease, local);
+    for (int click = 0; click < clicks; ++click) {
+        sendMouse(target, click == 0 ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick, local);
+        sendMouse(target, QEvent::MouseButtonRelease, local);
+    }
+}
+
+void pmtestClick(HWND hwnd, LONG x, LONG y)
+{
+    clickAt(hwnd, x, y, 1);
 }
 
 void pmtestDoubleClick(HWND hwnd, LONG x, LONG y)
 {
-    Window *w = findWindow(hwnd);
-    if (!w || !w->widget)
-        return;
-    QPoint local(x, w->widget->height() - 1 - y);
-    QWidget *target = clickTarget(w, &local);
-    sendMouse(target, QEvent::MouseButtonPress, local);
-    sendMouse(target, QEvent::MouseButtonRelease, local);
-    sendMouse(target, QEvent::MouseButtonDblClick, local);
-    sendMouse(target, QEvent::MouseButtonRelease, local);
+    clickAt(hwnd, x, y, 2);
 }
