@@ -12,10 +12,8 @@
 // as the negative indices, are shown under the names of 0 and 7.
 static LONG colourNameIndex(LONG colour)
 {
-    if (colour == CLR_WHITE)
-        return 0;
-    if (colour == CLR_BLACK)
-        return 7;
+    if (colour == CLR_WHITE) return 0;
+    if (colour == CLR_BLACK) return 7;
     return colour;
 }
 

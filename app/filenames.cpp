@@ -29,8 +29,7 @@ void showNamedProblem(ULONG id, PCSZ name)
     if (n >= (int)sizeof text) {
         // Cut at a character boundary, never inside a UTF-8 sequence.
         size_t cut = sizeof text - 4;
-        while (cut > 0 && ((UCHAR)text[cut] & 0xC0) == 0x80)
-            cut--;
+        while (cut > 0 && ((UCHAR)text[cut] & 0xC0) == 0x80) cut--;
         std::memcpy(text + cut, "...", 4);
     }
     showProblem(text);
@@ -51,8 +50,7 @@ BOOL copyPathName(PSZ buffer, PCSZ name)
 BOOL currentDirectoryName(PSZ buffer)
 {
     PSZ scratch = getPathBuffer(maxPathLength);
-    if (!scratch)
-        return FALSE;
+    if (!scratch) return FALSE;
     ULONG size = maxPathLength;
     buffer[0] = '\0';
     // The system gives the path without its leading '/', empty for the root.
@@ -78,13 +76,11 @@ static USHORT offerCurrentDirectory(PSZ buffer)
 USHORT resolveFileName(PSZ buffer)
 {
     ULONG problem = fullFileName(buffer, maxPathLength);
-    if (problem == 0)
-        return RESOLVE_DONE;
+    if (problem == 0) return RESOLVE_DONE;
     showNamedProblem(problem, buffer);
     // A name that cannot even be made full stays as typed for the user to
     // mend; one that names nothing usable gives way to the current directory.
-    if (problem == IDS_CANNOT_QUERY)
-        return RESOLVE_ASK;
+    if (problem == IDS_CANNOT_QUERY) return RESOLVE_ASK;
     return offerCurrentDirectory(buffer);
 }
 
@@ -92,8 +88,7 @@ USHORT resolveFileName(PSZ buffer)
 // the buffer is refused and the current directory offered instead.
 static USHORT takeName(PSZ buffer, PCSZ name)
 {
-    if (!copyPathName(buffer, name))
-        return offerCurrentDirectory(buffer);
+    if (!copyPathName(buffer, name)) return offerCurrentDirectory(buffer);
     return resolveFileName(buffer);
 }
 
@@ -104,8 +99,7 @@ USHORT decideStartNames(int nameCount, char **names, PSZ nameA, PSZ nameB)
         decision = currentDirectoryName(nameA) ? START_ASK : 2;
     else
         decision = takeName(nameA, names[0]);
-    if (decision >= 2)
-        return decision;
+    if (decision >= 2) return decision;
 
     if (nameCount < 2) {
         // The Open Files dialog always opens, both sides on File A's name.
@@ -113,8 +107,7 @@ USHORT decideStartNames(int nameCount, char **names, PSZ nameA, PSZ nameB)
         return START_ASK;
     }
     size_t lengthA = std::strlen(nameA);
-    if (lengthA > 0 && nameA[lengthA - 1] == '/')
-        decision = START_ASK; // File A must be a file
+    if (lengthA > 0 && nameA[lengthA - 1] == '/') decision = START_ASK; // File A must be a file
     decision |= takeName(nameB, names[1]);
     return decision;
 }

@@ -24,7 +24,6 @@ int main(int argc, char **argv)
 {
     int firstName = 1;
     int status = runBatchIfAsked(argc, argv, &firstName);
-    if (status >= 0)
-        return status;
+    if (status >= 0) return status;
     return startWindow(argc - firstName, argv + firstName);
 }

@@ -29,8 +29,7 @@ void fillFileLists(PCSZ directory, HWND hwndFiles, HWND hwndDirectories)
 {
     CHAR pattern[OPEN_PATTERN_SIZE];
     size_t length = std::strlen(directory);
-    if (length + 2 > sizeof pattern)
-        return;
+    if (length + 2 > sizeof pattern) return;
     std::memcpy(pattern, directory, length);
     std::memcpy(pattern + length, "*", 2);
     // ".." is offered only for a pattern longer than the root's "/*": not at
@@ -40,8 +39,7 @@ void fillFileLists(PCSZ directory, HWND hwndFiles, HWND hwndDirectories)
     HDIR search = HDIR_CREATE;
     FILEFINDBUF3 found;
     ULONG count = 1;
-    APIRET rc = DosFindFirst(pattern, &search, FILE_DIRECTORY, &found, sizeof found, &count,
-                             FIL_STANDARD);
+    APIRET rc = DosFindFirst(pattern, &search, FILE_DIRECTORY, &found, sizeof found, &count, FIL_STANDARD);
     while (rc == NO_ERROR && count == 1) {
         PCSZ name = found.achName;
         HWND list = NULLHANDLE;
@@ -53,13 +51,11 @@ void fillFileLists(PCSZ directory, HWND hwndFiles, HWND hwndDirectories)
             list = offerParent ? hwndDirectories : NULLHANDLE;
         else
             list = hwndDirectories;
-        if (list)
-            WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name));
+        if (list) WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name));
         count = 1;
         rc = DosFindNext(search, &found, sizeof found, &count);
     }
-    if (search != HDIR_CREATE)
-        DosFindClose(search);
+    if (search != HDIR_CREATE) DosFindClose(search);
 }
 
 BOOL parentDirectory(PSZ directory, ULONG size)
@@ -68,16 +64,14 @@ BOOL parentDirectory(PSZ directory, ULONG size)
     // The last character is the closing '/', the last component has at
     // least one character: the '/' before it is at length - 3 or earlier.
     LONG slash = (LONG)length - 3;
-    while (slash >= 0 && directory[slash] != '/')
-        slash--;
+    while (slash >= 0 && directory[slash] != '/') slash--;
     if (slash >= 0 && std::strcmp(directory + slash + 1, "../") != 0) {
         directory[slash + 1] = '\0';
         return TRUE;
     }
     // A relative text with nothing left to cut (or one that already ends
     // in ".."): go up by naming the parent.
-    if (length + 4 > size)
-        return FALSE;
+    if (length + 4 > size) return FALSE;
     std::memcpy(directory + length, "../", 4);
     return TRUE;
 }
@@ -86,8 +80,7 @@ BOOL appendEntryName(PSZ name, PCSZ entry)
 {
     size_t entryLength = std::strlen(entry);
     size_t directoryLength = entry[0] == '/' ? 0 : std::strlen(name);
-    if (directoryLength + entryLength + 1 > maxPathLength)
-        return FALSE;
+    if (directoryLength + entryLength + 1 > maxPathLength) return FALSE;
     std::memcpy(name + directoryLength, entry, entryLength + 1);
     return TRUE;
 }
@@ -121,26 +114,22 @@ static void openSide(HWND hwnd, PCSZ sharedName, USHORT entryId, PSZ name, PSZ s
 static void setUpEntryField(HWND hwnd, USHORT entryId)
 {
     int side = entryId - IDC_OPEN_ENTRY_A;
-    if (entrySetUp[side])
-        return;
+    if (entrySetUp[side]) return;
     entrySetUp[side] = TRUE;
     HWND entry = WinWindowFromID(hwnd, entryId);
     PFNWP previous = WinSubclassWindow(entry, MYENTRYFIELDPROC);
-    if (previous && previous != MYENTRYFIELDPROC)
-        entryFieldProc = previous;
+    if (previous && previous != MYENTRYFIELDPROC) entryFieldProc = previous;
 }
 
 // The text of the selected item of `list` into `buffer`; FALSE when nothing
 // is selected.
 static BOOL selectedItemText(HWND hwnd, USHORT listId, PSZ buffer)
 {
-    SHORT index = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, listId, LM_QUERYSELECTION,
-                                                 MPFROMSHORT(LIT_FIRST), 0));
-    if (index < 0)
-        return FALSE;
+    SHORT index = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, listId, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0));
+    if (index < 0) return FALSE;
     buffer[0] = '\0';
-    WinSendDlgItemMsg(hwnd, listId, LM_QUERYITEMTEXT,
-                      MPFROM2SHORT(index, (SHORT)maxPathLength), MPFROMP(buffer));
+    WinSendDlgItemMsg(hwnd, listId, LM_QUERYITEMTEXT, MPFROM2SHORT(index, (SHORT)maxPathLength),
+                      MPFROMP(buffer));
     return TRUE;
 }
 
@@ -168,8 +157,7 @@ static BOOL entryText(HWND hwnd, USHORT entryId, PSZ buffer)
 static BOOL sideName(HWND hwnd, USHORT directoryId, PCSZ entry, PSZ name)
 {
     WinQueryDlgItemText(hwnd, directoryId, maxPathLength, name);
-    if (appendEntryName(name, entry))
-        return TRUE;
+    if (appendEntryName(name, entry)) return TRUE;
     showNamedProblem(IDS_NAME_TOO_LONG, entry);
     return FALSE;
 }
@@ -180,17 +168,12 @@ static void openFiles(HWND hwnd, PSZ scratch[3])
 {
     PSZ nameA = scratch[0], nameB = scratch[1], entry = scratch[2];
 
-    if (!entryText(hwnd, IDC_OPEN_ENTRY_A, entry) ||
-        !sideName(hwnd, IDC_OPEN_DIR_A, entry, nameA))
-        return;
+    if (!entryText(hwnd, IDC_OPEN_ENTRY_A, entry) || !sideName(hwnd, IDC_OPEN_DIR_A, entry, nameA)) return;
     // An empty File B entry means the same file name as File A.
-    USHORT entryB = entryLength(hwnd, IDC_OPEN_ENTRY_B) > 0 ? IDC_OPEN_ENTRY_B
-                                                                         : IDC_OPEN_ENTRY_A;
-    if (!entryText(hwnd, entryB, entry) || !sideName(hwnd, IDC_OPEN_DIR_B, entry, nameB))
-        return;
+    USHORT entryB = entryLength(hwnd, IDC_OPEN_ENTRY_B) > 0 ? IDC_OPEN_ENTRY_B : IDC_OPEN_ENTRY_A;
+    if (!entryText(hwnd, entryB, entry) || !sideName(hwnd, IDC_OPEN_DIR_B, entry, nameB)) return;
 
-    if (std::strcmp(nameA, nameB) == 0)
-        return;
+    if (std::strcmp(nameA, nameB) == 0) return;
     {
         // A run may be taking its copies of the names right now.
         std::lock_guard<std::mutex> hold(fileNameLock);
@@ -206,8 +189,7 @@ static void changeDirectory(HWND hwnd, USHORT listId, PSZ scratch[2])
 {
     PSZ item = scratch[0], directory = scratch[1];
     USHORT directoryId = listId - 4, filesId = listId - 2, entryId = listId - 6;
-    if (!selectedItemText(hwnd, listId, item))
-        return;
+    if (!selectedItemText(hwnd, listId, item)) return;
     WinQueryDlgItemText(hwnd, directoryId, maxPathLength, directory);
     if (std::strcmp(item, "..") == 0) {
         if (!parentDirectory(directory, maxPathLength)) {
@@ -246,8 +228,7 @@ static BOOL takeScratch(HWND hwnd, PSZ *scratch, int count)
     for (int i = 0; i < count; i++) {
         scratch[i] = getPathBuffer(maxPathLength);
         if (!scratch[i]) {
-            while (i-- > 0)
-                freePathBuffer(scratch[i], maxPathLength);
+            while (i-- > 0) freePathBuffer(scratch[i], maxPathLength);
             WinDismissDlg(hwnd, 0);
             return FALSE;
         }
@@ -257,8 +238,7 @@ static BOOL takeScratch(HWND hwnd, PSZ *scratch, int count)
 
 static void giveScratch(PSZ *scratch, int count)
 {
-    for (int i = 0; i < count; i++)
-        freePathBuffer(scratch[i], maxPathLength);
+    for (int i = 0; i < count; i++) freePathBuffer(scratch[i], maxPathLength);
 }
 
 // Notification codes are per control kind (EN_SETFOCUS and LN_SELECT share
@@ -269,21 +249,17 @@ static void notified(HWND hwnd, USHORT id, USHORT code)
     switch (id) {
     case IDC_OPEN_ENTRY_A:
     case IDC_OPEN_ENTRY_B:
-        if (code == EN_SETFOCUS)
-            setUpEntryField(hwnd, id);
+        if (code == EN_SETFOCUS) setUpEntryField(hwnd, id);
         break;
     case IDC_OPEN_FILES_A:
     case IDC_OPEN_FILES_B:
         if (code == LN_SELECT) {
-            if (!takeScratch(hwnd, scratch, 1))
-                return;
-            if (selectedItemText(hwnd, id, scratch[0]))
-                WinSetDlgItemText(hwnd, id - 4, scratch[0]);
+            if (!takeScratch(hwnd, scratch, 1)) return;
+            if (selectedItemText(hwnd, id, scratch[0])) WinSetDlgItemText(hwnd, id - 4, scratch[0]);
             giveScratch(scratch, 1);
         } else if (code == LN_ENTER) {
             // The click before has put the file into the entry field.
-            if (!takeScratch(hwnd, scratch, 3))
-                return;
+            if (!takeScratch(hwnd, scratch, 3)) return;
             openFiles(hwnd, scratch);
             giveScratch(scratch, 3);
         }
@@ -291,8 +267,7 @@ static void notified(HWND hwnd, USHORT id, USHORT code)
     case IDC_OPEN_DIRS_A:
     case IDC_OPEN_DIRS_B:
         if (code == LN_ENTER) {
-            if (!takeScratch(hwnd, scratch, 2))
-                return;
+            if (!takeScratch(hwnd, scratch, 2)) return;
             changeDirectory(hwnd, id, scratch);
             giveScratch(scratch, 2);
         }
@@ -304,25 +279,19 @@ MRESULT OPENDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_INITDLG: {
-        if (hwndHelp)
-            WinAssociateHelpInstance(hwndHelp, hwnd);
+        if (hwndHelp) WinAssociateHelpInstance(hwndHelp, hwnd);
         entrySetUp[0] = entrySetUp[1] = FALSE;
         // The fields must take whole path names before they are filled.
-        WinSendDlgItemMsg(hwnd, IDC_OPEN_ENTRY_A, EM_SETTEXTLIMIT,
-                          MPFROMSHORT((USHORT)maxPathLength), 0);
-        WinSendDlgItemMsg(hwnd, IDC_OPEN_ENTRY_B, EM_SETTEXTLIMIT,
-                          MPFROMSHORT((USHORT)maxPathLength), 0);
+        WinSendDlgItemMsg(hwnd, IDC_OPEN_ENTRY_A, EM_SETTEXTLIMIT, MPFROMSHORT((USHORT)maxPathLength), 0);
+        WinSendDlgItemMsg(hwnd, IDC_OPEN_ENTRY_B, EM_SETTEXTLIMIT, MPFROMSHORT((USHORT)maxPathLength), 0);
         PSZ scratch[2];
-        if (!takeScratch(hwnd, scratch, 2))
-            return 0;
+        if (!takeScratch(hwnd, scratch, 2)) return 0;
         openSide(hwnd, fileNameA, IDC_OPEN_ENTRY_A, scratch[0], scratch[1]);
         openSide(hwnd, fileNameB, IDC_OPEN_ENTRY_B, scratch[0], scratch[1]);
         giveScratch(scratch, 2);
         return 0; // the focus goes to the first tab stop, File A's entry field
     }
-    case WM_CONTROL:
-        notified(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
-        return 0;
+    case WM_CONTROL: notified(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)); return 0;
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
         case DID_ACCEPT: {
@@ -333,18 +302,14 @@ MRESULT OPENDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             }
             break;
         }
-        case DID_DISMISS:
-            WinDismissDlg(hwnd, 0);
-            break;
+        case DID_DISMISS: WinDismissDlg(hwnd, 0); break;
         case DID_HELPBUTTON:
-            if (hwndHelp)
-                WinSendMsg(hwndHelp, HM_EXT_HELP, 0, 0);
+            if (hwndHelp) WinSendMsg(hwndHelp, HM_EXT_HELP, 0, 0);
             break;
         }
         return 0;
     case HM_INFORM:
-        WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, COLOURINFODLGPROC, NULLHANDLE, IDD_COLOUR_INFO,
-                  nullptr);
+        WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, COLOURINFODLGPROC, NULLHANDLE, IDD_COLOUR_INFO, nullptr);
         return 0;
     }
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
@@ -355,12 +320,10 @@ MRESULT MYENTRYFIELDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     if (msg == WM_CHAR) {
         USHORT flags = SHORT1FROMMP(mp1);
         USHORT key = SHORT2FROMMP(mp2);
-        if ((flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP) &&
-            (key == VK_ENTER || key == VK_NEWLINE))
+        if ((flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP) && (key == VK_ENTER || key == VK_NEWLINE))
             WinPostMsg(WinQueryWindow(hwnd, QW_PARENT), WM_COMMAND, MPFROMSHORT(DID_ACCEPT),
                        MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
     }
-    if (entryFieldProc)
-        return entryFieldProc(hwnd, msg, mp1, mp2);
+    if (entryFieldProc) return entryFieldProc(hwnd, msg, mp1, mp2);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -26,8 +26,7 @@ static PVOID subHeap;
 BOOL createSubHeap(ULONG size)
 {
     PVOID base = nullptr;
-    if (DosAllocMem(&base, size, PAG_READ | PAG_WRITE) != NO_ERROR)
-        return FALSE;
+    if (DosAllocMem(&base, size, PAG_READ | PAG_WRITE) != NO_ERROR) return FALSE;
     DosSubSetMem(base, DOSSUB_INIT | DOSSUB_SPARSE_OBJ, size);
     subHeap = base;
     return TRUE;
@@ -37,8 +36,7 @@ void unsetSubHeap()
 {
     // The block itself stays until the process ends: the worker may still
     // be reading the file names in it.
-    if (subHeap)
-        DosSubUnsetMem(subHeap);
+    if (subHeap) DosSubUnsetMem(subHeap);
     subHeap = nullptr;
 }
 
@@ -64,6 +62,5 @@ PSZ getPathBuffer(ULONG size)
 
 void freePathBuffer(PVOID buffer, ULONG size)
 {
-    if (subHeap && buffer)
-        DosSubFreeMem(subHeap, buffer, size);
+    if (subHeap && buffer) DosSubFreeMem(subHeap, buffer, size);
 }

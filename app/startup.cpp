@@ -29,8 +29,7 @@ static bool reportsOpen;
 static void reportToClient(ULONG message, ULONG request)
 {
     std::lock_guard<std::mutex> hold(reportLock);
-    if (reportsOpen)
-        WinPostMsg(hwndClient, message, MPFROMLONG(request), 0);
+    if (reportsOpen) WinPostMsg(hwndClient, message, MPFROMLONG(request), 0);
 }
 
 static void openReports(bool open)
@@ -66,16 +65,14 @@ int runVelk(int nameCount, char **names)
 
     std::setlocale(LC_ALL, "");
     hab = WinInitialize(0);
-    if (!hab)
-        return exitStatus;
+    if (!hab) return exitStatus;
     hmq = WinCreateMsgQueue(hab, 0);
     if (!hmq) {
         step = 5;
         goto shutdown;
     }
     createHelpInstance();
-    DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, &maxPathLength,
-                    sizeof maxPathLength);
+    DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, &maxPathLength, sizeof maxPathLength);
     loadSettings(&settings);
 
     if (!createSubHeap(SUBHEAP_PATH_BUFFERS * maxPathLength)) {
@@ -84,48 +81,38 @@ int runVelk(int nameCount, char **names)
     }
     step = 2;
     fileNameA = getPathBuffer(maxPathLength);
-    if (!fileNameA)
-        goto shutdown;
+    if (!fileNameA) goto shutdown;
     fileNameB = getPathBuffer(maxPathLength);
-    if (!fileNameB)
-        goto shutdown;
+    if (!fileNameB) goto shutdown;
 
     switch (decideStartNames(nameCount, names, fileNameA, fileNameB)) {
-    case START_NOW:
-        break;
+    case START_NOW: break;
     case START_ASK:
-        if (WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, OPENDLGPROC, NULLHANDLE, IDD_OPEN_FILES,
-                      nullptr) != 1)
+        if (WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, OPENDLGPROC, NULLHANDLE, IDD_OPEN_FILES, nullptr) != 1)
             goto shutdown;
         break;
-    default:
-        goto shutdown;
+    default: goto shutdown;
     }
 
-    if (!WinRegisterClass(hab, CLIENT_CLASS_NAME, CLIENTWNDPROC, CS_SIZEREDRAW, 0))
-        goto shutdown;
-    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, CLIENT_CLASS_NAME,
-                                   "", 0, NULLHANDLE, ID_VELK, &hwndClient);
-    if (!hwndFrame)
-        goto shutdown;
+    if (!WinRegisterClass(hab, CLIENT_CLASS_NAME, CLIENTWNDPROC, CS_SIZEREDRAW, 0)) goto shutdown;
+    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, CLIENT_CLASS_NAME, "", 0,
+                                   NULLHANDLE, ID_VELK, &hwndClient);
+    if (!hwndFrame) goto shutdown;
 
     step = 1;
     // Without a help instance (no help library) Velk still runs, only
     // without help.
-    if (hwndHelp && !WinAssociateHelpInstance(hwndHelp, hwndFrame))
-        goto shutdown;
-    if (DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) != NO_ERROR)
-        goto shutdown;
+    if (hwndHelp && !WinAssociateHelpInstance(hwndHelp, hwndFrame)) goto shutdown;
+    if (DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) != NO_ERROR) goto shutdown;
     compareReport = reportToClient;
     openReports(true);
-    if (DosCreateThread(&worker, CompareWorker, 0, CREATE_READY | STACK_SPARSE,
-                        WORKER_STACK_SIZE) != NO_ERROR)
+    if (DosCreateThread(&worker, CompareWorker, 0, CREATE_READY | STACK_SPARSE, WORKER_STACK_SIZE) !=
+        NO_ERROR)
         goto shutdown;
 
     {
         QMSG qmsg;
-        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
-            WinDispatchMsg(hab, &qmsg);
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
     }
 
     // The worker ends at its next check; the window thread does not wait.
@@ -137,14 +124,12 @@ shutdown:
         WinDestroyWindow(hwndFrame);
         hwndFrame = hwndClient = NULLHANDLE;
     }
-    if (step <= 2)
-        unsetSubHeap();
+    if (step <= 2) unsetSubHeap();
     if (step <= 3 && hwndHelp) {
         WinDestroyHelpInstance(hwndHelp);
         hwndHelp = NULLHANDLE;
     }
-    if (step <= 4)
-        WinDestroyMsgQueue(hmq);
+    if (step <= 4) WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
     return exitStatus;
 }

@@ -8,10 +8,10 @@
 #include "platform/base.h"
 #include "platform/pm/pm.h"
 
-extern HAB hab;                   // anchor block of the window thread
-extern HWND hwndHelp;             // help instance (NULLHANDLE when none)
+extern HAB hab;                    // anchor block of the window thread
+extern HWND hwndHelp;              // help instance (NULLHANDLE when none)
 extern HWND hwndFrame, hwndClient; // main frame and its client, once created
-extern LONG exitStatus;           // 1 once a composite was saved, else 0
+extern LONG exitStatus;            // 1 once a composite was saved, else 0
 
 // Shows `text` in the problem box ("Problem", one OK button, the exclamation
 // icon, window id 201) and returns when the user has pressed OK. The box is

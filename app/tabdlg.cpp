@@ -16,8 +16,7 @@ MRESULT TABDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_INITDLG:
         WinSendDlgItemMsg(hwnd, IDC_TAB_WIDTH, SPBM_SETLIMITS, MPFROMLONG(TAB_WIDTH_MAX),
                           MPFROMLONG(TAB_WIDTH_MIN));
-        WinSendDlgItemMsg(hwnd, IDC_TAB_WIDTH, SPBM_SETCURRENTVALUE,
-                          MPFROMLONG(settings.tabWidth), 0);
+        WinSendDlgItemMsg(hwnd, IDC_TAB_WIDTH, SPBM_SETCURRENTVALUE, MPFROMLONG(settings.tabWidth), 0);
         return 0;
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
@@ -27,14 +26,12 @@ MRESULT TABDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             LONG value = settings.tabWidth;
             WinSendDlgItemMsg(hwnd, IDC_TAB_WIDTH, SPBM_QUERYVALUE, MPFROMP(&value),
                               MPFROM2SHORT(0, SPBQ_UPDATEIFVALID));
-            if (value >= TAB_WIDTH_MIN && value <= TAB_WIDTH_MAX)
-                settings.tabWidth = value;
+            if (value >= TAB_WIDTH_MIN && value <= TAB_WIDTH_MAX) settings.tabWidth = value;
             WinDismissDlg(hwnd, 1);
             return 0;
         }
         case DID_HELPBUTTON:
-            if (hwndHelp)
-                WinSendMsg(hwndHelp, HM_EXT_HELP, 0, 0);
+            if (hwndHelp) WinSendMsg(hwndHelp, HM_EXT_HELP, 0, 0);
             return 0;
         }
         break;

@@ -13,34 +13,22 @@ void markCompositeEdited(void)
     showViewTitle();
 }
 
-void deleteMarkedLines(void)
-{
-}
+void deleteMarkedLines(void) {}
 
-void markAllLines(void)
-{
-}
+void markAllLines(void) {}
 
-void unmarkAllLines(void)
-{
-}
+void unmarkAllLines(void) {}
 
-void cutMarkedLines(void)
-{
-}
+void cutMarkedLines(void) {}
 
-void copyMarkedLines(void)
-{
-}
+void copyMarkedLines(void) {}
 
 void pasteClipboardText(LONG after)
 {
     (void)after;
 }
 
-void saveComposite(void)
-{
-}
+void saveComposite(void) {}
 
 ULONG defineColours(HWND frame)
 {

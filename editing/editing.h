@@ -13,13 +13,13 @@ extern BOOL compositeEdited;
 // Sets compositeEdited and shows the "Composite (EDITED)" label.
 void markCompositeEdited(void);
 
-void deleteMarkedLines(void);          // command 44
-void markAllLines(void);               // command 45
-void unmarkAllLines(void);             // command 46
-void cutMarkedLines(void);             // command 41
-void copyMarkedLines(void);            // command 42
-void pasteClipboardText(LONG after);   // command 43, after line table index `after`
-void saveComposite(void);              // command 11
+void deleteMarkedLines(void);        // command 44
+void markAllLines(void);             // command 45
+void unmarkAllLines(void);           // command 46
+void cutMarkedLines(void);           // command 41
+void copyMarkedLines(void);          // command 42
+void pasteClipboardText(LONG after); // command 43, after line table index `after`
+void saveComposite(void);            // command 11
 
 // Runs the colour definition dialog (command 36) / the Set Font Used
 // dialog (command 37) owned by `frame`; 1 when the user set new values.

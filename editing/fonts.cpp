@@ -13,7 +13,7 @@
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
 
-#define FONT_POOL_SIZE 8192
+#define FONT_POOL_SIZE  8192
 #define CODEPAGE_SYMBOL 65400
 
 // The entries live in a pool of their own for the whole run.
@@ -21,8 +21,9 @@ static PVOID fontPool;
 
 static bool offeredForDisplay(const FONTMETRICS &font, LONG xResolution, LONG yResolution)
 {
-    return (USHORT)font.sXDeviceRes == (USHORT)xResolution && (USHORT)font.sYDeviceRes == (USHORT)yResolution
-        && (font.fsType & FM_TYPE_FIXED) && font.usCodePage != CODEPAGE_SYMBOL;
+    return (USHORT)font.sXDeviceRes == (USHORT)xResolution &&
+           (USHORT)font.sYDeviceRes == (USHORT)yResolution && (font.fsType & FM_TYPE_FIXED) &&
+           font.usCodePage != CODEPAGE_SYMBOL;
 }
 
 static void fillChoice(FontChoice *choice, const FONTMETRICS &font)
@@ -55,8 +56,7 @@ static bool isSavedFont(const FontChoice *choice)
 // the old entries and their pool are given up first.
 static void releaseFontPool(void)
 {
-    if (!fontPool)
-        return;
+    if (!fontPool) return;
     DosSubUnsetMem(fontPool);
     DosFreeMem(fontPool);
     fontPool = nullptr;
@@ -75,9 +75,8 @@ FontChoice *enumerateDisplayFonts(HWND hwnd)
     LONG none = 0;
     LONG count = GpiQueryFonts(hps, QF_PUBLIC, nullptr, &none, sizeof(FONTMETRICS), nullptr);
     PFONTMETRICS metrics = nullptr;
-    if (count <= 0
-        || DosAllocMem((PPVOID)&metrics, (ULONG)(count * sizeof(FONTMETRICS)), PAG_COMMIT | PAG_READ | PAG_WRITE)
-               != NO_ERROR) {
+    if (count <= 0 || DosAllocMem((PPVOID)&metrics, (ULONG)(count * sizeof(FONTMETRICS)),
+                                  PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) {
         WinReleasePS(hps);
         return nullptr;
     }
@@ -88,8 +87,7 @@ FontChoice *enumerateDisplayFonts(HWND hwnd)
     // pool holds at least every font the display reports.
     ULONG poolSize = FONT_POOL_SIZE;
     ULONG needed = (ULONG)count * ((sizeof(FontChoice) + 7) / 8 * 8);
-    if (needed > poolSize)
-        poolSize = (needed + PAG_PAGESIZE - 1) / PAG_PAGESIZE * PAG_PAGESIZE;
+    if (needed > poolSize) poolSize = (needed + PAG_PAGESIZE - 1) / PAG_PAGESIZE * PAG_PAGESIZE;
     if (DosAllocMem(&fontPool, poolSize, PAG_READ | PAG_WRITE) != NO_ERROR) {
         DosFreeMem(metrics);
         return nullptr;
@@ -97,8 +95,7 @@ FontChoice *enumerateDisplayFonts(HWND hwnd)
     DosSubSetMem(fontPool, DOSSUB_INIT | DOSSUB_SPARSE_OBJ, poolSize);
 
     for (LONG i = 0; i < count; ++i) {
-        if (!offeredForDisplay(metrics[i], resolution[0], resolution[1]))
-            continue;
+        if (!offeredForDisplay(metrics[i], resolution[0], resolution[1])) continue;
         PVOID block = nullptr;
         if (DosSubAllocMem(fontPool, &block, sizeof(FontChoice)) != NO_ERROR) {
             CHAR text[201];

@@ -6,13 +6,13 @@
 #include "platform/pm/pm.h"
 
 struct FontChoice {
-    FATTRS attrs;        // logical-font request that selects exactly this font
-    FontChoice *next;    // next entry, or nullptr
-    SHORT pointSize;     // nominal size in whole points
+    FATTRS attrs;     // logical-font request that selects exactly this font
+    FontChoice *next; // next entry, or nullptr
+    SHORT pointSize;  // nominal size in whole points
 };
 
-extern FontChoice *fontList;     // first entry, or nullptr
-extern FontChoice *currentFont;  // font the window draws with, or nullptr (default font)
+extern FontChoice *fontList;    // first entry, or nullptr
+extern FontChoice *currentFont; // font the window draws with, or nullptr (default font)
 
 // Builds fontList from the display's fixed-pitch fonts and chooses
 // currentFont: the font Settings names when it is offered, else the

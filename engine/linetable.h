@@ -14,37 +14,37 @@
 
 #include "platform/base.h"
 
-#define LINE_CAPACITY 65536       // entries of the growable arrays
-#define MAX_TOTAL_LINES 65535     // File A and File B lines together
-#define MESSAGE_SIZE 512
-#define MESSAGE_TEXT_LIMIT 200    // a string-table text in messageText
-#define LINE_PAGE 4096
+#define LINE_CAPACITY      65536 // entries of the growable arrays
+#define MAX_TOTAL_LINES    65535 // File A and File B lines together
+#define MESSAGE_SIZE       512
+#define MESSAGE_TEXT_LIMIT 200 // a string-table text in messageText
+#define LINE_PAGE          4096
 
 // Text bytes of the files; 0x1A ends a text, LF ends a line.
-#define END_OF_TEXT 0x1A
-#define LINE_FEED 0x0A
+#define END_OF_TEXT     0x1A
+#define LINE_FEED       0x0A
 #define CARRIAGE_RETURN 0x0D
 
 // Per-entry arrays.
-extern PCHAR *lineStart;      // first byte of each line (in fileText or a paste buffer)
-extern ULONG *lineHash;       // scratch of a run: each line's hash
-extern LONG *hashBucket;      // scratch of a run: totalLines buckets
-extern LONG *partner;         // totalLines + 1 entries: the matched line or 0
-extern LONG *compositePrev;   // composite list, circular through entry 0
+extern PCHAR *lineStart;    // first byte of each line (in fileText or a paste buffer)
+extern ULONG *lineHash;     // scratch of a run: each line's hash
+extern LONG *hashBucket;    // scratch of a run: totalLines buckets
+extern LONG *partner;       // totalLines + 1 entries: the matched line or 0
+extern LONG *compositePrev; // composite list, circular through entry 0
 extern LONG *compositeNext;
-extern USHORT *foreSlot;      // 0..3 matched block, 4 unmatched or pasted
-extern USHORT *backSlot;      // 5 File A, 6 File B, 7 in-order block or pasted
-extern SHORT *markFlag;       // 0 or -1 (marked)
+extern USHORT *foreSlot; // 0..3 matched block, 4 unmatched or pasted
+extern USHORT *backSlot; // 5 File A, 6 File B, 7 in-order block or pasted
+extern SHORT *markFlag;  // 0 or -1 (marked)
 
 // Counts and buffers.
-extern LONG lineCount[3];     // File A, File B, composite entries
+extern LONG lineCount[3]; // File A, File B, composite entries
 extern LONG totalLines;
-extern LONG entryCount;       // totalLines + 1 + pasted lines
-extern LONG longestLine;      // 7..512: bytes of the longest line + 7
+extern LONG entryCount;  // totalLines + 1 + pasted lines
+extern LONG longestLine; // 7..512: bytes of the longest line + 7
 extern LONG markedCount;
-extern PCHAR fileText;        // File A, 0x1A, File B, 0x1A
-extern PCHAR fileTextB;       // File B's first byte inside fileText
-extern LONG textSize;         // bytes of both files (plus pasted text)
+extern PCHAR fileText;  // File A, 0x1A, File B, 0x1A
+extern PCHAR fileTextB; // File B's first byte inside fileText
+extern LONG textSize;   // bytes of both files (plus pasted text)
 extern CHAR messageText[MESSAGE_SIZE];
 
 // A committed, writable block of `bytes` (zeroed). Refused: message 601 in
@@ -64,5 +64,5 @@ void releaseBlock(PVOID *address);
 
 // Composite list operations. They only relink; whoever calls them keeps
 // lineCount[2] equal to the number of entries in the list.
-void unlinkEntry(LONG x);            // x keeps its own links and data
+void unlinkEntry(LONG x); // x keeps its own links and data
 void insertEntryAfter(LONG x, LONG t);

@@ -5,20 +5,24 @@
 #include "engine/message.h"
 #include "platform/system/loadstring.h"
 
-void formatMessage(PSZ buffer, ULONG size, ULONG id, PCSZ name) {
-  if (buffer == nullptr || size == 0) return;
-  LONG limit = size < MESSAGE_TEXT_LIMIT ? (LONG)size : MESSAGE_TEXT_LIMIT;
-  size_t length = (size_t)WinLoadString(0, 0, id, limit, buffer);
-  if (name == nullptr) return;
-  size_t room = size - 1 - length;
-  size_t nameLength = std::strlen(name);
-  if (nameLength > room) {
-    // A long name is cut, never in the middle of a UTF-8 character.
-    nameLength = room;
-    while (nameLength > 0 && ((unsigned char)name[nameLength] & 0xC0) == 0x80) nameLength--;
-  }
-  std::memcpy(buffer + length, name, nameLength);
-  buffer[length + nameLength] = '\0';
+void formatMessage(PSZ buffer, ULONG size, ULONG id, PCSZ name)
+{
+    if (buffer == nullptr || size == 0) return;
+    LONG limit = size < MESSAGE_TEXT_LIMIT ? (LONG)size : MESSAGE_TEXT_LIMIT;
+    size_t length = (size_t)WinLoadString(0, 0, id, limit, buffer);
+    if (name == nullptr) return;
+    size_t room = size - 1 - length;
+    size_t nameLength = std::strlen(name);
+    if (nameLength > room) {
+        // A long name is cut, never in the middle of a UTF-8 character.
+        nameLength = room;
+        while (nameLength > 0 && ((unsigned char)name[nameLength] & 0xC0) == 0x80) nameLength--;
+    }
+    std::memcpy(buffer + length, name, nameLength);
+    buffer[length + nameLength] = '\0';
 }
 
-void setMessage(ULONG id, PCSZ name) { formatMessage(messageText, sizeof messageText, id, name); }
+void setMessage(ULONG id, PCSZ name)
+{
+    formatMessage(messageText, sizeof messageText, id, name);
+}

@@ -5,57 +5,67 @@
 #include "engine/settings.h"
 #include "platform/system/prf.h"
 
-void defaultSettings(Settings *record) {
-  std::memset(record, 0, sizeof *record);
-  std::memcpy(record->colour, defaultColour, sizeof record->colour);
-  record->ignoreAllBlanks = 1;
-  record->caseSensitive = 1;
-  record->tabWidth = 4;
+void defaultSettings(Settings *record)
+{
+    std::memset(record, 0, sizeof *record);
+    std::memcpy(record->colour, defaultColour, sizeof record->colour);
+    record->ignoreAllBlanks = 1;
+    record->caseSensitive = 1;
+    record->tabWidth = 4;
 }
 
-static bool isColourIndex(LONG index) { return index >= -2 && index <= 15 && index != 0 && index != 7; }
+static bool isColourIndex(LONG index)
+{
+    return index >= -2 && index <= 15 && index != 0 && index != 7;
+}
 
-static void keepFlag(USHORT *flag, USHORT fallback) {
-  if (*flag > 1) *flag = fallback;
+static void keepFlag(USHORT *flag, USHORT fallback)
+{
+    if (*flag > 1) *flag = fallback;
 }
 
 // A damaged or hand-edited entry may hold values the window cannot use:
 // such a member gets its default; every usable value stays as stored.
-static void repairSettings(Settings *record) {
-  for (int slot = 0; slot < COLOUR_SLOTS; slot++)
-    if (!isColourIndex(record->colour[slot])) record->colour[slot] = defaultColour[slot];
-  keepFlag(&record->ignoreLeadingBlanks, 0);
-  keepFlag(&record->ignoreTrailingBlanks, 0);
-  keepFlag(&record->ignoreAllBlanks, 1);
-  keepFlag(&record->interleaveUnmatched, 0);
-  keepFlag(&record->caseSensitive, 1);
-  keepFlag(&record->showLineNumbers, 0);
-  if (record->tabWidth < 0 || record->tabWidth > 511) record->tabWidth = 4;
-  // The face name must end within its 32 usable bytes; one that does not
-  // is no name at all (the tail bytes stay as they are).
-  if (std::memchr(record->fontFaceName, '\0', 32) == nullptr) record->fontFaceName[0] = '\0';
+static void repairSettings(Settings *record)
+{
+    for (int slot = 0; slot < COLOUR_SLOTS; slot++)
+        if (!isColourIndex(record->colour[slot])) record->colour[slot] = defaultColour[slot];
+    keepFlag(&record->ignoreLeadingBlanks, 0);
+    keepFlag(&record->ignoreTrailingBlanks, 0);
+    keepFlag(&record->ignoreAllBlanks, 1);
+    keepFlag(&record->interleaveUnmatched, 0);
+    keepFlag(&record->caseSensitive, 1);
+    keepFlag(&record->showLineNumbers, 0);
+    if (record->tabWidth < 0 || record->tabWidth > 511) record->tabWidth = 4;
+    // The face name must end within its 32 usable bytes; one that does not
+    // is no name at all (the tail bytes stay as they are).
+    if (std::memchr(record->fontFaceName, '\0', 32) == nullptr) record->fontFaceName[0] = '\0';
 }
 
-ULONG loadSettings(Settings *record) {
-  // Read into a copy first: the profile never supplies more than the record
-  // holds, and a shorter entry replaces only the start.
-  unsigned char stored[SETTINGS_SIZE];
-  ULONG size = sizeof stored;
-  if (!PrfQueryProfileData(HINI_USERPROFILE, SETTINGS_APPLICATION, SETTINGS_KEY, stored, &size)) return 0;
-  if (size > SETTINGS_SIZE) size = SETTINGS_SIZE;
-  std::memcpy((void *)record, stored, size);
-  repairSettings(record);
-  return size;
+ULONG loadSettings(Settings *record)
+{
+    // Read into a copy first: the profile never supplies more than the record
+    // holds, and a shorter entry replaces only the start.
+    unsigned char stored[SETTINGS_SIZE];
+    ULONG size = sizeof stored;
+    if (!PrfQueryProfileData(HINI_USERPROFILE, SETTINGS_APPLICATION, SETTINGS_KEY, stored, &size)) return 0;
+    if (size > SETTINGS_SIZE) size = SETTINGS_SIZE;
+    std::memcpy((void *)record, stored, size);
+    repairSettings(record);
+    return size;
 }
 
-BOOL storeSettings(const Settings *record) {
-  return PrfWriteProfileData(HINI_USERPROFILE, SETTINGS_APPLICATION, SETTINGS_KEY, record, SETTINGS_SIZE);
+BOOL storeSettings(const Settings *record)
+{
+    return PrfWriteProfileData(HINI_USERPROFILE, SETTINGS_APPLICATION, SETTINGS_KEY, record, SETTINGS_SIZE);
 }
 
-void toggleSettingsFlag(USHORT *flag) {
-  std::atomic_ref<USHORT>(*flag).fetch_xor(1, std::memory_order_relaxed);
+void toggleSettingsFlag(USHORT *flag)
+{
+    std::atomic_ref<USHORT>(*flag).fetch_xor(1, std::memory_order_relaxed);
 }
 
-USHORT readSettingsFlag(const USHORT *flag) {
-  return std::atomic_ref<USHORT>(*const_cast<USHORT *>(flag)).load(std::memory_order_relaxed);
+USHORT readSettingsFlag(const USHORT *flag)
+{
+    return std::atomic_ref<USHORT>(*const_cast<USHORT *>(flag)).load(std::memory_order_relaxed);
 }

@@ -8,7 +8,7 @@
 #include "platform/base.h"
 
 #define SETTINGS_SIZE 116
-#define COLOUR_SLOTS 8
+#define COLOUR_SLOTS  8
 
 // Colour slots: four matched foregrounds, then the roles below.
 #define SLOT_MATCHED_FIRST 0 // 0..3
@@ -18,19 +18,19 @@
 #define SLOT_MATCHED_BACK  7
 
 struct Settings {
-  LONG colour[COLOUR_SLOTS];    //   0: colour index of each slot
-  USHORT ignoreLeadingBlanks;   //  32
-  USHORT ignoreTrailingBlanks;  //  34
-  USHORT ignoreAllBlanks;       //  36
-  USHORT interleaveUnmatched;   //  38
-  SHORT fontPointSize;          //  40
-  CHAR fontFaceName[60];        //  42: NUL-terminated, at most 32 bytes used
-  USHORT fontSelection;         // 102
-  USHORT caseSensitive;         // 104
-  USHORT reserved1;             // 106: never read or written
-  LONG tabWidth;                // 108: 0..511
-  USHORT showLineNumbers;       // 112
-  USHORT reserved2;             // 114: never read or written
+    LONG colour[COLOUR_SLOTS];   //   0: colour index of each slot
+    USHORT ignoreLeadingBlanks;  //  32
+    USHORT ignoreTrailingBlanks; //  34
+    USHORT ignoreAllBlanks;      //  36
+    USHORT interleaveUnmatched;  //  38
+    SHORT fontPointSize;         //  40
+    CHAR fontFaceName[60];       //  42: NUL-terminated, at most 32 bytes used
+    USHORT fontSelection;        // 102
+    USHORT caseSensitive;        // 104
+    USHORT reserved1;            // 106: never read or written
+    LONG tabWidth;               // 108: 0..511
+    USHORT showLineNumbers;      // 112
+    USHORT reserved2;            // 114: never read or written
 };
 
 static_assert(sizeof(Settings) == SETTINGS_SIZE, "the profile entry is 116 bytes");
@@ -53,7 +53,7 @@ extern Settings settings;
 extern const LONG defaultColour[COLOUR_SLOTS];
 
 #define SETTINGS_APPLICATION "Velk"
-#define SETTINGS_KEY "Options"
+#define SETTINGS_KEY         "Options"
 
 // The built-in defaults.
 void defaultSettings(Settings *record);

@@ -11,22 +11,23 @@
 #include "engine/settings.h"
 
 struct MultiplierTable {
-  ULONG value[HASH_CHARS];
-  constexpr MultiplierTable() : value() {
-    ULONG m = 0xABCDEF01u;
-    for (int k = 0; k < HASH_CHARS; k++) {
-      value[k] = m;
-      m = 5u * m + 0xABCDEF01u;
+    ULONG value[HASH_CHARS];
+    constexpr MultiplierTable() : value()
+    {
+        ULONG m = 0xABCDEF01u;
+        for (int k = 0; k < HASH_CHARS; k++) {
+            value[k] = m;
+            m = 5u * m + 0xABCDEF01u;
+        }
     }
-  }
 };
 static constexpr MultiplierTable multipliers;
 static_assert(multipliers.value[1] == 0x06D39A06u && multipliers.value[3] == 0xB17DA49Cu);
 static_assert(multipliers.value[HASH_CHARS - 1] == 0x13FD3E00u);
 
 const ULONG hashMultiplier[HASH_CHARS] = {
-#define M(k) multipliers.value[k]
-#define M8(k) M(k), M(k + 1), M(k + 2), M(k + 3), M(k + 4), M(k + 5), M(k + 6), M(k + 7)
+#define M(k)   multipliers.value[k]
+#define M8(k)  M(k), M(k + 1), M(k + 2), M(k + 3), M(k + 4), M(k + 5), M(k + 6), M(k + 7)
 #define M64(k) M8(k), M8(k + 8), M8(k + 16), M8(k + 24), M8(k + 32), M8(k + 40), M8(k + 48), M8(k + 56)
     M64(0), M64(64), M64(128), M64(192), M64(256), M64(320), M64(384), M64(448),
 #undef M64
@@ -34,60 +35,65 @@ const ULONG hashMultiplier[HASH_CHARS] = {
 #undef M
 };
 
-static inline bool isBlank(UCHAR c) { return c <= 0x20 && c != END_OF_TEXT; }
+static inline bool isBlank(UCHAR c)
+{
+    return c <= 0x20 && c != END_OF_TEXT;
+}
 
 // The comparison flags of one split, read once.
 struct SplitFlags {
-  bool leading, trailing, all, caseSensitive;
+    bool leading, trailing, all, caseSensitive;
 };
 
 // Hashes the line at `p`; returns the position after it (at its 0x1A or
 // after its LF).
-static inline const UCHAR *hashLine(const UCHAR *p, const SplitFlags &flags, ULONG *hash) {
-  if (flags.leading)
-    while (isBlank(*p) && *p != LINE_FEED) p++;
-  ULONG sum = 0, trail = 0;
-  int k = 0;
-  for (;;) {
-    UCHAR c = *p;
-    if (c == END_OF_TEXT) break;
-    p++;
-    bool counts = !(flags.all && isBlank(c)) && c != CARRIAGE_RETURN && k < HASH_CHARS;
-    if (counts) {
-      if (!flags.caseSensitive && c >= 'A' && c <= 'Z') c = (UCHAR)(c + 0x20);
-      sum += (ULONG)c * hashMultiplier[k];
-      k++;
-      if (flags.trailing && !isBlank(c)) trail = sum;
+static inline const UCHAR *hashLine(const UCHAR *p, const SplitFlags &flags, ULONG *hash)
+{
+    if (flags.leading)
+        while (isBlank(*p) && *p != LINE_FEED) p++;
+    ULONG sum = 0, trail = 0;
+    int k = 0;
+    for (;;) {
+        UCHAR c = *p;
+        if (c == END_OF_TEXT) break;
+        p++;
+        bool counts = !(flags.all && isBlank(c)) && c != CARRIAGE_RETURN && k < HASH_CHARS;
+        if (counts) {
+            if (!flags.caseSensitive && c >= 'A' && c <= 'Z') c = (UCHAR)(c + 0x20);
+            sum += (ULONG)c * hashMultiplier[k];
+            k++;
+            if (flags.trailing && !isBlank(c)) trail = sum;
+        }
+        if (c == LINE_FEED) break;
     }
-    if (c == LINE_FEED) break;
-  }
-  *hash = flags.trailing && !flags.all ? trail : sum;
-  return p;
+    *hash = flags.trailing && !flags.all ? trail : sum;
+    return p;
 }
 
-LONG splitAndHash(const CHAR *text, LONG first) {
-  const UCHAR *p = (const UCHAR *)text;
-  if (*p == END_OF_TEXT) return first - 1;
-  if (first > MAX_TOTAL_LINES) return LINE_CAPACITY;
-  SplitFlags flags = {readSettingsFlag(&settings.ignoreLeadingBlanks) != 0,
-                      readSettingsFlag(&settings.ignoreTrailingBlanks) != 0,
-                      readSettingsFlag(&settings.ignoreAllBlanks) != 0,
-                      readSettingsFlag(&settings.caseSensitive) != 0};
-  LONG longest = longestLine;
-  for (LONG i = first;; i++) {
-    lineStart[i] = (PCHAR)p;
-    const UCHAR *end = hashLine(p, flags, &lineHash[i]);
-    long bytes = (long)(end - p); // a line may be longer than any width we keep
-    LONG width = bytes > 4096 ? 4096 + 7 : (LONG)bytes + 7;
-    if (width > longest) longest = width;
-    p = end;
-    if (*p == END_OF_TEXT) {
-      longestLine = longest;
-      return i;
+LONG splitAndHash(const CHAR *text, LONG first)
+{
+    const UCHAR *p = (const UCHAR *)text;
+    if (*p == END_OF_TEXT) return first - 1;
+    if (first > MAX_TOTAL_LINES) return LINE_CAPACITY;
+    SplitFlags flags = {readSettingsFlag(&settings.ignoreLeadingBlanks) != 0,
+                        readSettingsFlag(&settings.ignoreTrailingBlanks) != 0,
+                        readSettingsFlag(&settings.ignoreAllBlanks) != 0,
+                        readSettingsFlag(&settings.caseSensitive) != 0};
+    LONG longest = longestLine;
+    for (LONG i = first;; i++) {
+        lineStart[i] = (PCHAR)p;
+        const UCHAR *end = hashLine(p, flags, &lineHash[i]);
+        long bytes = (long)(end - p); // a line may be longer than any width we keep
+        LONG width = bytes > 4096 ? 4096 + 7 : (LONG)bytes + 7;
+        if (width > longest) longest = width;
+        p = end;
+        if (*p == END_OF_TEXT) {
+            longestLine = longest;
+            return i;
+        }
+        if (i == MAX_TOTAL_LINES) {
+            longestLine = longest;
+            return LINE_CAPACITY;
+        }
     }
-    if (i == MAX_TOTAL_LINES) {
-      longestLine = longest;
-      return LINE_CAPACITY;
-    }
-  }
 }

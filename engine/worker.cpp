@@ -16,7 +16,6 @@
 #include "platform/system/dos.h"
 #include "resources/ids.h"
 
-
 // What the held tables are fit for: text fully loaded, lines fully matched.
 // A run that fails or is abandoned half-way leaves tables that a later run
 // at a lower stage must not build on.
@@ -24,206 +23,218 @@ static bool textLoaded, linesMatched;
 
 void (*compareCheckHook)();
 
-BOOL newerRequest() {
-  if (compareCheckHook != nullptr) compareCheckHook();
-  return compareEvent != 0 && DosWaitEventSem(compareEvent, SEM_IMMEDIATE_RETURN) == NO_ERROR;
+BOOL newerRequest()
+{
+    if (compareCheckHook != nullptr) compareCheckHook();
+    return compareEvent != 0 && DosWaitEventSem(compareEvent, SEM_IMMEDIATE_RETURN) == NO_ERROR;
 }
 
-static void release(void *pointer) {
-  PVOID block = *(PVOID *)pointer;
-  releaseBlock(&block);
-  *(PVOID *)pointer = nullptr;
+static void release(void *pointer)
+{
+    PVOID block = *(PVOID *)pointer;
+    releaseBlock(&block);
+    *(PVOID *)pointer = nullptr;
 }
 
-void releaseTables(USHORT stage) {
-  if (stage >= STAGE_LOAD) {
-    release(&fileText);
-    fileTextB = nullptr;
-    textLoaded = false;
-  }
-  if (stage >= STAGE_MATCH) {
-    linesMatched = false;
-    release(&lineStart);
-    release(&partner);
-    release(&compositePrev);
-    release(&compositeNext);
-    release(&foreSlot);
-    release(&backSlot);
-    release(&markFlag);
-  }
-  // The scratch arrays never outlive a run; released here too for safety.
-  release(&lineHash);
-  release(&hashBucket);
+void releaseTables(USHORT stage)
+{
+    if (stage >= STAGE_LOAD) {
+        release(&fileText);
+        fileTextB = nullptr;
+        textLoaded = false;
+    }
+    if (stage >= STAGE_MATCH) {
+        linesMatched = false;
+        release(&lineStart);
+        release(&partner);
+        release(&compositePrev);
+        release(&compositeNext);
+        release(&foreSlot);
+        release(&backSlot);
+        release(&markFlag);
+    }
+    // The scratch arrays never outlive a run; released here too for safety.
+    release(&lineHash);
+    release(&hashBucket);
 }
 
-BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA) {
-  size_t lengthB = std::strlen(nameB);
-  if (lengthB == 0 || nameB[lengthB - 1] != '/') return TRUE;
-  // '/' is one byte that never occurs inside a multibyte character of the
-  // locale encodings Linux uses (UTF-8 among them), so a byte search is exact.
-  const char *slash = std::strrchr(nameA, '/');
-  const char *component = slash != nullptr ? slash + 1 : nameA;
-  size_t lengthC = std::strlen(component);
-  if (lengthB + lengthC + 1 > sizeB) {
-    setMessage(IDS_NAME_TOO_LONG, nameB); // cut to fit messageText
-    return FALSE;
-  }
-  std::memcpy(nameB + lengthB, component, lengthC + 1);
-  return TRUE;
+BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA)
+{
+    size_t lengthB = std::strlen(nameB);
+    if (lengthB == 0 || nameB[lengthB - 1] != '/') return TRUE;
+    // '/' is one byte that never occurs inside a multibyte character of the
+    // locale encodings Linux uses (UTF-8 among them), so a byte search is exact.
+    const char *slash = std::strrchr(nameA, '/');
+    const char *component = slash != nullptr ? slash + 1 : nameA;
+    size_t lengthC = std::strlen(component);
+    if (lengthB + lengthC + 1 > sizeB) {
+        setMessage(IDS_NAME_TOO_LONG, nameB); // cut to fit messageText
+        return FALSE;
+    }
+    std::memcpy(nameB + lengthB, component, lengthC + 1);
+    return TRUE;
 }
 
 // Allocates the per-line tables once the lines are counted.
-static BOOL allocateTables() {
-  ULONG used = (ULONG)entryCount;
-  trimArray(lineStart, used * sizeof *lineStart, LINE_CAPACITY * sizeof *lineStart);
-  trimArray(lineHash, used * sizeof *lineHash, LINE_CAPACITY * sizeof *lineHash);
-  partner = (LONG *)allocCommitted(used * sizeof *partner);
-  if (partner == nullptr) return FALSE;
-  // Two empty files have no line and so no bucket; one spare bucket keeps
-  // the allocation valid and the passes ignore it.
-  ULONG buckets = totalLines > 0 ? (ULONG)totalLines : 1;
-  hashBucket = (LONG *)allocCommitted(buckets * sizeof *hashBucket);
-  if (hashBucket == nullptr) return FALSE;
-  compositePrev = (LONG *)reserveArray(LINE_CAPACITY * sizeof(LONG), used * sizeof(LONG));
-  if (compositePrev == nullptr) return FALSE;
-  compositeNext = (LONG *)reserveArray(LINE_CAPACITY * sizeof(LONG), used * sizeof(LONG));
-  if (compositeNext == nullptr) return FALSE;
-  foreSlot = (USHORT *)reserveArray(LINE_CAPACITY * sizeof(USHORT), used * sizeof(USHORT));
-  if (foreSlot == nullptr) return FALSE;
-  backSlot = (USHORT *)reserveArray(LINE_CAPACITY * sizeof(USHORT), used * sizeof(USHORT));
-  if (backSlot == nullptr) return FALSE;
-  markFlag = (SHORT *)reserveArray(LINE_CAPACITY * sizeof(SHORT), used * sizeof(SHORT));
-  return markFlag != nullptr;
+static BOOL allocateTables()
+{
+    ULONG used = (ULONG)entryCount;
+    trimArray(lineStart, used * sizeof *lineStart, LINE_CAPACITY * sizeof *lineStart);
+    trimArray(lineHash, used * sizeof *lineHash, LINE_CAPACITY * sizeof *lineHash);
+    partner = (LONG *)allocCommitted(used * sizeof *partner);
+    if (partner == nullptr) return FALSE;
+    // Two empty files have no line and so no bucket; one spare bucket keeps
+    // the allocation valid and the passes ignore it.
+    ULONG buckets = totalLines > 0 ? (ULONG)totalLines : 1;
+    hashBucket = (LONG *)allocCommitted(buckets * sizeof *hashBucket);
+    if (hashBucket == nullptr) return FALSE;
+    compositePrev = (LONG *)reserveArray(LINE_CAPACITY * sizeof(LONG), used * sizeof(LONG));
+    if (compositePrev == nullptr) return FALSE;
+    compositeNext = (LONG *)reserveArray(LINE_CAPACITY * sizeof(LONG), used * sizeof(LONG));
+    if (compositeNext == nullptr) return FALSE;
+    foreSlot = (USHORT *)reserveArray(LINE_CAPACITY * sizeof(USHORT), used * sizeof(USHORT));
+    if (foreSlot == nullptr) return FALSE;
+    backSlot = (USHORT *)reserveArray(LINE_CAPACITY * sizeof(USHORT), used * sizeof(USHORT));
+    if (backSlot == nullptr) return FALSE;
+    markFlag = (SHORT *)reserveArray(LINE_CAPACITY * sizeof(SHORT), used * sizeof(SHORT));
+    return markFlag != nullptr;
 }
 
 // Splitting, hashing, matching and colouring; RUN_COMPLETED when it got through.
-static int matchStage() {
-  lineStart = (PCHAR *)allocCommitted(LINE_CAPACITY * sizeof *lineStart);
-  if (lineStart == nullptr) return RUN_FAILED;
-  lineHash = (ULONG *)allocCommitted(LINE_CAPACITY * sizeof *lineHash);
-  if (lineHash == nullptr) return RUN_FAILED;
-  longestLine = 7;
-  if (newerRequest()) return RUN_ABANDONED;
-  lineCount[0] = splitAndHash(fileText, 1);
-  if (newerRequest()) return RUN_ABANDONED;
-  totalLines = splitAndHash(fileTextB, lineCount[0] + 1);
-  if (newerRequest()) return RUN_ABANDONED;
-  if (totalLines > MAX_TOTAL_LINES) {
-    setMessage(IDS_TOO_MANY_LINES, nullptr);
-    return RUN_FAILED;
-  }
-  lineCount[1] = totalLines - lineCount[0];
-  if (longestLine > 512) longestLine = 512;
-  entryCount = totalLines + 1;
-  if (!allocateTables()) return RUN_FAILED;
-  for (LONG i = 0; i < entryCount; i++) markFlag[i] = 0;
-  markedCount = 0;
-  buildHashTable();
-  if (newerRequest()) return RUN_ABANDONED;
-  pairUniqueLines();
-  release(&hashBucket);
-  if (newerRequest()) return RUN_ABANDONED;
-  extendMatches();
-  release(&lineHash);
-  if (newerRequest()) return RUN_ABANDONED;
-  colourBlocks();
-  if (newerRequest()) return RUN_ABANDONED;
-  return RUN_COMPLETED;
+static int matchStage()
+{
+    lineStart = (PCHAR *)allocCommitted(LINE_CAPACITY * sizeof *lineStart);
+    if (lineStart == nullptr) return RUN_FAILED;
+    lineHash = (ULONG *)allocCommitted(LINE_CAPACITY * sizeof *lineHash);
+    if (lineHash == nullptr) return RUN_FAILED;
+    longestLine = 7;
+    if (newerRequest()) return RUN_ABANDONED;
+    lineCount[0] = splitAndHash(fileText, 1);
+    if (newerRequest()) return RUN_ABANDONED;
+    totalLines = splitAndHash(fileTextB, lineCount[0] + 1);
+    if (newerRequest()) return RUN_ABANDONED;
+    if (totalLines > MAX_TOTAL_LINES) {
+        setMessage(IDS_TOO_MANY_LINES, nullptr);
+        return RUN_FAILED;
+    }
+    lineCount[1] = totalLines - lineCount[0];
+    if (longestLine > 512) longestLine = 512;
+    entryCount = totalLines + 1;
+    if (!allocateTables()) return RUN_FAILED;
+    for (LONG i = 0; i < entryCount; i++) markFlag[i] = 0;
+    markedCount = 0;
+    buildHashTable();
+    if (newerRequest()) return RUN_ABANDONED;
+    pairUniqueLines();
+    release(&hashBucket);
+    if (newerRequest()) return RUN_ABANDONED;
+    extendMatches();
+    release(&lineHash);
+    if (newerRequest()) return RUN_ABANDONED;
+    colourBlocks();
+    if (newerRequest()) return RUN_ABANDONED;
+    return RUN_COMPLETED;
 }
 
 // The names a run at STAGE_LOAD loads from: copies taken under
 // fileNameLock, so the window may change the buffers while the files are read.
 static CHAR runNameA[4096], runNameB[4096];
 
-static BOOL copyName(PSZ copy, PCSZ name) {
-  size_t length = std::strlen(name);
-  if (length + 1 > sizeof runNameA) {
-    setMessage(IDS_NAME_TOO_LONG, name);
-    return FALSE;
-  }
-  std::memcpy(copy, name, length + 1);
-  return TRUE;
+static BOOL copyName(PSZ copy, PCSZ name)
+{
+    size_t length = std::strlen(name);
+    if (length + 1 > sizeof runNameA) {
+        setMessage(IDS_NAME_TOO_LONG, name);
+        return FALSE;
+    }
+    std::memcpy(copy, name, length + 1);
+    return TRUE;
 }
 
 // Completes File B's name for good and takes copies of both names.
-static BOOL takeFileNames() {
-  std::lock_guard<std::mutex> guard(fileNameLock);
-  if (fileNameA == nullptr || fileNameB == nullptr) {
-    setMessage(IDS_OPEN_FAILED, "");
-    return FALSE;
-  }
-  return completeFileBName(fileNameB, maxPathLength, fileNameA) && copyName(runNameA, fileNameA) &&
-         copyName(runNameB, fileNameB);
+static BOOL takeFileNames()
+{
+    std::lock_guard<std::mutex> guard(fileNameLock);
+    if (fileNameA == nullptr || fileNameB == nullptr) {
+        setMessage(IDS_OPEN_FAILED, "");
+        return FALSE;
+    }
+    return completeFileBName(fileNameB, maxPathLength, fileNameA) && copyName(runNameA, fileNameA) &&
+           copyName(runNameB, fileNameB);
 }
 
-int runComparison(USHORT stage) {
-  // A run rebuilds what its stage covers; whatever an earlier run left of
-  // it is released first.
-  releaseTables(stage);
-  int outcome = RUN_COMPLETED;
-  if (stage >= STAGE_LOAD) {
-    BOOL abandoned = FALSE;
-    if (!takeFileNames()) {
-      outcome = RUN_FAILED;
-    } else if (!loadFiles(runNameA, runNameB, &abandoned)) {
-      outcome = abandoned ? RUN_ABANDONED : RUN_FAILED;
-    } else {
-      textLoaded = true;
+int runComparison(USHORT stage)
+{
+    // A run rebuilds what its stage covers; whatever an earlier run left of
+    // it is released first.
+    releaseTables(stage);
+    int outcome = RUN_COMPLETED;
+    if (stage >= STAGE_LOAD) {
+        BOOL abandoned = FALSE;
+        if (!takeFileNames()) {
+            outcome = RUN_FAILED;
+        } else if (!loadFiles(runNameA, runNameB, &abandoned)) {
+            outcome = abandoned ? RUN_ABANDONED : RUN_FAILED;
+        } else {
+            textLoaded = true;
+        }
     }
-  }
-  if (outcome == RUN_COMPLETED && stage >= STAGE_MATCH) {
-    if (!textLoaded) { // a direct run at STAGE_MATCH without loaded text
-      setMessage(IDS_READ_FAILED, nullptr);
-      outcome = RUN_FAILED;
-    } else {
-      outcome = matchStage();
-      linesMatched = outcome == RUN_COMPLETED;
+    if (outcome == RUN_COMPLETED && stage >= STAGE_MATCH) {
+        if (!textLoaded) { // a direct run at STAGE_MATCH without loaded text
+            setMessage(IDS_READ_FAILED, nullptr);
+            outcome = RUN_FAILED;
+        } else {
+            outcome = matchStage();
+            linesMatched = outcome == RUN_COMPLETED;
+        }
     }
-  }
-  if (outcome == RUN_COMPLETED && !linesMatched) {
-    setMessage(IDS_READ_FAILED, nullptr); // ordering asked for before any match
-    outcome = RUN_FAILED;
-  }
-  if (outcome == RUN_COMPLETED) orderComposite();
-  release(&hashBucket);
-  release(&lineHash);
-  return outcome;
+    if (outcome == RUN_COMPLETED && !linesMatched) {
+        setMessage(IDS_READ_FAILED, nullptr); // ordering asked for before any match
+        outcome = RUN_FAILED;
+    }
+    if (outcome == RUN_COMPLETED) orderComposite();
+    release(&hashBucket);
+    release(&lineHash);
+    return outcome;
 }
 
-ULONG requestComparison(USHORT stage, BOOL raiseOnly) {
-  USHORT current = compareStage.load();
-  compareStage.store(raiseOnly && current > stage ? current : stage);
-  ULONG request = compareRequest.fetch_add(1) + 1;
-  DosPostEventSem(compareEvent);
-  return request;
+ULONG requestComparison(USHORT stage, BOOL raiseOnly)
+{
+    USHORT current = compareStage.load();
+    compareStage.store(raiseOnly && current > stage ? current : stage);
+    ULONG request = compareRequest.fetch_add(1) + 1;
+    DosPostEventSem(compareEvent);
+    return request;
 }
 
-static void report(ULONG message, ULONG request) {
-  CompareReportFn post = compareReport;
-  if (post != nullptr) post(message, request);
+static void report(ULONG message, ULONG request)
+{
+    CompareReportFn post = compareReport;
+    if (post != nullptr) post(message, request);
 }
 
-void CompareWorker(ULONG) {
-  USHORT unfinished = 0; // stage of the last run that did not complete
-  for (;;) {
-    DosResetEventSem(compareEvent, nullptr);
-    // The request number first: the window writes the stage before it
-    // counts the request, so the stage read next is at least that request's.
-    ULONG request = compareRequest.load();
-    USHORT stage = compareStage.load();
-    if (stage >= STAGE_QUIT) {
-      releaseTables(STAGE_QUIT);
-      return;
+void CompareWorker(ULONG)
+{
+    USHORT unfinished = 0; // stage of the last run that did not complete
+    for (;;) {
+        DosResetEventSem(compareEvent, nullptr);
+        // The request number first: the window writes the stage before it
+        // counts the request, so the stage read next is at least that request's.
+        ULONG request = compareRequest.load();
+        USHORT stage = compareStage.load();
+        if (stage >= STAGE_QUIT) {
+            releaseTables(STAGE_QUIT);
+            return;
+        }
+        USHORT effective = stage > unfinished ? stage : unfinished;
+        int outcome = runComparison(effective);
+        if (outcome == RUN_COMPLETED) {
+            unfinished = 0;
+            report(WMU_COMPARE_DONE, request);
+        } else {
+            unfinished = effective;
+            if (outcome == RUN_FAILED) report(WMU_COMPARE_FAILED, request);
+        }
+        DosWaitEventSem(compareEvent, SEM_INDEFINITE_WAIT);
     }
-    USHORT effective = stage > unfinished ? stage : unfinished;
-    int outcome = runComparison(effective);
-    if (outcome == RUN_COMPLETED) {
-      unfinished = 0;
-      report(WMU_COMPARE_DONE, request);
-    } else {
-      unfinished = effective;
-      if (outcome == RUN_FAILED) report(WMU_COMPARE_FAILED, request);
-    }
-    DosWaitEventSem(compareEvent, SEM_INDEFINITE_WAIT);
-  }
 }

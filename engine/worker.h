@@ -29,10 +29,10 @@
 
 #define WORKER_STACK_SIZE 32000
 
-extern std::atomic<USHORT> compareStage;   // starts at STAGE_LOAD
+extern std::atomic<USHORT> compareStage; // starts at STAGE_LOAD
 extern HEV compareEvent;
-extern std::atomic<ULONG> compareRequest;  // number of the newest request
-extern char *fileNameA, *fileNameB;        // buffers of maxPathLength bytes
+extern std::atomic<ULONG> compareRequest; // number of the newest request
+extern char *fileNameA, *fileNameB;       // buffers of maxPathLength bytes
 extern ULONG maxPathLength;
 // Guards fileNameA and fileNameB once the worker exists: a run at
 // STAGE_LOAD holds it only while it completes File B's name and copies both

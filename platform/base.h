@@ -6,25 +6,25 @@
 #include <cstddef>
 #include <cstdint>
 
-typedef std::uint8_t  BYTE;
-typedef char          CHAR;
+typedef std::uint8_t BYTE;
+typedef char CHAR;
 typedef unsigned char UCHAR;
-typedef std::int16_t  SHORT;
+typedef std::int16_t SHORT;
 typedef std::uint16_t USHORT;
-typedef std::int32_t  LONG;
+typedef std::int32_t LONG;
 typedef std::uint32_t ULONG;
 typedef std::uint32_t BOOL;
 typedef std::uint32_t APIRET;
 
-typedef void       *PVOID;
-typedef char       *PSZ;
+typedef void *PVOID;
+typedef char *PSZ;
 typedef const char *PCSZ;
-typedef CHAR       *PCHAR;
-typedef BYTE       *PBYTE;
-typedef SHORT      *PSHORT;
-typedef USHORT     *PUSHORT;
-typedef LONG       *PLONG;
-typedef ULONG      *PULONG;
+typedef CHAR *PCHAR;
+typedef BYTE *PBYTE;
+typedef SHORT *PSHORT;
+typedef USHORT *PUSHORT;
+typedef LONG *PLONG;
+typedef ULONG *PULONG;
 
 // Handles are opaque pointer-sized values; 0 is "none".
 typedef std::uintptr_t LHANDLE;
@@ -34,12 +34,12 @@ typedef LHANDLE HDIR;
 typedef LHANDLE HMODULE;
 typedef LHANDLE HAB;
 typedef LHANDLE HINI;
-typedef ULONG   TID;
+typedef ULONG TID;
 
 typedef HFILE *PHFILE;
-typedef HEV   *PHEV;
-typedef HDIR  *PHDIR;
-typedef TID   *PTID;
+typedef HEV *PHEV;
+typedef HDIR *PHDIR;
+typedef TID *PTID;
 
 #ifndef TRUE
 #define TRUE 1
@@ -48,4 +48,4 @@ typedef TID   *PTID;
 #define FALSE 0
 #endif
 #define NULLHANDLE ((LHANDLE)0)
-#define NO_ERROR 0
+#define NO_ERROR   0

@@ -49,19 +49,31 @@ const DLGITEMDEF aboutItems[] = {
     {WC_BUTTON, "OK", defaultButton, 88, 4, 32, 12, DID_ACCEPT, nullptr},
 };
 
-#define SAMPLE(n, x, y) \
-    {WC_STATIC, "Sample", centred, x, y, 56, 8, IDC_COLOUR_SAMPLE_FIRST + (n), "8.Courier"}
+#define SAMPLE(n, x, y)                                                                                      \
+    {                                                                                                        \
+        WC_STATIC, "Sample", centred, x, y, 56, 8, IDC_COLOUR_SAMPLE_FIRST + (n), "8.Courier"                \
+    }
 
 const DLGITEMDEF colourItems[] = {
     {WC_STATIC, "Use for Colour", label, 8, 144, 112, 8, DID_NONE, nullptr},
     {WC_LISTBOX, "", list, 8, 80, 112, 64, IDC_COLOUR_SLOTS, nullptr},
     {WC_STATIC, "Colour Used", label, 128, 144, 64, 8, DID_NONE, nullptr},
     {WC_LISTBOX, "", list, 128, 80, 64, 64, IDC_COLOUR_CHOICES, nullptr},
-    SAMPLE(0, 8, 64), SAMPLE(1, 72, 64), SAMPLE(2, 136, 64),
-    SAMPLE(3, 8, 56), SAMPLE(4, 72, 56), SAMPLE(5, 136, 56),
-    SAMPLE(6, 8, 48), SAMPLE(7, 72, 48), SAMPLE(8, 136, 48),
-    SAMPLE(9, 8, 40), SAMPLE(10, 72, 40), SAMPLE(11, 136, 40),
-    SAMPLE(12, 8, 32), SAMPLE(13, 72, 32), SAMPLE(14, 136, 32),
+    SAMPLE(0, 8, 64),
+    SAMPLE(1, 72, 64),
+    SAMPLE(2, 136, 64),
+    SAMPLE(3, 8, 56),
+    SAMPLE(4, 72, 56),
+    SAMPLE(5, 136, 56),
+    SAMPLE(6, 8, 48),
+    SAMPLE(7, 72, 48),
+    SAMPLE(8, 136, 48),
+    SAMPLE(9, 8, 40),
+    SAMPLE(10, 72, 40),
+    SAMPLE(11, 136, 40),
+    SAMPLE(12, 8, 32),
+    SAMPLE(13, 72, 32),
+    SAMPLE(14, 136, 32),
     {WC_BUTTON, "Set", defaultButton, 8, 8, 40, 16, DID_ACCEPT, nullptr},
     {WC_BUTTON, "Cancel", button, 56, 8, 40, 16, DID_DISMISS, nullptr},
     {WC_BUTTON, "Defaults", button, 104, 8, 40, 16, IDC_COLOUR_DEFAULTS, nullptr},
@@ -123,7 +135,6 @@ const DLGTEMPLATEDEF templates[] = {
 const DLGTEMPLATEDEF *findDialogResource(ULONG id)
 {
     for (const DLGTEMPLATEDEF &t : templates)
-        if (t.id == id)
-            return &t;
+        if (t.id == id) return &t;
     return nullptr;
 }

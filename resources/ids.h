@@ -13,108 +13,108 @@
 #define IDM_HELP    9
 
 // Commands.
-#define CMD_OPEN_FILES        10
-#define CMD_SAVE_COMPOSITE    11
-#define CMD_REFRESH           12
-#define CMD_EXIT              13
-#define CMD_SHOW_FILE_A       20
-#define CMD_SHOW_FILE_B       21
-#define CMD_SHOW_COMPOSITE    22
-#define CMD_IGNORE_LEADING    30
-#define CMD_IGNORE_TRAILING   31
-#define CMD_IGNORE_ALL        32
-#define CMD_CASE_SENSITIVE    33
-#define CMD_INTERLEAVE        34
-#define CMD_LINE_NUMBERS      35
-#define CMD_DEFINE_COLOURS    36
-#define CMD_SET_FONT          37
-#define CMD_SET_TAB           38
-#define CMD_CUT               41
-#define CMD_COPY              42
-#define CMD_PASTE             43
-#define CMD_DELETE            44
-#define CMD_MARK_ALL          45
-#define CMD_UNMARK_ALL        46
-#define CMD_HELP_FOR_HELP     90
-#define CMD_ABOUT             91
+#define CMD_OPEN_FILES      10
+#define CMD_SAVE_COMPOSITE  11
+#define CMD_REFRESH         12
+#define CMD_EXIT            13
+#define CMD_SHOW_FILE_A     20
+#define CMD_SHOW_FILE_B     21
+#define CMD_SHOW_COMPOSITE  22
+#define CMD_IGNORE_LEADING  30
+#define CMD_IGNORE_TRAILING 31
+#define CMD_IGNORE_ALL      32
+#define CMD_CASE_SENSITIVE  33
+#define CMD_INTERLEAVE      34
+#define CMD_LINE_NUMBERS    35
+#define CMD_DEFINE_COLOURS  36
+#define CMD_SET_FONT        37
+#define CMD_SET_TAB         38
+#define CMD_CUT             41
+#define CMD_COPY            42
+#define CMD_PASTE           43
+#define CMD_DELETE          44
+#define CMD_MARK_ALL        45
+#define CMD_UNMARK_ALL      46
+#define CMD_HELP_FOR_HELP   90
+#define CMD_ABOUT           91
 
 // Dialog push buttons.
-#define DID_ACCEPT 1
-#define DID_DISMISS 2
+#define DID_ACCEPT     1
+#define DID_DISMISS    2
 #define DID_HELPBUTTON 3
 
 // Dialog templates.
-#define IDD_OPEN_FILES   100
-#define IDD_ABOUT        110
-#define IDD_COLOURS      120
-#define IDD_FONT         140
-#define IDD_COLOUR_INFO  150
-#define IDD_TAB          160
+#define IDD_OPEN_FILES  100
+#define IDD_ABOUT       110
+#define IDD_COLOURS     120
+#define IDD_FONT        140
+#define IDD_COLOUR_INFO 150
+#define IDD_TAB         160
 
 // Controls of the dialog templates, named once for the templates and the
 // dialog procedures.
-#define IDC_OPEN_ENTRY_A 101          // Open Files: the two name fields,
-#define IDC_OPEN_ENTRY_B 102
-#define IDC_OPEN_DIR_A   103          // the directory each list shows,
-#define IDC_OPEN_DIR_B   104
-#define IDC_OPEN_FILES_A 105          // its files
-#define IDC_OPEN_FILES_B 106
-#define IDC_OPEN_DIRS_A  107          // and its subdirectories
-#define IDC_OPEN_DIRS_B  108
-#define IDC_COLOUR_SLOTS   121        // Colours: the eight slots,
-#define IDC_COLOUR_CHOICES 122        // the sixteen colours,
-#define IDC_COLOUR_DEFAULTS 123       // the Defaults button,
-#define IDC_COLOUR_SAMPLE_FIRST 124   // 124..138: foreground slot f on background 5 + b is 3f + b
-#define IDC_FONT_LIST   141           // Font: the fonts, the sample, Bold
-#define IDC_FONT_SAMPLE 142
-#define IDC_FONT_BOLD   143
-#define IDC_COLOUR_INFO_FIRST 151     // 151..158: current colour of slots 0..7
-#define IDC_TAB_WIDTH 161             // Tab: the spin button
+#define IDC_OPEN_ENTRY_A        101 // Open Files: the two name fields,
+#define IDC_OPEN_ENTRY_B        102
+#define IDC_OPEN_DIR_A          103 // the directory each list shows,
+#define IDC_OPEN_DIR_B          104
+#define IDC_OPEN_FILES_A        105 // its files
+#define IDC_OPEN_FILES_B        106
+#define IDC_OPEN_DIRS_A         107 // and its subdirectories
+#define IDC_OPEN_DIRS_B         108
+#define IDC_COLOUR_SLOTS        121 // Colours: the eight slots,
+#define IDC_COLOUR_CHOICES      122 // the sixteen colours,
+#define IDC_COLOUR_DEFAULTS     123 // the Defaults button,
+#define IDC_COLOUR_SAMPLE_FIRST 124 // 124..138: foreground slot f on background 5 + b is 3f + b
+#define IDC_FONT_LIST           141 // Font: the fonts, the sample, Bold
+#define IDC_FONT_SAMPLE         142
+#define IDC_FONT_BOLD           143
+#define IDC_COLOUR_INFO_FIRST   151 // 151..158: current colour of slots 0..7
+#define IDC_TAB_WIDTH           161 // Tab: the spin button
 
 // Window ids of message boxes and of the save dialog, used to find help.
-#define IDW_CLOSE_QUESTION   170
-#define IDW_RELOAD_QUESTION  180
-#define IDW_PROBLEM          201
-#define IDW_SAVE_DIALOG      256
+#define IDW_CLOSE_QUESTION  170
+#define IDW_RELOAD_QUESTION 180
+#define IDW_PROBLEM         201
+#define IDW_SAVE_DIALOG     256
 
 // Strings.
-#define IDS_SLOT_NAME_FIRST      16   // 16..23: names of colour slots 0..7
-#define IDS_COLOUR_NAME_FIRST    32   // 32..47: names of colour indices 0..15
-#define IDS_COMPOSITE            48
-#define IDS_COMPOSITE_EDITED     49
-#define IDS_PROBLEM              600
-#define IDS_NO_MEMORY            601
-#define IDS_TOO_MANY_LINES       602
-#define IDS_OPEN_FAILED          603
-#define IDS_INFO_FAILED          604
-#define IDS_ZERO_LENGTH          605
-#define IDS_READ_FAILED          606
-#define IDS_CANNOT_QUERY         607
-#define IDS_SAVE_QUESTION        608
-#define IDS_EXIT_TITLE           609
-#define IDS_CLIPBOARD_NO_MEMORY  610
-#define IDS_HELP_TITLE           611
-#define IDS_CANNOT_FIND          612
-#define IDS_SAVE_TITLE           613
-#define IDS_SAVE_NO_MEMORY       614
-#define IDS_RELOAD_QUESTION      615
-#define IDS_RELOAD_TITLE         616
-#define IDS_NAME_TOO_LONG        617
-#define IDS_FILE_TOO_LARGE       618
+#define IDS_SLOT_NAME_FIRST     16 // 16..23: names of colour slots 0..7
+#define IDS_COLOUR_NAME_FIRST   32 // 32..47: names of colour indices 0..15
+#define IDS_COMPOSITE           48
+#define IDS_COMPOSITE_EDITED    49
+#define IDS_PROBLEM             600
+#define IDS_NO_MEMORY           601
+#define IDS_TOO_MANY_LINES      602
+#define IDS_OPEN_FAILED         603
+#define IDS_INFO_FAILED         604
+#define IDS_ZERO_LENGTH         605
+#define IDS_READ_FAILED         606
+#define IDS_CANNOT_QUERY        607
+#define IDS_SAVE_QUESTION       608
+#define IDS_EXIT_TITLE          609
+#define IDS_CLIPBOARD_NO_MEMORY 610
+#define IDS_HELP_TITLE          611
+#define IDS_CANNOT_FIND         612
+#define IDS_SAVE_TITLE          613
+#define IDS_SAVE_NO_MEMORY      614
+#define IDS_RELOAD_QUESTION     615
+#define IDS_RELOAD_TITLE        616
+#define IDS_NAME_TOO_LONG       617
+#define IDS_FILE_TOO_LARGE      618
 
 // Help panels.
-#define PANEL_MAIN          401
-#define PANEL_OPEN_FILES    402
-#define PANEL_PROBLEM       403
-#define PANEL_FILE_MENU     404
-#define PANEL_HELP_MENU     405
-#define PANEL_KEYS          406
-#define PANEL_VIEW_MENU     407
-#define PANEL_OPTIONS_MENU  408
-#define PANEL_SAVE          409
-#define PANEL_EDIT_MENU     410
-#define PANEL_COLOUR_INFO   502
-#define PANEL_COLOURS       503
-#define PANEL_FONT          504
-#define PANEL_TAB           505
-#define PANEL_RELOAD        507
+#define PANEL_MAIN         401
+#define PANEL_OPEN_FILES   402
+#define PANEL_PROBLEM      403
+#define PANEL_FILE_MENU    404
+#define PANEL_HELP_MENU    405
+#define PANEL_KEYS         406
+#define PANEL_VIEW_MENU    407
+#define PANEL_OPTIONS_MENU 408
+#define PANEL_SAVE         409
+#define PANEL_EDIT_MENU    410
+#define PANEL_COLOUR_INFO  502
+#define PANEL_COLOURS      503
+#define PANEL_FONT         504
+#define PANEL_TAB          505
+#define PANEL_RELOAD       507

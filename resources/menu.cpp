@@ -55,7 +55,10 @@ const MENUITEMDEF helpItems[] = {
     {MIS_TEXT, 0, CMD_ABOUT, "~About...", nullptr},
 };
 
-#define SUBMENU(items) {sizeof(items) / sizeof(items[0]), items}
+#define SUBMENU(items)                                                                                       \
+    {                                                                                                        \
+        sizeof(items) / sizeof(items[0]), items                                                              \
+    }
 const MENUDEF fileMenu = SUBMENU(fileItems);
 const MENUDEF editMenu = SUBMENU(editItems);
 const MENUDEF viewMenu = SUBMENU(viewItems);
@@ -100,8 +103,7 @@ const ACCEL accelerators[] = {
     {AF_CHAR | AF_ALT, 'w', CMD_UNMARK_ALL},
 };
 
-const ACCELTABLE acceleratorTable = {sizeof(accelerators) / sizeof(accelerators[0]), 437,
-                                     accelerators};
+const ACCELTABLE acceleratorTable = {sizeof(accelerators) / sizeof(accelerators[0]), 437, accelerators};
 
 } // namespace
 

@@ -7,8 +7,8 @@
 #include "platform/pm/pm.h"
 
 // Each returns nullptr when there is no resource of that identifier.
-const MENUDEF        *findMenuResource(ULONG id);
-const ACCELTABLE     *findAccelResource(ULONG id);
+const MENUDEF *findMenuResource(ULONG id);
+const ACCELTABLE *findAccelResource(ULONG id);
 const DLGTEMPLATEDEF *findDialogResource(ULONG id);
-const HELPTABLE      *findHelpTableResource(ULONG id);   // ended by idAppWindow 0
-const ICONDEF        *findIconResource(ULONG id);
+const HELPTABLE *findHelpTableResource(ULONG id); // ended by idAppWindow 0
+const ICONDEF *findIconResource(ULONG id);

@@ -64,7 +64,6 @@ const StringEntry stringTable[] = {
 const char *findResourceString(ULONG id)
 {
     for (const StringEntry &entry : stringTable)
-        if (entry.id == id)
-            return entry.text;
+        if (entry.id == id) return entry.text;
     return nullptr;
 }

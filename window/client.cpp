@@ -9,45 +9,30 @@
 MRESULT CLIENTWNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
-    case WM_CREATE:
-        return createClient(hwnd);
-    case WM_SIZE:
-        return sizeClient(hwnd, mp2);
-    case WM_PAINT:
-        return paintClient(hwnd);
-    case WM_VSCROLL:
-        return verticalScroll(hwnd, mp2);
-    case WM_HSCROLL:
-        return horizontalScroll(hwnd, mp2);
-    case WM_CHAR:
-        return keyPressed(hwnd, msg, mp1, mp2);
-    case WM_COMMAND:
-        return doCommand(hwnd, msg, mp1, mp2);
-    case WM_INITMENU:
-        return initMenu(hwnd, mp1);
-    case WM_CLOSE:
-        return closeClient(hwnd, msg, mp1, mp2);
-    case WM_SAVEAPPLICATION:
-        return saveApplication(hwnd, msg, mp1, mp2);
-    case WMU_COMPARE_FAILED:
-        return compareFailed(hwnd, mp1);
-    case WMU_COMPARE_DONE:
-        return compareDone(hwnd, mp1);
-    case HM_QUERY_KEYS_HELP:
-        return MRFROMSHORT(PANEL_KEYS);
+    case WM_CREATE: return createClient(hwnd);
+    case WM_SIZE: return sizeClient(hwnd, mp2);
+    case WM_PAINT: return paintClient(hwnd);
+    case WM_VSCROLL: return verticalScroll(hwnd, mp2);
+    case WM_HSCROLL: return horizontalScroll(hwnd, mp2);
+    case WM_CHAR: return keyPressed(hwnd, msg, mp1, mp2);
+    case WM_COMMAND: return doCommand(hwnd, msg, mp1, mp2);
+    case WM_INITMENU: return initMenu(hwnd, mp1);
+    case WM_CLOSE: return closeClient(hwnd, msg, mp1, mp2);
+    case WM_SAVEAPPLICATION: return saveApplication(hwnd, msg, mp1, mp2);
+    case WMU_COMPARE_FAILED: return compareFailed(hwnd, mp1);
+    case WMU_COMPARE_DONE: return compareDone(hwnd, mp1);
+    case HM_QUERY_KEYS_HELP: return MRFROMSHORT(PANEL_KEYS);
     case HM_INFORM:
         WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, COLOURINFODLGPROC, NULLHANDLE, IDD_COLOUR_INFO, nullptr);
         return 0;
     case WM_BUTTON1DOWN:
-        if (markingButtonDown(hwnd, mp1))
-            return MRFROMSHORT(1);
+        if (markingButtonDown(hwnd, mp1)) return MRFROMSHORT(1);
         break;
     case WM_MOUSEMOVE:
         WinSetPointer(HWND_DESKTOP, resultsReady ? arrowPointer : waitPointer);
         return MRFROMSHORT(markingMouseMove(hwnd, mp1) ? 1 : 0);
     case WM_BUTTON1UP:
-        if (markingButtonUp(hwnd))
-            return MRFROMSHORT(1);
+        if (markingButtonUp(hwnd)) return MRFROMSHORT(1);
         break;
     case WM_TIMER:
         if (SHORT1FROMMP(mp1) == TIMER_AUTOSCROLL) {

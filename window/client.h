@@ -63,10 +63,10 @@ struct ViewPosition {
 extern ViewPosition position;
 extern ViewPosition savedPosition[3];
 
-extern USHORT currentView;     // VIEW_FILE_A, VIEW_FILE_B or VIEW_COMPOSITE
-extern PSZ viewTitle[3];       // File A path, File B path, composite label
-extern BOOL resultsReady;      // a comparison result is shown
-extern LONG overviewScale;     // larger of nA and nB, set with each result
+extern USHORT currentView; // VIEW_FILE_A, VIEW_FILE_B or VIEW_COMPOSITE
+extern PSZ viewTitle[3];   // File A path, File B path, composite label
+extern BOOL resultsReady;  // a comparison result is shown
+extern LONG overviewScale; // larger of nA and nB, set with each result
 
 // Window resources, fixed once the client is created.
 extern HWND hwndMenu, hwndVScroll, hwndHScroll, hwndTitle;

@@ -46,8 +46,7 @@ BOOL confirmDiscardEdits(HWND hwnd)
 {
     // While a run is pending the edited composite is no longer in memory:
     // the worker is already rebuilding it, so there is nothing to ask about.
-    if (!compositeEdited || !resultsReady)
-        return TRUE;
+    if (!compositeEdited || !resultsReady) return TRUE;
     CHAR question[256], title[201];
     WinLoadString(hab, NULLHANDLE, IDS_RELOAD_QUESTION, sizeof question, question);
     WinLoadString(hab, NULLHANDLE, IDS_RELOAD_TITLE, sizeof title, title);
@@ -76,39 +75,32 @@ void switchView(HWND hwnd, USHORT view)
     savedPosition[currentView] = position;
     setMenuItemAttr(CMD_SHOW_FILE_A + currentView, MIA_CHECKED, FALSE);
     setMenuItemAttr(CMD_SHOW_FILE_A + currentView, MIA_DISABLED, FALSE);
-    if (currentView == VIEW_COMPOSITE)
-        setCompositeItemsDisabled(TRUE);
+    if (currentView == VIEW_COMPOSITE) setCompositeItemsDisabled(TRUE);
     currentView = view;
     position = savedPosition[view];
     setMenuItemAttr(CMD_SHOW_FILE_A + view, MIA_CHECKED, TRUE);
     setMenuItemAttr(CMD_SHOW_FILE_A + view, MIA_DISABLED, TRUE);
-    if (view == VIEW_COMPOSITE)
-        setCompositeItemsDisabled(FALSE);
+    if (view == VIEW_COMPOSITE) setCompositeItemsDisabled(FALSE);
     showViewTitle();
-    WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG), &settings.colour[SLOT_FILE_A_BACK + view]);
+    WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG),
+                    &settings.colour[SLOT_FILE_A_BACK + view]);
     invalidateTextArea(hwnd);
 }
 
 static USHORT *optionFlag(USHORT id)
 {
     switch (id) {
-    case CMD_IGNORE_LEADING:
-        return &settings.ignoreLeadingBlanks;
-    case CMD_IGNORE_TRAILING:
-        return &settings.ignoreTrailingBlanks;
-    case CMD_IGNORE_ALL:
-        return &settings.ignoreAllBlanks;
-    case CMD_CASE_SENSITIVE:
-        return &settings.caseSensitive;
-    default:
-        return &settings.interleaveUnmatched;
+    case CMD_IGNORE_LEADING: return &settings.ignoreLeadingBlanks;
+    case CMD_IGNORE_TRAILING: return &settings.ignoreTrailingBlanks;
+    case CMD_IGNORE_ALL: return &settings.ignoreAllBlanks;
+    case CMD_CASE_SENSITIVE: return &settings.caseSensitive;
+    default: return &settings.interleaveUnmatched;
     }
 }
 
 static void toggleOption(HWND hwnd, USHORT id)
 {
-    if (!confirmDiscardEdits(hwnd))
-        return;
+    if (!confirmDiscardEdits(hwnd)) return;
     USHORT *flag = optionFlag(id);
     toggleSettingsFlag(flag);
     setMenuItemAttr(id, MIA_CHECKED, readSettingsFlag(flag) & 1);
@@ -131,8 +123,7 @@ static bool needsResult(USHORT id)
     case CMD_PASTE:
     case CMD_DELETE:
     case CMD_MARK_ALL:
-    case CMD_UNMARK_ALL:
-        return true;
+    case CMD_UNMARK_ALL: return true;
     }
     return false;
 }
@@ -140,8 +131,7 @@ static bool needsResult(USHORT id)
 MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     USHORT id = SHORT1FROMMP(mp1);
-    if (needsResult(id) && !resultsReady)
-        return 0;
+    if (needsResult(id) && !resultsReady) return 0;
     switch (id) {
     case CMD_OPEN_FILES:
         if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {
@@ -149,36 +139,26 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             startComparison(STAGE_LOAD);
         }
         return 0;
-    case CMD_SAVE_COMPOSITE:
-        saveComposite();
-        return 0;
+    case CMD_SAVE_COMPOSITE: saveComposite(); return 0;
     case CMD_REFRESH:
-        if (confirmDiscardEdits(hwnd))
-            startComparison(STAGE_LOAD);
+        if (confirmDiscardEdits(hwnd)) startComparison(STAGE_LOAD);
         return 0;
-    case CMD_EXIT:
-        WinSendMsg(hwnd, WM_CLOSE, 0, 0);
-        return 0;
+    case CMD_EXIT: WinSendMsg(hwnd, WM_CLOSE, 0, 0); return 0;
     case CMD_SHOW_FILE_A:
     case CMD_SHOW_FILE_B:
-    case CMD_SHOW_COMPOSITE:
-        switchView(hwnd, id - CMD_SHOW_FILE_A);
-        return 0;
+    case CMD_SHOW_COMPOSITE: switchView(hwnd, id - CMD_SHOW_FILE_A); return 0;
     case CMD_IGNORE_LEADING:
     case CMD_IGNORE_TRAILING:
     case CMD_IGNORE_ALL:
     case CMD_CASE_SENSITIVE:
-    case CMD_INTERLEAVE:
-        toggleOption(hwnd, id);
-        return 0;
+    case CMD_INTERLEAVE: toggleOption(hwnd, id); return 0;
     case CMD_LINE_NUMBERS:
         settings.showLineNumbers ^= 1;
         setMenuItemAttr(CMD_LINE_NUMBERS, MIA_CHECKED, settings.showLineNumbers & 1);
         invalidateTextArea(hwnd);
         return 0;
     case CMD_DEFINE_COLOURS:
-        if (defineColours(frameOf(hwnd)) == 1)
-            WinInvalidateRect(hwnd, nullptr, TRUE);
+        if (defineColours(frameOf(hwnd)) == 1) WinInvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case CMD_SET_FONT:
         if (setFontUsed(frameOf(hwnd)) == 1) {
@@ -189,33 +169,18 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     case CMD_SET_TAB:
         // A new tab width changes how every line is drawn.
-        if (runDialog(hwnd, TABDLGPROC, IDD_TAB) == 1)
-            invalidateTextArea(hwnd);
+        if (runDialog(hwnd, TABDLGPROC, IDD_TAB) == 1) invalidateTextArea(hwnd);
         return 0;
-    case CMD_CUT:
-        cutMarkedLines();
-        return 0;
-    case CMD_COPY:
-        copyMarkedLines();
-        return 0;
+    case CMD_CUT: cutMarkedLines(); return 0;
+    case CMD_COPY: copyMarkedLines(); return 0;
     case CMD_PASTE:
         pasteClipboardText(stepLine(position.topLine, position.cursorRow - position.topRow));
         return 0;
-    case CMD_DELETE:
-        deleteMarkedLines();
-        return 0;
-    case CMD_MARK_ALL:
-        markAllLines();
-        return 0;
-    case CMD_UNMARK_ALL:
-        unmarkAllLines();
-        return 0;
-    case CMD_HELP_FOR_HELP:
-        WinSendMsg(hwndHelp, HM_DISPLAY_HELP, 0, 0);
-        return 0;
-    case CMD_ABOUT:
-        runDialog(hwnd, ABOUTDLGPROC, IDD_ABOUT);
-        return 0;
+    case CMD_DELETE: deleteMarkedLines(); return 0;
+    case CMD_MARK_ALL: markAllLines(); return 0;
+    case CMD_UNMARK_ALL: unmarkAllLines(); return 0;
+    case CMD_HELP_FOR_HELP: WinSendMsg(hwndHelp, HM_DISPLAY_HELP, 0, 0); return 0;
+    case CMD_ABOUT: runDialog(hwnd, ABOUTDLGPROC, IDD_ABOUT); return 0;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -223,8 +188,7 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 MRESULT initMenu(HWND hwnd, MPARAM mp1)
 {
     (void)hwnd;
-    if (SHORT1FROMMP(mp1) != IDM_EDIT)
-        return 0;
+    if (SHORT1FROMMP(mp1) != IDM_EDIT) return 0;
     // markedCount belongs to the worker while a run is pending; there is
     // nothing to cut, copy or delete then.
     setEditItemsDisabled(!resultsReady || markedCount == 0);
@@ -261,10 +225,8 @@ MRESULT closeClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         WinLoadString(hab, NULLHANDLE, IDS_EXIT_TITLE, sizeof title, title);
         ULONG answer = WinMessageBox(HWND_DESKTOP, frameOf(hwnd), question, title, IDW_CLOSE_QUESTION,
                                      MB_YESNOCANCEL | MB_ICONQUESTION | MB_HELP);
-        if (answer == MBID_CANCEL)
-            return 0;
-        if (answer == MBID_YES)
-            saveComposite();
+        if (answer == MBID_CANCEL) return 0;
+        if (answer == MBID_YES) saveComposite();
     }
     saveState();
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -279,8 +241,7 @@ static bool isCurrentReport(MPARAM mp1)
 
 MRESULT compareFailed(HWND hwnd, MPARAM mp1)
 {
-    if (!isCurrentReport(mp1))
-        return 0;
+    if (!isCurrentReport(mp1)) return 0;
     showProblem(messageText);
     if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {
         requestComparison(STAGE_LOAD, FALSE);
@@ -297,8 +258,7 @@ static void setFrameTitle(HWND hwnd)
     PCSZ nameB = viewTitle[VIEW_FILE_B] ? viewTitle[VIEW_FILE_B] : "";
     ULONG size = (ULONG)(std::strlen("Velk  ") + std::strlen(nameA) + std::strlen(nameB) + 1);
     PSZ title = getPathBuffer(size);
-    if (!title)
-        return;
+    if (!title) return;
     std::snprintf(title, size, "Velk %s %s", nameA, nameB);
     WinSetWindowText(frameOf(hwnd), title);
     freePathBuffer(title, size);
@@ -306,8 +266,7 @@ static void setFrameTitle(HWND hwnd)
 
 MRESULT compareDone(HWND hwnd, MPARAM mp1)
 {
-    if (!isCurrentReport(mp1))
-        return 0;
+    if (!isCurrentReport(mp1)) return 0;
     position.topRow = position.cursorRow = position.leftColumn = 1;
     const LONG firstLine[3] = {1, lineCount[0] + 1, compositeNext[0]};
     for (int v = 0; v < 3; ++v) {

@@ -29,8 +29,8 @@ static void placeChildren(void)
                     SWP_SIZE | SWP_MOVE | SWP_SHOW);
     WinSetWindowPos(hwndHScroll, HWND_BOTTOM, 0, 0, atLeastZero(layout.textWidth), scrollBarHeight,
                     SWP_SIZE | SWP_MOVE | SWP_SHOW);
-    WinSetWindowPos(hwndTitle, HWND_BOTTOM, 0, layout.textTop, atLeastZero(layout.textWidth + w),
-                    titleHeight, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+    WinSetWindowPos(hwndTitle, HWND_BOTTOM, 0, layout.textTop, atLeastZero(layout.textWidth + w), titleHeight,
+                    SWP_SIZE | SWP_MOVE | SWP_SHOW);
 }
 
 void setMenuItemAttr(USHORT id, USHORT attr, BOOL on)
@@ -89,14 +89,14 @@ MRESULT createClient(HWND hwnd)
 
     LONG w = scrollBarWidth;
     LONG textHeight = atLeastZero(layout.textTop - scrollBarHeight);
-    hwndVScroll = WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, layout.textWidth,
-                                  scrollBarHeight, w, textHeight, hwnd, HWND_BOTTOM, ID_VSCROLL,
-                                  nullptr, nullptr);
-    hwndHScroll = WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_HORZ, 0, 0,
-                                  atLeastZero(layout.textWidth), scrollBarHeight, hwnd, HWND_BOTTOM,
-                                  ID_HSCROLL, nullptr, nullptr);
-    hwndTitle = WinCreateWindow(hwnd, WC_STATIC, "", WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER,
-                                0, layout.textTop, atLeastZero(layout.textWidth + w), titleHeight, hwnd,
+    hwndVScroll =
+        WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, layout.textWidth, scrollBarHeight, w,
+                        textHeight, hwnd, HWND_BOTTOM, ID_VSCROLL, nullptr, nullptr);
+    hwndHScroll =
+        WinCreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_HORZ, 0, 0, atLeastZero(layout.textWidth),
+                        scrollBarHeight, hwnd, HWND_BOTTOM, ID_HSCROLL, nullptr, nullptr);
+    hwndTitle = WinCreateWindow(hwnd, WC_STATIC, "", WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER, 0,
+                                layout.textTop, atLeastZero(layout.textWidth + w), titleHeight, hwnd,
                                 HWND_BOTTOM, ID_TITLE, nullptr, nullptr);
     showViewTitle();
 
@@ -117,8 +117,7 @@ MRESULT createClient(HWND hwnd)
         {&settings.showLineNumbers, CMD_LINE_NUMBERS},
     };
     for (const auto &check : checks)
-        if (*check.flag)
-            setMenuItemAttr(check.item, MIA_CHECKED, TRUE);
+        if (*check.flag) setMenuItemAttr(check.item, MIA_CHECKED, TRUE);
     return 0;
 }
 
@@ -142,8 +141,7 @@ MRESULT sizeClient(HWND hwnd, MPARAM mp2)
     if (currentFont) {
         if (GpiCreateLogFont(hps, nullptr, 1, &currentFont->attrs) != FONT_MATCH)
             showGpiError("GpiCreateLogFont");
-        if (!GpiSetCharSet(hps, 1))
-            showGpiError("GpiSetCharSet");
+        if (!GpiSetCharSet(hps, 1)) showGpiError("GpiSetCharSet");
     }
     FONTMETRICS metrics;
     GpiQueryFontMetrics(hps, sizeof metrics, &metrics);
@@ -152,8 +150,7 @@ MRESULT sizeClient(HWND hwnd, MPARAM mp2)
     // one pixel keeps the divisions of the layout and of painting defined.
     layout.charWidth = metrics.lAveCharWidth > 0 ? metrics.lAveCharWidth : 1;
     layout.lineHeight = metrics.lMaxBaselineExt + metrics.lExternalLeading;
-    if (layout.lineHeight < 1)
-        layout.lineHeight = 1;
+    if (layout.lineHeight < 1) layout.lineHeight = 1;
     layout.ascent = metrics.lMaxAscender;
 
     layout.linesPerPage = (layout.textTop - scrollBarHeight) / layout.lineHeight;

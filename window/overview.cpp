@@ -44,7 +44,7 @@ LONG drawOverviewBlock(HPS hps, LONG h, LONG first, LONG last)
         bottom = bandBottom(h, last - nA);
     }
     LONG colour = foreSlot[first] == SLOT_UNMATCHED ? settings.colour[backSlot[first]]
-                                                     : settings.colour[foreSlot[first]];
+                                                    : settings.colour[foreSlot[first]];
     fill(hps, left, bottom, right, top, colour);
     return (bottom + top) / 2;
 }
@@ -61,8 +61,7 @@ static void closeBlock(HPS hps, LONG h, LONG blockA, LONG endA, LONG blockB, LON
 
 void drawOverview(HPS hps, LONG h)
 {
-    if (overviewScale <= 0)
-        return;
+    if (overviewScale <= 0) return;
     LONG nA = lineCount[0];
 
     // Blocks: runs of File A lines whose partners are consecutive File B lines.
@@ -83,8 +82,7 @@ void drawOverview(HPS hps, LONG h)
             prev = p;
         }
     }
-    if (prev != 0)
-        closeBlock(hps, h, blockA, nA, blockB, prev);
+    if (prev != 0) closeBlock(hps, h, blockA, nA, blockB, prev);
 
     // Unmatched runs, never crossing from File A into File B.
     LONG run = 0;
@@ -94,15 +92,13 @@ void drawOverview(HPS hps, LONG h)
             run = 0;
         }
         if (partner[i] != 0) {
-            if (run != 0)
-                drawOverviewBlock(hps, h, run, i - 1);
+            if (run != 0) drawOverviewBlock(hps, h, run, i - 1);
             run = 0;
         } else if (run == 0) {
             run = i;
         }
     }
-    if (run != 0)
-        drawOverviewBlock(hps, h, run, totalLines);
+    if (run != 0) drawOverviewBlock(hps, h, run, totalLines);
 }
 
 void startMarkers(void)
@@ -117,16 +113,13 @@ void collectMarker(LONG line)
         // A line of a kept block stands for its File B partner too, which
         // the composite does not show itself.
         if (currentView == VIEW_COMPOSITE && backSlot[line] == SLOT_MATCHED_BACK) {
-            if (markers.firstB == 0)
-                markers.firstB = partner[line];
+            if (markers.firstB == 0) markers.firstB = partner[line];
             markers.lastB = partner[line];
         }
-        if (markers.firstA == 0)
-            markers.firstA = line;
+        if (markers.firstA == 0) markers.firstA = line;
         markers.lastA = line;
     } else if (line > nA && line <= totalLines) {
-        if (markers.firstB == 0)
-            markers.firstB = line;
+        if (markers.firstB == 0) markers.firstB = line;
         markers.lastB = line;
     }
 }

@@ -16,12 +16,9 @@
 
 LONG stepLine(LONG line, LONG n)
 {
-    if (currentView != VIEW_COMPOSITE)
-        return line + n;
-    for (; n > 0 && line != 0; --n)
-        line = compositeNext[line];
-    for (; n < 0 && line != 0; ++n)
-        line = compositePrev[line];
+    if (currentView != VIEW_COMPOSITE) return line + n;
+    for (; n > 0 && line != 0; --n) line = compositeNext[line];
+    for (; n < 0 && line != 0; ++n) line = compositePrev[line];
     return line;
 }
 
@@ -35,8 +32,7 @@ LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background)
         LONG number = line <= lineCount[0] ? line : line <= totalLines ? line - lineCount[0] : 0;
         char digits[16];
         std::snprintf(digits, sizeof digits, "%5d", (int)number);
-        for (const char *d = digits; *d && bytes < NUMBER_CHARS; ++d)
-            lineBuffer[bytes++] = *d;
+        for (const char *d = digits; *d && bytes < NUMBER_CHARS; ++d) lineBuffer[bytes++] = *d;
     }
     lineBuffer[bytes++] = (markFlag[line] && currentView == VIEW_COMPOSITE) ? '*' : ' ';
     lineBuffer[bytes++] = (CHAR)SEPARATOR_BYTE;
@@ -46,8 +42,7 @@ LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background)
     LONG column = 1;
     for (;;) {
         UCHAR byte = *text;
-        if (byte == CARRIAGE_RETURN || byte == LINE_FEED || byte == END_OF_TEXT)
-            break;
+        if (byte == CARRIAGE_RETURN || byte == LINE_FEED || byte == END_OF_TEXT) break;
         if (byte == '\t') {
             for (LONG blank = 0; blank < settings.tabWidth && chars < LINE_CHARS; ++blank, ++column)
                 if (column >= leftColumn) {
@@ -60,15 +55,13 @@ LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background)
             // are always there to look at before the line's end.
             LONG length = pmCharacterBytes(text, 4);
             if (column >= leftColumn) {
-                for (LONG i = 0; i < length; ++i)
-                    lineBuffer[bytes++] = (CHAR)text[i];
+                for (LONG i = 0; i < length; ++i) lineBuffer[bytes++] = (CHAR)text[i];
                 ++chars;
             }
             ++column;
             text += length;
         }
-        if (chars >= LINE_CHARS)
-            break;
+        if (chars >= LINE_CHARS) break;
     }
     return bytes;
 }
@@ -152,8 +145,7 @@ MRESULT paintClient(HWND hwnd)
         return 0;
     }
     WinSetPointer(HWND_DESKTOP, arrowPointer);
-    if (update.xRight > layout.textWidth)
-        drawOverview(hps, layout.clientHeight);
+    if (update.xRight > layout.textWidth) drawOverview(hps, layout.clientHeight);
 
     LONG n = lineCount[currentView];
     if (n == 0) {

@@ -25,16 +25,12 @@ void moveCursor(HWND hwnd, LONG delta)
     LONG n = lineCount[currentView];
     LONG page = layout.linesPerPage;
     position.cursorRow += delta;
-    if (position.cursorRow > n)
-        position.cursorRow = n;
-    if (position.cursorRow < 1)
-        position.cursorRow = 1;
+    if (position.cursorRow > n) position.cursorRow = n;
+    if (position.cursorRow < 1) position.cursorRow = 1;
 
     LONG newTop = position.cursorRow - page / 2;
-    if (newTop > n - page + 1)
-        newTop = n - page + 1;
-    if (newTop < 1)
-        newTop = 1;
+    if (newTop > n - page + 1) newTop = n - page + 1;
+    if (newTop < 1) newTop = 1;
 
     LONG d = newTop - position.topRow;
     if (d != 0) {
@@ -43,8 +39,7 @@ void moveCursor(HWND hwnd, LONG delta)
         scrollArea(hwnd, textAreaRect(), 0, d * layout.lineHeight);
     }
     WinCreateCursor(hwnd, cursorX(), cursorY(), 0, 0, CURSOR_SETPOS, nullptr);
-    if (d != 0)
-        WinUpdateWindow(hwnd);
+    if (d != 0) WinUpdateWindow(hwnd);
 }
 
 void scrollColumns(HWND hwnd, LONG delta)
@@ -52,10 +47,8 @@ void scrollColumns(HWND hwnd, LONG delta)
     LONG high = longestLine + 1 - layout.columnsPerPage - position.leftColumn;
     LONG low = 1 - position.leftColumn;
     LONG d = delta < high ? delta : high;
-    if (d < low)
-        d = low;
-    if (d == 0)
-        return;
+    if (d < low) d = low;
+    if (d == 0) return;
     position.leftColumn += d;
 
     RECTL area = textAreaRect();
@@ -66,26 +59,15 @@ void scrollColumns(HWND hwnd, LONG delta)
 
 MRESULT verticalScroll(HWND hwnd, MPARAM mp2)
 {
-    if (!resultsReady)
-        return 0;
+    if (!resultsReady) return 0;
     LONG page = layout.linesPerPage;
     LONG delta = 0;
     switch (SHORT2FROMMP(mp2)) {
-    case SB_LINEUP:
-        delta = -1;
-        break;
-    case SB_LINEDOWN:
-        delta = 1;
-        break;
-    case SB_PAGEUP:
-        delta = 1 - page;
-        break;
-    case SB_PAGEDOWN:
-        delta = page - 1;
-        break;
-    case SB_SLIDERTRACK:
-        delta = (LONG)(USHORT)SHORT1FROMMP(mp2) - position.topRow;
-        break;
+    case SB_LINEUP: delta = -1; break;
+    case SB_LINEDOWN: delta = 1; break;
+    case SB_PAGEUP: delta = 1 - page; break;
+    case SB_PAGEDOWN: delta = page - 1; break;
+    case SB_SLIDERTRACK: delta = (LONG)(USHORT)SHORT1FROMMP(mp2) - position.topRow; break;
     }
     moveCursor(hwnd, delta);
     return 0;
@@ -93,26 +75,15 @@ MRESULT verticalScroll(HWND hwnd, MPARAM mp2)
 
 MRESULT horizontalScroll(HWND hwnd, MPARAM mp2)
 {
-    if (!resultsReady)
-        return 0;
+    if (!resultsReady) return 0;
     LONG half = layout.columnsPerPage / 2;
     LONG delta = 0;
     switch (SHORT2FROMMP(mp2)) {
-    case SB_LINELEFT:
-        delta = -1;
-        break;
-    case SB_LINERIGHT:
-        delta = 1;
-        break;
-    case SB_PAGELEFT:
-        delta = -half;
-        break;
-    case SB_PAGERIGHT:
-        delta = half;
-        break;
-    case SB_SLIDERTRACK:
-        delta = (LONG)(USHORT)SHORT1FROMMP(mp2) - position.leftColumn;
-        break;
+    case SB_LINELEFT: delta = -1; break;
+    case SB_LINERIGHT: delta = 1; break;
+    case SB_PAGELEFT: delta = -half; break;
+    case SB_PAGERIGHT: delta = half; break;
+    case SB_SLIDERTRACK: delta = (LONG)(USHORT)SHORT1FROMMP(mp2) - position.leftColumn; break;
     }
     scrollColumns(hwnd, delta);
     return 0;
@@ -121,28 +92,15 @@ MRESULT horizontalScroll(HWND hwnd, MPARAM mp2)
 MRESULT keyPressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     USHORT flags = SHORT1FROMMP(mp1);
-    if ((flags & KC_KEYUP) || !resultsReady)
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    if ((flags & KC_KEYUP) || !resultsReady) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     LONG page = layout.linesPerPage;
     switch (SHORT2FROMMP(mp2)) {
-    case VK_UP:
-        moveCursor(hwnd, -1);
-        return MRFROMSHORT(1);
-    case VK_DOWN:
-        moveCursor(hwnd, 1);
-        return MRFROMSHORT(1);
-    case VK_PAGEUP:
-        moveCursor(hwnd, 1 - page);
-        return MRFROMSHORT(1);
-    case VK_PAGEDOWN:
-        moveCursor(hwnd, page - 1);
-        return MRFROMSHORT(1);
-    case VK_LEFT:
-        scrollColumns(hwnd, -1);
-        return MRFROMSHORT(1);
-    case VK_RIGHT:
-        scrollColumns(hwnd, 1);
-        return MRFROMSHORT(1);
+    case VK_UP: moveCursor(hwnd, -1); return MRFROMSHORT(1);
+    case VK_DOWN: moveCursor(hwnd, 1); return MRFROMSHORT(1);
+    case VK_PAGEUP: moveCursor(hwnd, 1 - page); return MRFROMSHORT(1);
+    case VK_PAGEDOWN: moveCursor(hwnd, page - 1); return MRFROMSHORT(1);
+    case VK_LEFT: scrollColumns(hwnd, -1); return MRFROMSHORT(1);
+    case VK_RIGHT: scrollColumns(hwnd, 1); return MRFROMSHORT(1);
     case VK_SPACE:
         if (currentView == VIEW_COMPOSITE) {
             toggleCursorMark(hwnd);

@@ -6,7 +6,7 @@
 
 // formatLine writes at most this many characters (columns) into lineBuffer;
 // a character of the display text may take up to 4 bytes (UTF-8).
-#define LINE_CHARS 512
+#define LINE_CHARS        512
 #define LINE_BUFFER_BYTES (LINE_CHARS * 4)
 
 // Width in characters of the line-number column ("%5d").

@@ -32,7 +32,7 @@
 #define BATCH_DIFFERENT 1
 #define BATCH_TROUBLE   2
 
-#define PROBLEM_SIZE 8400   // room for a message and two full names
+#define PROBLEM_SIZE 8400 // room for a message and two full names
 
 static int reportTrouble(const char *text)
 {
@@ -61,8 +61,7 @@ static int printText(const char *text)
 
 static void applyFlag(USHORT *flag, SHORT option)
 {
-    if (option != BATCH_FLAG_KEEP)
-        *flag = (USHORT)option;
+    if (option != BATCH_FLAG_KEEP) *flag = (USHORT)option;
 }
 
 static void applyOptions(const BatchOptions *options)
@@ -79,15 +78,11 @@ static void applyOptions(const BatchOptions *options)
 // none with NO_COLOR.
 static bool listingInColour(USHORT when)
 {
-    if (when == BATCH_COLOUR_ALWAYS)
-        return true;
-    if (when == BATCH_COLOUR_NEVER)
-        return false;
-    if (!isatty(STDOUT_FILENO))
-        return false;
+    if (when == BATCH_COLOUR_ALWAYS) return true;
+    if (when == BATCH_COLOUR_NEVER) return false;
+    if (!isatty(STDOUT_FILENO)) return false;
     const char *noColour = std::getenv("NO_COLOR");
-    if (noColour && noColour[0])
-        return false;
+    if (noColour && noColour[0]) return false;
     const char *term = std::getenv("TERM");
     return term && term[0] && std::strcmp(term, "dumb") != 0;
 }
@@ -102,8 +97,7 @@ static const char *listingSeparator()
 
 static bool writeResult(const BatchOptions *options)
 {
-    if (options->output == BATCH_OUTPUT_COMPOSITE)
-        return writeComposite(stdout);
+    if (options->output == BATCH_OUTPUT_COMPOSITE) return writeComposite(stdout);
     ListingStyle style;
     style.separator = listingSeparator();
     style.tabWidth = settings.tabWidth;
@@ -116,13 +110,12 @@ static bool writeResult(const BatchOptions *options)
 // Loads, compares and writes; returns the exit status.
 static int compareAndWrite(const BatchOptions *options, char **names, char *problem)
 {
-    if (!resolveBatchName(names[0], fileNameA, maxPathLength, problem, PROBLEM_SIZE)
-        || !resolveBatchName(names[1], fileNameB, maxPathLength, problem, PROBLEM_SIZE))
+    if (!resolveBatchName(names[0], fileNameA, maxPathLength, problem, PROBLEM_SIZE) ||
+        !resolveBatchName(names[1], fileNameB, maxPathLength, problem, PROBLEM_SIZE))
         return reportTrouble(problem);
 
     int outcome = runComparison(STAGE_LOAD);
-    if (outcome != RUN_COMPLETED)
-        return reportTrouble(messageText);
+    if (outcome != RUN_COMPLETED) return reportTrouble(messageText);
 
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
@@ -146,8 +139,8 @@ static int runBatch(const BatchOptions *options, char **names)
     fileNameA = (char *)std::calloc(1, maxPathLength);
     fileNameB = (char *)std::calloc(1, maxPathLength);
     int status;
-    if (!problem || !fileNameA || !fileNameB
-        || DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) != NO_ERROR) {
+    if (!problem || !fileNameA || !fileNameB ||
+        DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) != NO_ERROR) {
         char text[200];
         WinLoadString(NULLHANDLE, NULLHANDLE, IDS_NO_MEMORY, sizeof text, text);
         status = reportTrouble(text);
@@ -173,14 +166,10 @@ int runBatchIfAsked(int argc, char **argv, int *firstName)
     BatchOptions options;
     char problem[600];
     switch (parseBatchOptions(argc, argv, &options, problem, sizeof problem)) {
-    case BATCH_PARSE_HELP:
-        return printText(batchHelpText());
-    case BATCH_PARSE_VERSION:
-        return printText(batchVersionText());
-    case BATCH_PARSE_USAGE:
-        return reportUsage(problem);
-    default:
-        break;
+    case BATCH_PARSE_HELP: return printText(batchHelpText());
+    case BATCH_PARSE_VERSION: return printText(batchVersionText());
+    case BATCH_PARSE_USAGE: return reportUsage(problem);
+    default: break;
     }
     if (options.output == BATCH_OUTPUT_NONE) {
         *firstName = options.firstName;

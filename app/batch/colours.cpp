@@ -20,17 +20,16 @@ struct TerminalColour {
 };
 
 static const TerminalColour terminalColours[] = {
-    {CLR_WHITE, 15},    {CLR_BLACK, 0},     {CLR_BLUE, 12},     {CLR_RED, 9},
-    {CLR_PINK, 13},     {CLR_GREEN, 10},    {CLR_CYAN, 14},     {CLR_YELLOW, 11},
-    {CLR_DARKGRAY, 8},  {CLR_DARKBLUE, 4},  {CLR_DARKRED, 1},   {CLR_DARKPINK, 5},
-    {CLR_DARKGREEN, 2}, {CLR_DARKCYAN, 6},  {CLR_BROWN, 3},     {CLR_PALEGRAY, 7},
+    {CLR_WHITE, 15},    {CLR_BLACK, 0},    {CLR_BLUE, 12},   {CLR_RED, 9},
+    {CLR_PINK, 13},     {CLR_GREEN, 10},   {CLR_CYAN, 14},   {CLR_YELLOW, 11},
+    {CLR_DARKGRAY, 8},  {CLR_DARKBLUE, 4}, {CLR_DARKRED, 1}, {CLR_DARKPINK, 5},
+    {CLR_DARKGREEN, 2}, {CLR_DARKCYAN, 6}, {CLR_BROWN, 3},   {CLR_PALEGRAY, 7},
 };
 
 static const TerminalColour *findColour(LONG index)
 {
     for (const TerminalColour &colour : terminalColours)
-        if (colour.index == index)
-            return &colour;
+        if (colour.index == index) return &colour;
     return nullptr;
 }
 
@@ -46,13 +45,11 @@ static int formatLayer(LONG index, int base, int depth, char *out)
 {
     const TerminalColour *colour = findColour(index);
     ULONG rgb;
-    if (!colour || !pmFixedColourRGB(index, &rgb))
-        return std::sprintf(out, "%d", base + 9);
+    if (!colour || !pmFixedColourRGB(index, &rgb)) return std::sprintf(out, "%d", base + 9);
     if (depth == ANSI_24_BIT)
         return std::sprintf(out, "%d;2;%u;%u;%u", base + 8, (unsigned)(rgb >> 16) & 0xFF,
                             (unsigned)(rgb >> 8) & 0xFF, (unsigned)rgb & 0xFF);
-    if (colour->ansi < 8)
-        return std::sprintf(out, "%d", base + colour->ansi);
+    if (colour->ansi < 8) return std::sprintf(out, "%d", base + colour->ansi);
     return std::sprintf(out, "%d", base + 60 + colour->ansi - 8);
 }
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 
 // Colour depth of the escapes.
-#define ANSI_16_COLOURS 0    // the sixteen standard terminal colours
-#define ANSI_24_BIT     1    // direct RGB colours
+#define ANSI_16_COLOURS 0 // the sixteen standard terminal colours
+#define ANSI_24_BIT     1 // direct RGB colours
 
 // Which depth the terminal takes: 24-bit when COLORTERM says "truecolor" or
 // "24bit", else the sixteen standard colours. colorterm may be nullptr.

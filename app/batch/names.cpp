@@ -14,8 +14,7 @@
 
 #include <cstring>
 
-bool resolveBatchName(const char *name, char *buffer, ULONG size, char *problem,
-                      std::size_t problemSize)
+bool resolveBatchName(const char *name, char *buffer, ULONG size, char *problem, std::size_t problemSize)
 {
     problem[0] = '\0';
     std::size_t length = std::strlen(name);

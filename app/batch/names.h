@@ -12,5 +12,4 @@
 // "Name too long: " with the name when it does not fit the buffer, "Cannot
 // query " with it when no full name can be made, "Can not find: " with the
 // full name when nothing of that name exists.
-bool resolveBatchName(const char *name, char *buffer, ULONG size, char *problem,
-                      std::size_t problemSize);
+bool resolveBatchName(const char *name, char *buffer, ULONG size, char *problem, std::size_t problemSize);

@@ -29,9 +29,9 @@ enum OptionCode {
 };
 
 struct OptionName {
-    const char *name;      // without the leading "--"
-    int code;              // OptionCode
-    bool takesArgument;    // an optional "=ARGUMENT"
+    const char *name;   // without the leading "--"
+    int code;           // OptionCode
+    bool takesArgument; // an optional "=ARGUMENT"
 };
 
 static const OptionName optionNames[] = {
@@ -60,11 +60,9 @@ struct ColourWord {
 };
 
 static const ColourWord colourWords[] = {
-    {"auto", BATCH_COLOUR_AUTO},     {"tty", BATCH_COLOUR_AUTO},
-    {"if-tty", BATCH_COLOUR_AUTO},   {"always", BATCH_COLOUR_ALWAYS},
-    {"yes", BATCH_COLOUR_ALWAYS},    {"force", BATCH_COLOUR_ALWAYS},
-    {"never", BATCH_COLOUR_NEVER},   {"no", BATCH_COLOUR_NEVER},
-    {"none", BATCH_COLOUR_NEVER},
+    {"auto", BATCH_COLOUR_AUTO},     {"tty", BATCH_COLOUR_AUTO},   {"if-tty", BATCH_COLOUR_AUTO},
+    {"always", BATCH_COLOUR_ALWAYS}, {"yes", BATCH_COLOUR_ALWAYS}, {"force", BATCH_COLOUR_ALWAYS},
+    {"never", BATCH_COLOUR_NEVER},   {"no", BATCH_COLOUR_NEVER},   {"none", BATCH_COLOUR_NEVER},
 };
 
 // Finds the option named by the first nameLength bytes of name: an exact
@@ -75,10 +73,8 @@ static const OptionName *findOption(const char *name, std::size_t nameLength, bo
     const OptionName *found = nullptr;
     *ambiguous = false;
     for (const OptionName &option : optionNames) {
-        if (std::strncmp(option.name, name, nameLength) != 0)
-            continue;
-        if (option.name[nameLength] == '\0')
-            return &option;
+        if (std::strncmp(option.name, name, nameLength) != 0) continue;
+        if (option.name[nameLength] == '\0') return &option;
         if (found && found->code != option.code)
             *ambiguous = true;
         else if (!found)
@@ -115,8 +111,7 @@ static void setFlag(BatchOptions *options, int code)
     }
 }
 
-int parseBatchOptions(int argc, char **argv, BatchOptions *options,
-                      char *problem, std::size_t problemSize)
+int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *problem, std::size_t problemSize)
 {
     options->output = BATCH_OUTPUT_NONE;
     options->colourWhen = BATCH_COLOUR_AUTO;
@@ -137,8 +132,7 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options,
             index++;
             break;
         }
-        if (argument[0] != '-' || argument[1] == '\0')
-            break;                       // the first name
+        if (argument[0] != '-' || argument[1] == '\0') break; // the first name
         if (argument[1] != '-') {
             std::snprintf(problem, problemSize, "invalid option -- '%c'", argument[1]);
             return BATCH_PARSE_USAGE;
@@ -155,19 +149,15 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options,
             return BATCH_PARSE_USAGE;
         }
         if (equals && !option->takesArgument) {
-            std::snprintf(problem, problemSize, "option '--%s' doesn't allow an argument",
-                          option->name);
+            std::snprintf(problem, problemSize, "option '--%s' doesn't allow an argument", option->name);
             return BATCH_PARSE_USAGE;
         }
         switch (option->code) {
-        case OPT_HELP:
-            return BATCH_PARSE_HELP;
-        case OPT_VERSION:
-            return BATCH_PARSE_VERSION;
+        case OPT_HELP: return BATCH_PARSE_HELP;
+        case OPT_VERSION: return BATCH_PARSE_VERSION;
         case OPT_COMPOSITE:
         case OPT_LISTING: {
-            USHORT output = option->code == OPT_COMPOSITE ? BATCH_OUTPUT_COMPOSITE
-                                                          : BATCH_OUTPUT_LISTING;
+            USHORT output = option->code == OPT_COMPOSITE ? BATCH_OUTPUT_COMPOSITE : BATCH_OUTPUT_LISTING;
             if (options->output != BATCH_OUTPUT_NONE && options->output != output) {
                 std::snprintf(problem, problemSize,
                               "options '--composite' and '--listing' cannot be used together");
@@ -179,19 +169,16 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options,
         case OPT_COLOUR:
             if (equals && !findColourWord(equals + 1, &options->colourWhen)) {
                 std::snprintf(problem, problemSize,
-                              "invalid argument '%s' for '--%s' (use always, never or auto)",
-                              equals + 1, option->name);
+                              "invalid argument '%s' for '--%s' (use always, never or auto)", equals + 1,
+                              option->name);
                 return BATCH_PARSE_USAGE;
             }
-            if (!equals)
-                options->colourWhen = BATCH_COLOUR_ALWAYS;
-            if (!needsBatch)
-                needsBatch = argument;
+            if (!equals) options->colourWhen = BATCH_COLOUR_ALWAYS;
+            if (!needsBatch) needsBatch = argument;
             break;
         default:
             setFlag(options, option->code);
-            if (!needsBatch)
-                needsBatch = argument;
+            if (!needsBatch) needsBatch = argument;
             break;
         }
     }
@@ -200,8 +187,7 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options,
 
     if (options->output == BATCH_OUTPUT_NONE) {
         if (needsBatch) {
-            std::snprintf(problem, problemSize, "option '%s' needs '--composite' or '--listing'",
-                          needsBatch);
+            std::snprintf(problem, problemSize, "option '%s' needs '--composite' or '--listing'", needsBatch);
             return BATCH_PARSE_USAGE;
         }
         return BATCH_PARSE_RUN;

@@ -8,12 +8,12 @@
 #include <cstddef>
 
 // What batch mode writes to standard output.
-#define BATCH_OUTPUT_NONE      0   // no batch option: the window starts
+#define BATCH_OUTPUT_NONE      0 // no batch option: the window starts
 #define BATCH_OUTPUT_COMPOSITE 1
 #define BATCH_OUTPUT_LISTING   2
 
 // When the listing is coloured.
-#define BATCH_COLOUR_AUTO   0      // when standard output is a terminal
+#define BATCH_COLOUR_AUTO   0 // when standard output is a terminal
 #define BATCH_COLOUR_ALWAYS 1
 #define BATCH_COLOUR_NEVER  2
 
@@ -21,26 +21,25 @@
 #define BATCH_FLAG_KEEP (-1)
 
 struct BatchOptions {
-    USHORT output;                // BATCH_OUTPUT_*
-    USHORT colourWhen;            // BATCH_COLOUR_*
-    SHORT ignoreLeadingBlanks;    // BATCH_FLAG_KEEP, 0 or 1 for each flag
+    USHORT output;             // BATCH_OUTPUT_*
+    USHORT colourWhen;         // BATCH_COLOUR_*
+    SHORT ignoreLeadingBlanks; // BATCH_FLAG_KEEP, 0 or 1 for each flag
     SHORT ignoreTrailingBlanks;
     SHORT ignoreAllBlanks;
     SHORT caseSensitive;
     SHORT interleaveUnmatched;
-    int firstName;                // argv index of the first file name
-    int nameCount;                // arguments from firstName on
+    int firstName; // argv index of the first file name
+    int nameCount; // arguments from firstName on
 };
 
 // Outcome of parsing.
-#define BATCH_PARSE_RUN     0     // options are valid; see options->output
-#define BATCH_PARSE_HELP    1     // --help was given
-#define BATCH_PARSE_VERSION 2     // --version was given
-#define BATCH_PARSE_USAGE   3     // bad command line; problem holds why
+#define BATCH_PARSE_RUN     0 // options are valid; see options->output
+#define BATCH_PARSE_HELP    1 // --help was given
+#define BATCH_PARSE_VERSION 2 // --version was given
+#define BATCH_PARSE_USAGE   3 // bad command line; problem holds why
 
 // Reads the options of argv[1..argc-1] into *options. On BATCH_PARSE_USAGE
 // the reason (one line, without the program name or a newline) is written
 // into problem. The names are not looked at beyond counting them, except that
 // batch mode needs exactly two of them.
-int parseBatchOptions(int argc, char **argv, BatchOptions *options,
-                      char *problem, std::size_t problemSize);
+int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *problem, std::size_t problemSize);

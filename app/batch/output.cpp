@@ -17,8 +17,7 @@
 // the end-of-text byte that ends its file.
 static const UCHAR *lineEnd(const UCHAR *text)
 {
-    while (*text != LINE_FEED && *text != END_OF_TEXT)
-        text++;
+    while (*text != LINE_FEED && *text != END_OF_TEXT) text++;
     return *text == LINE_FEED ? text + 1 : text;
 }
 
@@ -34,25 +33,22 @@ static const UCHAR *textOf(LONG entry)
 static const UCHAR *entryEnd(LONG entry)
 {
     LONG countA = lineCount[0];
-    if ((entry < countA) || (entry > countA && entry < totalLines))
-        return textOf(entry + 1);
+    if ((entry < countA) || (entry > countA && entry < totalLines)) return textOf(entry + 1);
     return lineEnd(textOf(entry));
 }
 
 bool filesCompareEqual()
 {
     LONG countA = lineCount[0];
-    if (countA != lineCount[1])
-        return false;
+    if (countA != lineCount[1]) return false;
     for (LONG line = 1; line <= countA; line++)
-        if (partner[line] != countA + line)
-            return false;
+        if (partner[line] != countA + line) return false;
     return true;
 }
 
 bool writeComposite(std::FILE *out)
 {
-    const UCHAR *pending = nullptr;     // bytes not yet written
+    const UCHAR *pending = nullptr; // bytes not yet written
     const UCHAR *pendingEnd = nullptr;
     for (LONG entry = compositeNext[0]; entry != 0; entry = compositeNext[entry]) {
         const UCHAR *start = textOf(entry);
@@ -61,14 +57,14 @@ bool writeComposite(std::FILE *out)
             pendingEnd = end;
             continue;
         }
-        if (pending && std::fwrite(pending, 1, (std::size_t)(pendingEnd - pending), out)
-                           != (std::size_t)(pendingEnd - pending))
+        if (pending && std::fwrite(pending, 1, (std::size_t)(pendingEnd - pending), out) !=
+                           (std::size_t)(pendingEnd - pending))
             return false;
         pending = start;
         pendingEnd = end;
     }
-    if (pending && std::fwrite(pending, 1, (std::size_t)(pendingEnd - pending), out)
-                       != (std::size_t)(pendingEnd - pending))
+    if (pending && std::fwrite(pending, 1, (std::size_t)(pendingEnd - pending), out) !=
+                       (std::size_t)(pendingEnd - pending))
         return false;
     return true;
 }
@@ -80,12 +76,10 @@ static char classifyEntry(LONG entry, LONG *numberA, LONG *numberB)
     LONG countA = lineCount[0];
     *numberA = 0;
     *numberB = 0;
-    if (entry > totalLines)
-        return ' ';                     // a pasted line: no file, no number
+    if (entry > totalLines) return ' '; // a pasted line: no file, no number
     if (entry <= countA) {
         *numberA = entry;
-        if (partner[entry] == 0)
-            return LISTING_A_ONLY;
+        if (partner[entry] == 0) return LISTING_A_ONLY;
         if (backSlot[entry] == SLOT_MATCHED_BACK) {
             *numberB = partner[entry] - countA;
             return LISTING_KEPT;
@@ -106,8 +100,7 @@ static char *putNumber(char *out, LONG number)
         end[-1] = '-';
         return end;
     }
-    for (char *digit = end; number > 0 && digit > out; number /= 10)
-        *--digit = (char)('0' + number % 10);
+    for (char *digit = end; number > 0 && digit > out; number /= 10) *--digit = (char)('0' + number % 10);
     return end;
 }
 
@@ -127,18 +120,17 @@ static const char blanks[MAX_TAB_WIDTH + 1] =
 // end-of-text byte, each tab as tabWidth blanks.
 static bool writeText(std::FILE *out, const UCHAR *text, LONG tabWidth)
 {
-    std::size_t tabBlanks = tabWidth <= 0 ? 0 : tabWidth > MAX_TAB_WIDTH ? MAX_TAB_WIDTH : (std::size_t)tabWidth;
+    std::size_t tabBlanks = tabWidth <= 0              ? 0
+                            : tabWidth > MAX_TAB_WIDTH ? MAX_TAB_WIDTH
+                                                       : (std::size_t)tabWidth;
     for (;;) {
         const UCHAR *run = text;
         while (*text != CARRIAGE_RETURN && *text != LINE_FEED && *text != END_OF_TEXT && *text != '\t')
             text++;
         std::size_t length = (std::size_t)(text - run);
-        if (length && std::fwrite(run, 1, length, out) != length)
-            return false;
-        if (*text != '\t')
-            return true;
-        if (tabBlanks && std::fwrite(blanks, 1, tabBlanks, out) != tabBlanks)
-            return false;
+        if (length && std::fwrite(run, 1, length, out) != length) return false;
+        if (*text != '\t') return true;
+        if (tabBlanks && std::fwrite(blanks, 1, tabBlanks, out) != tabBlanks) return false;
         text++;
     }
 }
@@ -151,9 +143,9 @@ bool writeListing(std::FILE *out, const ListingStyle *style)
         char prefix[96];
         char *end = prefix;
         if (style->colour)
-            end += formatAnsiColours(style->slotColour[foreSlot[entry] % COLOUR_SLOTS],
-                                     style->slotColour[backSlot[entry] % COLOUR_SLOTS],
-                                     style->ansiDepth, end);
+            end +=
+                formatAnsiColours(style->slotColour[foreSlot[entry] % COLOUR_SLOTS],
+                                  style->slotColour[backSlot[entry] % COLOUR_SLOTS], style->ansiDepth, end);
         *end++ = classifyEntry(entry, &numberA, &numberB);
         *end++ = ' ';
         end = putNumber(end, numberA);
@@ -161,14 +153,12 @@ bool writeListing(std::FILE *out, const ListingStyle *style)
         end = putNumber(end, numberB);
         *end++ = ' ';
         std::size_t length = (std::size_t)(end - prefix);
-        if (std::fwrite(prefix, 1, length, out) != length
-            || std::fwrite(style->separator, 1, separatorLength, out) != separatorLength
-            || !writeText(out, textOf(entry), style->tabWidth))
+        if (std::fwrite(prefix, 1, length, out) != length ||
+            std::fwrite(style->separator, 1, separatorLength, out) != separatorLength ||
+            !writeText(out, textOf(entry), style->tabWidth))
             return false;
-        if (style->colour && std::fputs("\033[0m", out) == EOF)
-            return false;
-        if (std::fputc('\n', out) == EOF)
-            return false;
+        if (style->colour && std::fputs("\033[0m", out) == EOF) return false;
+        if (std::fputc('\n', out) == EOF) return false;
     }
     return true;
 }

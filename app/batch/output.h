@@ -19,19 +19,19 @@ bool writeComposite(std::FILE *out);
 
 // How listing lines look.
 struct ListingStyle {
-    const char *separator;   // between the numbers and the text
-    LONG tabWidth;           // blanks per tab; 0 or less drops tabs
-    bool colour;             // colour each line with its slot colours
-    int ansiDepth;           // ANSI_16_COLOURS or ANSI_24_BIT
-    const LONG *slotColour;  // the eight slot colours (PM indices)
+    const char *separator;  // between the numbers and the text
+    LONG tabWidth;          // blanks per tab; 0 or less drops tabs
+    bool colour;            // colour each line with its slot colours
+    int ansiDepth;          // ANSI_16_COLOURS or ANSI_24_BIT
+    const LONG *slotColour; // the eight slot colours (PM indices)
 };
 
 // The kind letters of the listing.
-#define LISTING_KEPT    '='   // line of an in-order block: in both files
-#define LISTING_A_ONLY  '-'   // File A line that matched nothing
-#define LISTING_B_ONLY  '+'   // File B line that matched nothing
-#define LISTING_MOVED_A '<'   // File A's copy of a moved block
-#define LISTING_MOVED_B '>'   // File B's copy of a moved block
+#define LISTING_KEPT    '=' // line of an in-order block: in both files
+#define LISTING_A_ONLY  '-' // File A line that matched nothing
+#define LISTING_B_ONLY  '+' // File B line that matched nothing
+#define LISTING_MOVED_A '<' // File A's copy of a moved block
+#define LISTING_MOVED_B '>' // File B's copy of a moved block
 
 // Writes one line per composite entry: its kind letter, its File A and File
 // B line numbers ("-" where it has none) in columns of five, the separator

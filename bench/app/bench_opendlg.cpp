@@ -20,8 +20,8 @@ namespace {
 // A directory with `count` empty files whose names come in no sorted order.
 std::string makeDirectory(int count)
 {
-    std::string dir = std::filesystem::temp_directory_path().string() + "/velk-bench-open-" +
-                      std::to_string(count);
+    std::string dir =
+        std::filesystem::temp_directory_path().string() + "/velk-bench-open-" + std::to_string(count);
     if (!std::filesystem::exists(dir)) {
         std::filesystem::create_directories(dir);
         for (int i = 0; i < count; i++) {
@@ -39,15 +39,13 @@ void openOnDirectory(benchmark::State &state)
     std::strcpy(fileNameA, (dir + "x").c_str());
     std::strcpy(fileNameB, "/"); // side B on the root, a short list
     for (auto _ : state) {
-        HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, OPENDLGPROC, NULLHANDLE,
-                              IDD_OPEN_FILES, nullptr);
+        HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, OPENDLGPROC, NULLHANDLE, IDD_OPEN_FILES, nullptr);
         benchmark::DoNotOptimize(dlg);
         WinDestroyWindow(dlg);
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(openOnDirectory)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(openOnDirectory)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

@@ -51,16 +51,12 @@ std::string sourceLine(unsigned long long seed)
         std::snprintf(text, sizeof text, "    value%llu = compute(%llu, %llu);\n", (r >> 8) % 100000,
                       (r >> 24) % 1000, (r >> 40) % 1000);
         break;
-    case 1:
-        std::snprintf(text, sizeof text, "\tif (count%llu > limit) {\n", (r >> 8) % 100000);
-        break;
+    case 1: std::snprintf(text, sizeof text, "\tif (count%llu > limit) {\n", (r >> 8) % 100000); break;
     case 2:
-        std::snprintf(text, sizeof text, "        return table[%llu] + offset%llu;\n",
-                      (r >> 8) % 100000, (r >> 30) % 1000);
+        std::snprintf(text, sizeof text, "        return table[%llu] + offset%llu;\n", (r >> 8) % 100000,
+                      (r >> 30) % 1000);
         break;
-    default:
-        std::snprintf(text, sizeof text, "    }\n");
-        break;
+    default: std::snprintf(text, sizeof text, "    }\n"); break;
     }
     return text;
 }
@@ -68,21 +64,17 @@ std::string sourceLine(unsigned long long seed)
 void writeFile(const std::string &name, const std::vector<std::string> &lines)
 {
     FILE *file = std::fopen(name.c_str(), "wb");
-    if (!file)
-        std::abort();
-    for (const std::string &line : lines)
-        std::fwrite(line.data(), 1, line.size(), file);
+    if (!file) std::abort();
+    for (const std::string &line : lines) std::fwrite(line.data(), 1, line.size(), file);
     std::fclose(file);
 }
 
 const Fixture &fixture()
 {
     static Fixture made;
-    if (!made.directory.empty())
-        return made;
+    if (!made.directory.empty()) return made;
     char name[] = "/tmp/velk-batch-bench-XXXXXX";
-    if (!mkdtemp(name))
-        std::abort();
+    if (!mkdtemp(name)) std::abort();
     made.directory = name;
     made.fileA = made.directory + "/a.txt";
     made.fileB = made.directory + "/b.txt";
@@ -90,19 +82,16 @@ const Fixture &fixture()
     made.same2 = made.directory + "/same2.txt";
 
     std::vector<std::string> a;
-    for (int i = 0; i < 32768; i++)
-        a.push_back(sourceLine((unsigned long long)i));
+    for (int i = 0; i < 32768; i++) a.push_back(sourceLine((unsigned long long)i));
     std::vector<std::string> b;
     for (int i = 0; i < 32768; i++) {
         unsigned long long r = scramble(1000000 + (unsigned long long)i) % 100;
-        if (r == 0)
-            continue;                                   // deleted
+        if (r == 0) continue; // deleted
         if (r == 1)
-            b.push_back(sourceLine(2000000 + (unsigned long long)i));   // changed
+            b.push_back(sourceLine(2000000 + (unsigned long long)i)); // changed
         else
             b.push_back(a[i]);
-        if (r == 2)
-            b.push_back(sourceLine(3000000 + (unsigned long long)i));   // inserted
+        if (r == 2) b.push_back(sourceLine(3000000 + (unsigned long long)i)); // inserted
     }
     // Move a block of 500 lines from the first quarter to the last.
     std::vector<std::string> block(b.begin() + 8000, b.begin() + 8500);
@@ -122,8 +111,7 @@ const Fixture &fixture()
 int runQuietly(const std::vector<std::string> &command)
 {
     std::vector<char *> argv;
-    for (const std::string &word : command)
-        argv.push_back(const_cast<char *>(word.c_str()));
+    for (const std::string &word : command) argv.push_back(const_cast<char *>(word.c_str()));
     argv.push_back(nullptr);
     pid_t child = fork();
     if (child == 0) {
@@ -185,12 +173,10 @@ BENCHMARK_CAPTURE(cmpTool, identical, true)->Unit(benchmark::kMillisecond)->UseR
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ignored;
-    if (!fixture().directory.empty())
-        std::filesystem::remove_all(fixture().directory, ignored);
+    if (!fixture().directory.empty()) std::filesystem::remove_all(fixture().directory, ignored);
     return 0;
 }

@@ -34,14 +34,21 @@
 static std::atomic<long> allocations{0};
 static std::atomic<bool> counting{false};
 
-void *operator new(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  void *block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  return block;
+void *operator new(std::size_t size)
+{
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    void *block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
 }
-void operator delete(void *block) noexcept { std::free(block); }
-void operator delete(void *block, std::size_t) noexcept { std::free(block); }
+void operator delete(void *block) noexcept
+{
+    std::free(block);
+}
+void operator delete(void *block, std::size_t) noexcept
+{
+    std::free(block);
+}
 
 namespace {
 
@@ -50,211 +57,228 @@ const size_t LINES_A = 32768, LINES_B = 32767; // 65535 in total
 enum Case { EDITED, IDENTICAL, ALTERNATING, REVERSED, ALL_EQUAL };
 const char *caseName[] = {"edited1pct", "identical", "alternating", "reversed", "allEqual"};
 
-ULONG hashOf(const std::string &line) {
-  ULONG sum = 0;
-  int k = 0;
-  for (unsigned char c : line)
-    if (c > 0x20 && k < HASH_CHARS) sum += (ULONG)c * hashMultiplier[k++];
-  return sum;
+ULONG hashOf(const std::string &line)
+{
+    ULONG sum = 0;
+    int k = 0;
+    for (unsigned char c : line)
+        if (c > 0x20 && k < HASH_CHARS) sum += (ULONG)c * hashMultiplier[k++];
+    return sum;
 }
 
 // Distinct lines of about 46 characters (words of letters, distinct hashes).
-std::vector<std::string> distinctLines(size_t count, std::mt19937 &random) {
-  std::unordered_set<ULONG> seen;
-  std::vector<std::string> lines;
-  while (lines.size() < count) {
-    std::string line;
-    while (line.size() < 40) {
-      std::string word(2 + random() % 8, 'a');
-      for (char &c : word) c = (char)('a' + random() % 26);
-      line += word + " ";
+std::vector<std::string> distinctLines(size_t count, std::mt19937 &random)
+{
+    std::unordered_set<ULONG> seen;
+    std::vector<std::string> lines;
+    while (lines.size() < count) {
+        std::string line;
+        while (line.size() < 40) {
+            std::string word(2 + random() % 8, 'a');
+            for (char &c : word) c = (char)('a' + random() % 26);
+            line += word + " ";
+        }
+        line += std::to_string(random() % 100000);
+        if (seen.insert(hashOf(line)).second) lines.push_back(line);
     }
-    line += std::to_string(random() % 100000);
-    if (seen.insert(hashOf(line)).second) lines.push_back(line);
-  }
-  return lines;
+    return lines;
 }
 
-std::string join(const std::vector<std::string> &lines) {
-  std::string text;
-  for (const std::string &line : lines) text += line + "\n";
-  return text;
+std::string join(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines) text += line + "\n";
+    return text;
 }
 
-void makeTexts(Case which, std::string *textA, std::string *textB) {
-  std::mt19937 random(20261222);
-  std::vector<std::string> pool = distinctLines(LINES_A + LINES_B + 1000, random);
-  std::vector<std::string> a(pool.begin(), pool.begin() + LINES_A), b;
-  switch (which) {
-  case EDITED: {
-    b.assign(a.begin(), a.begin() + LINES_B);
-    size_t fresh = LINES_A;
-    for (size_t edits = 0; edits < LINES_B / 100; edits++) b[random() % LINES_B] = pool[fresh++];
-    break;
-  }
-  case IDENTICAL: b.assign(a.begin(), a.begin() + LINES_B); break;
-  case ALTERNATING:
-    for (size_t i = 0; i < LINES_B; i++) b.push_back(i % 2 == 0 ? a[i] : pool[LINES_A + i]);
-    break;
-  case REVERSED:
-    b.assign(a.begin(), a.begin() + LINES_B);
-    std::reverse(b.begin(), b.end());
-    break;
-  case ALL_EQUAL:
-    a.assign(LINES_A, pool[0]);
-    b.assign(LINES_B, pool[0]);
-    break;
-  }
-  *textA = join(a);
-  *textB = join(b);
+void makeTexts(Case which, std::string *textA, std::string *textB)
+{
+    std::mt19937 random(20261222);
+    std::vector<std::string> pool = distinctLines(LINES_A + LINES_B + 1000, random);
+    std::vector<std::string> a(pool.begin(), pool.begin() + LINES_A), b;
+    switch (which) {
+    case EDITED: {
+        b.assign(a.begin(), a.begin() + LINES_B);
+        size_t fresh = LINES_A;
+        for (size_t edits = 0; edits < LINES_B / 100; edits++) b[random() % LINES_B] = pool[fresh++];
+        break;
+    }
+    case IDENTICAL: b.assign(a.begin(), a.begin() + LINES_B); break;
+    case ALTERNATING:
+        for (size_t i = 0; i < LINES_B; i++) b.push_back(i % 2 == 0 ? a[i] : pool[LINES_A + i]);
+        break;
+    case REVERSED:
+        b.assign(a.begin(), a.begin() + LINES_B);
+        std::reverse(b.begin(), b.end());
+        break;
+    case ALL_EQUAL:
+        a.assign(LINES_A, pool[0]);
+        b.assign(LINES_B, pool[0]);
+        break;
+    }
+    *textA = join(a);
+    *textB = join(b);
 }
 
 struct Files {
-  std::string nameA, nameB;
-  std::vector<char> bufferA = std::vector<char>(4096), bufferB = std::vector<char>(4096);
+    std::string nameA, nameB;
+    std::vector<char> bufferA = std::vector<char>(4096), bufferB = std::vector<char>(4096);
 };
 
-Files &filesFor(Case which) {
-  static Files files[5];
-  static std::string directory;
-  Files &f = files[which];
-  if (!f.nameA.empty()) return f;
-  if (directory.empty()) {
-    char pattern[] = "/tmp/velk-bench-XXXXXX";
-    directory = mkdtemp(pattern);
-  }
-  std::string textA, textB;
-  makeTexts(which, &textA, &textB);
-  f.nameA = directory + "/" + caseName[which] + ".a";
-  f.nameB = directory + "/" + caseName[which] + ".b";
-  std::ofstream(f.nameA, std::ios::binary) << textA;
-  std::ofstream(f.nameB, std::ios::binary) << textB;
-  return f;
+Files &filesFor(Case which)
+{
+    static Files files[5];
+    static std::string directory;
+    Files &f = files[which];
+    if (!f.nameA.empty()) return f;
+    if (directory.empty()) {
+        char pattern[] = "/tmp/velk-bench-XXXXXX";
+        directory = mkdtemp(pattern);
+    }
+    std::string textA, textB;
+    makeTexts(which, &textA, &textB);
+    f.nameA = directory + "/" + caseName[which] + ".a";
+    f.nameB = directory + "/" + caseName[which] + ".b";
+    std::ofstream(f.nameA, std::ios::binary) << textA;
+    std::ofstream(f.nameB, std::ios::binary) << textB;
+    return f;
 }
 
-void useFiles(Case which) {
-  Files &f = filesFor(which);
-  std::strcpy(f.bufferA.data(), f.nameA.c_str());
-  std::strcpy(f.bufferB.data(), f.nameB.c_str());
-  fileNameA = f.bufferA.data();
-  fileNameB = f.bufferB.data();
-  maxPathLength = 4096;
+void useFiles(Case which)
+{
+    Files &f = filesFor(which);
+    std::strcpy(f.bufferA.data(), f.nameA.c_str());
+    std::strcpy(f.bufferB.data(), f.nameB.c_str());
+    fileNameA = f.bufferA.data();
+    fileNameB = f.bufferB.data();
+    maxPathLength = 4096;
 }
 
-bool prepare(benchmark::State &state, Case which) {
-  useFiles(which);
-  defaultSettings(&settings);
-  if (runComparison(STAGE_LOAD) != RUN_COMPLETED) {
-    state.SkipWithError(messageText);
-    return false;
-  }
-  return true;
+bool prepare(benchmark::State &state, Case which)
+{
+    useFiles(which);
+    defaultSettings(&settings);
+    if (runComparison(STAGE_LOAD) != RUN_COMPLETED) {
+        state.SkipWithError(messageText);
+        return false;
+    }
+    return true;
 }
 
-void BM_Run(benchmark::State &state) {
-  Case which = (Case)state.range(0);
-  USHORT stage = (USHORT)state.range(1);
-  if (!prepare(state, which)) return;
-  for (auto _ : state) {
-    if (runComparison(stage) != RUN_COMPLETED) state.SkipWithError(messageText);
-  }
-  state.SetBytesProcessed((int64_t)state.iterations() * textSize);
-  state.SetLabel(caseName[which]);
-  state.counters["composite"] = (double)lineCount[2];
-  releaseTables(STAGE_QUIT);
+void BM_Run(benchmark::State &state)
+{
+    Case which = (Case)state.range(0);
+    USHORT stage = (USHORT)state.range(1);
+    if (!prepare(state, which)) return;
+    for (auto _ : state) {
+        if (runComparison(stage) != RUN_COMPLETED) state.SkipWithError(messageText);
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * textSize);
+    state.SetLabel(caseName[which]);
+    state.counters["composite"] = (double)lineCount[2];
+    releaseTables(STAGE_QUIT);
 }
 
 // The scratch arrays a pass benchmark lends to the engine.
 struct Scratch {
-  std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
-  std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
-  std::vector<LONG> buckets = std::vector<LONG>(LINE_CAPACITY);
+    std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
+    std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
+    std::vector<LONG> buckets = std::vector<LONG>(LINE_CAPACITY);
 };
 
-LONG splitBoth() {
-  longestLine = 7;
-  LONG nA = splitAndHash(fileText, 1);
-  return splitAndHash(fileTextB, nA + 1);
+LONG splitBoth()
+{
+    longestLine = 7;
+    LONG nA = splitAndHash(fileText, 1);
+    return splitAndHash(fileTextB, nA + 1);
 }
 
-void countAllocations(benchmark::State &state, long before) {
-  state.counters["allocs"] = benchmark::Counter((double)(allocations.load() - before), benchmark::Counter::kAvgIterations);
+void countAllocations(benchmark::State &state, long before)
+{
+    state.counters["allocs"] =
+        benchmark::Counter((double)(allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 
-void BM_SplitAndHash(benchmark::State &state) {
-  Case which = (Case)state.range(0);
-  if (!prepare(state, which)) return;
-  Scratch scratch;
-  PCHAR *savedStarts = lineStart;
-  lineStart = scratch.starts.data();
-  lineHash = scratch.hashes.data();
-  long before = allocations.load();
-  counting = true;
-  for (auto _ : state) benchmark::DoNotOptimize(splitBoth());
-  counting = false;
-  countAllocations(state, before);
-  state.SetBytesProcessed((int64_t)state.iterations() * textSize);
-  state.SetLabel(caseName[which]);
-  lineStart = savedStarts;
-  lineHash = nullptr;
-  releaseTables(STAGE_QUIT);
+void BM_SplitAndHash(benchmark::State &state)
+{
+    Case which = (Case)state.range(0);
+    if (!prepare(state, which)) return;
+    Scratch scratch;
+    PCHAR *savedStarts = lineStart;
+    lineStart = scratch.starts.data();
+    lineHash = scratch.hashes.data();
+    long before = allocations.load();
+    counting = true;
+    for (auto _ : state) benchmark::DoNotOptimize(splitBoth());
+    counting = false;
+    countAllocations(state, before);
+    state.SetBytesProcessed((int64_t)state.iterations() * textSize);
+    state.SetLabel(caseName[which]);
+    lineStart = savedStarts;
+    lineHash = nullptr;
+    releaseTables(STAGE_QUIT);
 }
 
-void BM_MatchAndColour(benchmark::State &state) {
-  Case which = (Case)state.range(0);
-  if (!prepare(state, which)) return;
-  Scratch scratch;
-  PCHAR *savedStarts = lineStart;
-  lineStart = scratch.starts.data();
-  lineHash = scratch.hashes.data();
-  hashBucket = scratch.buckets.data();
-  splitBoth();
-  long before = allocations.load();
-  counting = true;
-  for (auto _ : state) {
-    buildHashTable();
-    pairUniqueLines();
-    extendMatches();
-    colourBlocks();
-  }
-  counting = false;
-  countAllocations(state, before);
-  state.SetLabel(caseName[which]);
-  lineStart = savedStarts;
-  lineHash = nullptr;
-  hashBucket = nullptr;
-  releaseTables(STAGE_QUIT);
+void BM_MatchAndColour(benchmark::State &state)
+{
+    Case which = (Case)state.range(0);
+    if (!prepare(state, which)) return;
+    Scratch scratch;
+    PCHAR *savedStarts = lineStart;
+    lineStart = scratch.starts.data();
+    lineHash = scratch.hashes.data();
+    hashBucket = scratch.buckets.data();
+    splitBoth();
+    long before = allocations.load();
+    counting = true;
+    for (auto _ : state) {
+        buildHashTable();
+        pairUniqueLines();
+        extendMatches();
+        colourBlocks();
+    }
+    counting = false;
+    countAllocations(state, before);
+    state.SetLabel(caseName[which]);
+    lineStart = savedStarts;
+    lineHash = nullptr;
+    hashBucket = nullptr;
+    releaseTables(STAGE_QUIT);
 }
 
-void BM_OrderComposite(benchmark::State &state) {
-  Case which = (Case)state.range(0);
-  if (!prepare(state, which)) return;
-  long before = allocations.load();
-  counting = true;
-  for (auto _ : state) orderComposite();
-  counting = false;
-  countAllocations(state, before);
-  state.SetLabel(caseName[which]);
-  state.counters["composite"] = (double)lineCount[2];
-  releaseTables(STAGE_QUIT);
+void BM_OrderComposite(benchmark::State &state)
+{
+    Case which = (Case)state.range(0);
+    if (!prepare(state, which)) return;
+    long before = allocations.load();
+    counting = true;
+    for (auto _ : state) orderComposite();
+    counting = false;
+    countAllocations(state, before);
+    state.SetLabel(caseName[which]);
+    state.counters["composite"] = (double)lineCount[2];
+    releaseTables(STAGE_QUIT);
 }
 
 // The plain recursive form, for the ratio: lines times nesting depth.
-void BM_RecursiveOrderReference(benchmark::State &state) {
-  Case which = (Case)state.range(0);
-  if (!prepare(state, which)) return;
-  for (auto _ : state) referenceOrderComposite();
-  state.SetLabel(caseName[which]);
-  releaseTables(STAGE_QUIT);
+void BM_RecursiveOrderReference(benchmark::State &state)
+{
+    Case which = (Case)state.range(0);
+    if (!prepare(state, which)) return;
+    for (auto _ : state) referenceOrderComposite();
+    state.SetLabel(caseName[which]);
+    releaseTables(STAGE_QUIT);
 }
 
-void allCases(benchmark::internal::Benchmark *b) {
-  for (int which = EDITED; which <= ALL_EQUAL; which++) b->Arg(which);
+void allCases(benchmark::internal::Benchmark *b)
+{
+    for (int which = EDITED; which <= ALL_EQUAL; which++) b->Arg(which);
 }
 
-void allCasesAndStages(benchmark::internal::Benchmark *b) {
-  for (int which = EDITED; which <= ALL_EQUAL; which++)
-    for (int stage : {STAGE_LOAD, STAGE_MATCH, STAGE_ORDER}) b->Args({which, stage});
+void allCasesAndStages(benchmark::internal::Benchmark *b)
+{
+    for (int which = EDITED; which <= ALL_EQUAL; which++)
+        for (int stage : {STAGE_LOAD, STAGE_MATCH, STAGE_ORDER}) b->Args({which, stage});
 }
 
 } // namespace
@@ -263,7 +287,11 @@ BENCHMARK(BM_Run)->Apply(allCasesAndStages)->ArgNames({"case", "stage"})->Unit(b
 BENCHMARK(BM_SplitAndHash)->Apply(allCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchAndColour)->Apply(allCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderComposite)->Apply(allCases)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecursiveOrderReference)->Arg(EDITED)->Arg(ALTERNATING)->Arg(REVERSED)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_RecursiveOrderReference)
+    ->Arg(EDITED)
+    ->Arg(ALTERNATING)
+    ->Arg(REVERSED)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 BENCHMARK_MAIN();

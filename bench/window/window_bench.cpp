@@ -45,13 +45,11 @@ static void writeFiles(const std::string &dir)
 static bool setUp()
 {
     static bool done = false, ok = false;
-    if (done)
-        return ok;
+    if (done) return ok;
     done = true;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     char pattern[] = "/tmp/velk-window-bench-XXXXXX";
-    if (!mkdtemp(pattern))
-        return false;
+    if (!mkdtemp(pattern)) return false;
     std::string dir = pattern;
     benchDir = dir;
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
@@ -70,8 +68,8 @@ static bool setUp()
     defaultSettings(&settings);
     WinRegisterClass(hab, CLIENT_CLASS_NAME, CLIENTWNDPROC, CS_SIZEREDRAW, 0);
     ULONG flags = FCF_STANDARD;
-    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, CLIENT_CLASS_NAME, nullptr, 0,
-                               NULLHANDLE, ID_VELK, &client);
+    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, CLIENT_CLASS_NAME, nullptr, 0, NULLHANDLE,
+                               ID_VELK, &client);
     hwndFrame = frame;
     hwndClient = client;
     WinSetWindowPos(frame, NULLHANDLE, 0, 0, 1000, 800, SWP_SIZE);
@@ -84,8 +82,7 @@ static bool setUp()
     WinSendMsg(client, WMU_COMPARE_DONE, MPFROMLONG(compareRequest.load()), 0);
     pmtestProcessEvents();
     ok = lineCount[2] == 65535 && resultsReady;
-    if (!ok)
-        std::fprintf(stderr, "composite of %d lines\n", (int)lineCount[2]);
+    if (!ok) std::fprintf(stderr, "composite of %d lines\n", (int)lineCount[2]);
     return ok;
 }
 
@@ -195,8 +192,10 @@ static void BM_OverviewOfAlternatingLines(benchmark::State &state)
         made = true;
         std::ofstream a(fileNameA), b(fileNameB);
         for (int i = 0; i < 16383; ++i) {
-            a << "common " << i << "\n" << "only in A " << i << "\n";
-            b << "common " << i << "\n" << "only in B " << i << "\n";
+            a << "common " << i << "\n"
+              << "only in A " << i << "\n";
+            b << "common " << i << "\n"
+              << "only in B " << i << "\n";
         }
         a.close();
         b.close();
@@ -222,8 +221,7 @@ BENCHMARK(BM_OverviewOfAlternatingLines)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!benchDir.empty()) {

@@ -14,22 +14,20 @@ namespace {
 
 const char velkMime[] = "application/x-velk-text";
 bool clipboardOpen = false;
-QByteArray heldText;   // what WinQueryClipbrdData handed out, until the clipboard closes
+QByteArray heldText; // what WinQueryClipbrdData handed out, until the clipboard closes
 
 } // namespace
 
 BOOL WinOpenClipbrd(HAB)
 {
-    if (clipboardOpen || !QGuiApplication::clipboard())
-        return FALSE;
+    if (clipboardOpen || !QGuiApplication::clipboard()) return FALSE;
     clipboardOpen = true;
     return TRUE;
 }
 
 BOOL WinCloseClipbrd(HAB)
 {
-    if (!clipboardOpen)
-        return FALSE;
+    if (!clipboardOpen) return FALSE;
     clipboardOpen = false;
     heldText.clear();
     return TRUE;
@@ -39,21 +37,17 @@ BOOL WinQueryClipbrdFmtInfo(HAB, ULONG fmt, PULONG prgfFmtInfo)
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     bool has = fmt == CF_TEXT && data && (data->hasFormat(velkMime) || data->hasText());
-    if (prgfFmtInfo)
-        *prgfFmtInfo = has ? CFI_POINTER : 0;
+    if (prgfFmtInfo) *prgfFmtInfo = has ? CFI_POINTER : 0;
     return has ? TRUE : FALSE;
 }
 
 LHANDLE WinQueryClipbrdData(HAB, ULONG fmt)
 {
-    if (!clipboardOpen || fmt != CF_TEXT)
-        return 0;
+    if (!clipboardOpen || fmt != CF_TEXT) return 0;
     // Text already handed out stays as it is until the clipboard closes.
-    if (!heldText.isEmpty())
-        return (LHANDLE)heldText.constData();
+    if (!heldText.isEmpty()) return (LHANDLE)heldText.constData();
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    if (!data)
-        return 0;
+    if (!data) return 0;
     if (data->hasFormat(velkMime))
         heldText = data->data(velkMime);
     else if (data->hasText())
@@ -66,8 +60,7 @@ LHANDLE WinQueryClipbrdData(HAB, ULONG fmt)
 
 BOOL WinSetClipbrdData(HAB, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo)
 {
-    if (!clipboardOpen || fmt != CF_TEXT || !(rgfFmtInfo & CFI_POINTER) || !ulData)
-        return FALSE;
+    if (!clipboardOpen || fmt != CF_TEXT || !(rgfFmtInfo & CFI_POINTER) || !ulData) return FALSE;
     const char *block = reinterpret_cast<const char *>(ulData);
     QByteArray bytes(block, (int)std::strlen(block));
     auto *data = new QMimeData;
@@ -79,6 +72,6 @@ BOOL WinSetClipbrdData(HAB, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo)
     data->setData(velkMime, bytes);
     data->setText(decodeText(bytes.constData(), bytes.size()));
     QGuiApplication::clipboard()->setMimeData(data);
-    DosFreeMem((PVOID)ulData);   // the clipboard owns the block now
+    DosFreeMem((PVOID)ulData); // the clipboard owns the block now
     return TRUE;
 }

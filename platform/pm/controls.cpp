@@ -18,17 +18,15 @@
 #include <cstring>
 #include <string>
 
-
-
 namespace {
 
-QKeyEvent *deliveringKey = nullptr;   // the Qt key event behind the WM_CHAR being sent
+QKeyEvent *deliveringKey = nullptr; // the Qt key event behind the WM_CHAR being sent
 
 // An entry field sends its keys through its window procedure first, so that
 // a subclass procedure sees every key; the entry field's own procedure hands
 // the key back to Qt.
 class EntryWidget : public QLineEdit {
-public:
+  public:
     explicit EntryWidget(QWidget *parent) : QLineEdit(parent) {}
     HWND hwnd = 0;
     void deliver(QKeyEvent *e)
@@ -38,10 +36,12 @@ public:
         else
             QLineEdit::keyReleaseEvent(e);
     }
-protected:
+
+  protected:
     void keyPressEvent(QKeyEvent *e) override { route(e, false); }
     void keyReleaseEvent(QKeyEvent *e) override { route(e, true); }
-private:
+
+  private:
     void route(QKeyEvent *e, bool up)
     {
         MPARAM mp1, mp2;
@@ -56,36 +56,34 @@ private:
 
 // A plain check box: only its owner changes its state.
 class PlainCheckBox : public QCheckBox {
-public:
+  public:
     using QCheckBox::QCheckBox;
-protected:
+
+  protected:
     void nextCheckState() override {}
 };
 
 // Focus and the Enter key of list boxes, for every control.
 class ControlFilter : public QObject {
-public:
+  public:
     bool eventFilter(QObject *object, QEvent *e) override
     {
         QWidget *widget = qobject_cast<QWidget *>(object);
         HWND hwnd = widget ? hwndOfWidget(widget) : 0;
         Window *w = findWindow(hwnd);
-        if (!w)
-            return false;
+        if (!w) return false;
         if (e->type() == QEvent::FocusIn) {
             noteFocus(hwnd);
             if (w->kind == Kind::Entry && !w->focusNotified) {
                 w->focusNotified = true;
-                WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(w->id, EN_SETFOCUS),
-                           MPFROMHWND(hwnd));
+                WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(w->id, EN_SETFOCUS), MPFROMHWND(hwnd));
             }
         } else if (e->type() == QEvent::FocusOut) {
             w->focusNotified = false;
         } else if (e->type() == QEvent::KeyPress && w->kind == Kind::ListBox) {
             auto *key = static_cast<QKeyEvent *>(e);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(w->id, LN_ENTER),
-                           MPFROMHWND(hwnd));
+                WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(w->id, LN_ENTER), MPFROMHWND(hwnd));
                 return true;
             }
         }
@@ -105,8 +103,7 @@ QString plainText(const QString &text)
     for (int i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
             ++i;
-            if (text[i] != QLatin1Char('&'))
-                out.append(QLatin1Char('~'));
+            if (text[i] != QLatin1Char('&')) out.append(QLatin1Char('~'));
         }
         out.append(text[i]);
     }
@@ -123,8 +120,7 @@ void notify(Window *w, USHORT code)
 void scrollAction(HWND hwnd, QScrollBar *bar, int action)
 {
     Window *w = findWindow(hwnd);
-    if (!w)
-        return;
+    if (!w) return;
     USHORT cmd;
     SHORT pos = w->sbPos;
     switch (action) {
@@ -132,25 +128,24 @@ void scrollAction(HWND hwnd, QScrollBar *bar, int action)
     case QAbstractSlider::SliderSingleStepAdd: cmd = SB_LINEDOWN; break;
     case QAbstractSlider::SliderPageStepSub: cmd = SB_PAGEUP; break;
     case QAbstractSlider::SliderPageStepAdd: cmd = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderMove: cmd = SB_SLIDERTRACK; pos = (SHORT)bar->sliderPosition(); break;
+    case QAbstractSlider::SliderMove:
+        cmd = SB_SLIDERTRACK;
+        pos = (SHORT)bar->sliderPosition();
+        break;
     default: return;
     }
     ULONG msg = (w->style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
     WinSendMsg(w->owner, msg, MPFROMSHORT(w->id), MPFROM2SHORT(pos, cmd));
-    if (cmd != SB_SLIDERTRACK && findWindow(hwnd))
-        bar->setSliderPosition(findWindow(hwnd)->sbPos);
+    if (cmd != SB_SLIDERTRACK && findWindow(hwnd)) bar->setSliderPosition(findWindow(hwnd)->sbPos);
 }
 
 void sliderReleased(HWND hwnd, QScrollBar *bar)
 {
     Window *w = findWindow(hwnd);
-    if (!w)
-        return;
+    if (!w) return;
     ULONG msg = (w->style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
-    WinSendMsg(w->owner, msg, MPFROMSHORT(w->id),
-               MPFROM2SHORT(bar->sliderPosition(), SB_SLIDERPOSITION));
-    if (!findWindow(hwnd))
-        return;
+    WinSendMsg(w->owner, msg, MPFROMSHORT(w->id), MPFROM2SHORT(bar->sliderPosition(), SB_SLIDERPOSITION));
+    if (!findWindow(hwnd)) return;
     WinSendMsg(w->owner, msg, MPFROMSHORT(w->id), MPFROM2SHORT(w->sbPos, SB_ENDSCROLL));
     if (Window *again = findWindow(hwnd)) {
         QSignalBlocker block(bar);
@@ -195,18 +190,15 @@ MRESULT scrollBarMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
             bar->setValue(w->sbPos);
         }
         return MRFROMLONG(TRUE);
-    case SBM_QUERYPOS:
-        return MRFROMSHORT(w->sbPos);
-    case SBM_QUERYRANGE:
-        return MRFROM2SHORT(w->sbFirst, w->sbLast);
+    case SBM_QUERYPOS: return MRFROMSHORT(w->sbPos);
+    case SBM_QUERYRANGE: return MRFROM2SHORT(w->sbFirst, w->sbLast);
     case SBM_SETTHUMBSIZE: {
         SHORT visible = (SHORT)SHORT1FROMMP(mp1);
         QSignalBlocker block(bar);
         bar->setPageStep(visible > 0 ? visible : 1);
         return MRFROMLONG(TRUE);
     }
-    default:
-        return WinDefWindowProc(w->hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(w->hwnd, msg, mp1, mp2);
     }
 }
 
@@ -217,18 +209,17 @@ MRESULT listBoxMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
     case LM_INSERTITEM: {
         SHORT where = (SHORT)SHORT1FROMMP(mp1);
         QString text = decodeText((PCSZ)PVOIDFROMMP(mp2));
-        int row = where == LIT_END ? list->count()
-                : where == LIT_SORTASCENDING ? sortedPosition(list, text)
-                : (where < 0 || where > list->count()) ? list->count() : where;
+        int row = where == LIT_END                       ? list->count()
+                  : where == LIT_SORTASCENDING           ? sortedPosition(list, text)
+                  : (where < 0 || where > list->count()) ? list->count()
+                                                         : where;
         QSignalBlocker block(list);
         list->insertItem(row, text);
         // The item reads back as the bytes it was given (see textBytes).
-        if (PCSZ bytes = (PCSZ)PVOIDFROMMP(mp2))
-            list->item(row)->setData(Qt::UserRole, QByteArray(bytes));
+        if (PCSZ bytes = (PCSZ)PVOIDFROMMP(mp2)) list->item(row)->setData(Qt::UserRole, QByteArray(bytes));
         return MRFROMSHORT(row);
     }
-    case LM_QUERYITEMCOUNT:
-        return MRFROMSHORT(list->count());
+    case LM_QUERYITEMCOUNT: return MRFROMSHORT(list->count());
     case LM_DELETEALL: {
         QSignalBlocker block(list);
         list->clear();
@@ -241,8 +232,7 @@ MRESULT listBoxMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
             list->clearSelection();
             return MRFROMLONG(TRUE);
         }
-        if (row < 0 || row >= list->count())
-            return MRFROMLONG(FALSE);
+        if (row < 0 || row >= list->count()) return MRFROMLONG(FALSE);
         if (select) {
             list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
             list->scrollToItem(list->item(row));
@@ -254,27 +244,23 @@ MRESULT listBoxMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
     case LM_QUERYSELECTION: {
         SHORT after = (SHORT)SHORT1FROMMP(mp1);
         for (int i = after < 0 ? 0 : after + 1; i < list->count(); ++i)
-            if (list->item(i)->isSelected())
-                return MRFROMSHORT(i);
+            if (list->item(i)->isSelected()) return MRFROMSHORT(i);
         return MRFROMSHORT(LIT_NONE);
     }
     case LM_QUERYITEMTEXT: {
         SHORT row = (SHORT)SHORT1FROMMP(mp1);
         SHORT max = (SHORT)SHORT2FROMMP(mp1);
         char *buffer = (char *)PVOIDFROMMP(mp2);
-        if (!buffer || max <= 0)
-            return 0;
+        if (!buffer || max <= 0) return 0;
         buffer[0] = 0;
-        if (row < 0 || row >= list->count())
-            return 0;
+        if (row < 0 || row >= list->count()) return 0;
         QByteArray text = list->item(row)->data(Qt::UserRole).toByteArray();
         qsizetype n = text.size() < max - 1 ? text.size() : max - 1;
         std::memcpy(buffer, text.data(), n);
         buffer[n] = 0;
         return MRFROMSHORT(n);
     }
-    default:
-        return WinDefWindowProc(w->hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(w->hwnd, msg, mp1, mp2);
     }
 }
 
@@ -282,18 +268,14 @@ MRESULT buttonMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     auto *button = static_cast<QAbstractButton *>(w->widget);
     switch (msg) {
-    case BM_CLICK:
-        button->click();
-        return 0;
-    case BM_QUERYCHECK:
-        return MRFROMSHORT(button->isChecked() ? 1 : 0);
+    case BM_CLICK: button->click(); return 0;
+    case BM_QUERYCHECK: return MRFROMSHORT(button->isChecked() ? 1 : 0);
     case BM_SETCHECK: {
         BOOL old = button->isChecked();
         button->setChecked(SHORT1FROMMP(mp1) != 0);
         return MRFROMSHORT(old);
     }
-    default:
-        return WinDefWindowProc(w->hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(w->hwnd, msg, mp1, mp2);
     }
 }
 
@@ -304,9 +286,7 @@ MRESULT spinMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
     case SPBM_SETLIMITS:
         spin->setRange((LONG)LONGFROMMP(mp2), (LONG)LONGFROMMP(mp1));
         return MRFROMLONG(TRUE);
-    case SPBM_SETCURRENTVALUE:
-        spin->setValue((LONG)LONGFROMMP(mp1));
-        return MRFROMLONG(TRUE);
+    case SPBM_SETCURRENTVALUE: spin->setValue((LONG)LONGFROMMP(mp1)); return MRFROMLONG(TRUE);
     case SPBM_QUERYVALUE: {
         bool ok = false;
         long typed = spin->cleanText().trimmed().toLong(&ok);
@@ -318,17 +298,15 @@ MRESULT spinMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
                 spin->setValue((int)typed);
                 value = (LONG)typed;
             } else {
-                spin->setValue(spin->value());   // show the last valid value again
+                spin->setValue(spin->value()); // show the last valid value again
             }
         } else if (valid) {
             value = (LONG)typed;
         }
-        if (PLONG out = (PLONG)PVOIDFROMMP(mp1))
-            *out = value;
+        if (PLONG out = (PLONG)PVOIDFROMMP(mp1)) *out = value;
         return MRFROMLONG(valid ? TRUE : FALSE);
     }
-    default:
-        return WinDefWindowProc(w->hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(w->hwnd, msg, mp1, mp2);
     }
 }
 
@@ -337,18 +315,13 @@ MRESULT spinMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
 MRESULT controlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     Window *w = findWindow(hwnd);
-    if (!w || !w->widget)
-        return 0;
+    if (!w || !w->widget) return 0;
     switch (w->kind) {
-    case Kind::ScrollBar:
-        return scrollBarMessage(w, msg, mp1, mp2);
-    case Kind::ListBox:
-        return listBoxMessage(w, msg, mp1, mp2);
+    case Kind::ScrollBar: return scrollBarMessage(w, msg, mp1, mp2);
+    case Kind::ListBox: return listBoxMessage(w, msg, mp1, mp2);
     case Kind::Button:
-    case Kind::CheckBox:
-        return buttonMessage(w, msg, mp1, mp2);
-    case Kind::Spin:
-        return spinMessage(w, msg, mp1, mp2);
+    case Kind::CheckBox: return buttonMessage(w, msg, mp1, mp2);
+    case Kind::Spin: return spinMessage(w, msg, mp1, mp2);
     case Kind::Entry:
         if (msg == EM_SETTEXTLIMIT) {
             USHORT limit = SHORT1FROMMP(mp1);
@@ -365,21 +338,19 @@ MRESULT controlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             // A key made up by a program: give it to the field as a key event.
             USHORT fs = SHORT1FROMMP(mp1);
             QString text;
-            if ((fs & KC_CHAR) && SHORT1FROMMP(mp2))
-                text = QChar(SHORT1FROMMP(mp2));
+            if ((fs & KC_CHAR) && SHORT1FROMMP(mp2)) text = QChar(SHORT1FROMMP(mp2));
             QKeyEvent e((fs & KC_KEYUP) ? QEvent::KeyRelease : QEvent::KeyPress,
                         text.isEmpty() ? 0 : text[0].toUpper().unicode(), Qt::NoModifier, text);
             entry->deliver(&e);
             return MRFROMLONG(e.isAccepted());
         }
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    default:
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 
-Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, LONG y,
-                      LONG cx, LONG cy, HWND owner, ULONG id, PCSZ font)
+Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy,
+                      HWND owner, ULONG id, PCSZ font)
 {
     QWidget *pw = parent->widget;
     QString label = decodeText(text);
@@ -393,8 +364,7 @@ Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, 
         HWND h = w->hwnd;
         QObject::connect(bar, &QAbstractSlider::actionTriggered,
                          [h, bar](int action) { scrollAction(h, bar, action); });
-        QObject::connect(bar, &QAbstractSlider::sliderReleased,
-                         [h, bar] { sliderReleased(h, bar); });
+        QObject::connect(bar, &QAbstractSlider::sliderReleased, [h, bar] { sliderReleased(h, bar); });
         bar->setFocusPolicy(Qt::NoFocus);
         widget = bar;
     } else if (std::strcmp(cls, WC_STATIC) == 0) {
@@ -405,8 +375,9 @@ Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, 
             make(Kind::Static);
             auto *l = new QLabel(label, pw);
             l->setTextFormat(Qt::PlainText);
-            Qt::Alignment a = (style & DT_CENTER) ? Qt::AlignHCenter
-                            : (style & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+            Qt::Alignment a = (style & DT_CENTER)  ? Qt::AlignHCenter
+                              : (style & DT_RIGHT) ? Qt::AlignRight
+                                                   : Qt::AlignLeft;
             a |= (style & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignVCenter;
             l->setAlignment(a);
             widget = l;
@@ -425,12 +396,10 @@ Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, 
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         HWND h = w->hwnd;
         QObject::connect(list, &QListWidget::itemSelectionChanged, [h] {
-            if (Window *lw = findWindow(h))
-                notify(lw, LN_SELECT);
+            if (Window *lw = findWindow(h)) notify(lw, LN_SELECT);
         });
         QObject::connect(list, &QListWidget::itemDoubleClicked, [h](QListWidgetItem *) {
-            if (Window *lw = findWindow(h))
-                notify(lw, LN_ENTER);
+            if (Window *lw = findWindow(h)) notify(lw, LN_ENTER);
         });
         widget = list;
     } else if (std::strcmp(cls, WC_BUTTON) == 0) {
@@ -441,8 +410,7 @@ Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, 
             h = w->hwnd;
             QCheckBox *box = new PlainCheckBox(mnemonicText(label), pw);
             QObject::connect(box, &QAbstractButton::clicked, [h] {
-                if (Window *bw = findWindow(h))
-                    notify(bw, BN_CLICKED);
+                if (Window *bw = findWindow(h)) notify(bw, BN_CLICKED);
             });
             widget = box;
         } else {
@@ -477,16 +445,12 @@ Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, 
     w->x = x, w->y = y, w->cx = cx, w->cy = cy;
     widget->setProperty("pmHwnd", (qulonglong)w->hwnd);
     widget->installEventFilter(controlFilter());
-    if (style & WS_DISABLED)
-        widget->setEnabled(false);
-    if ((style & WS_TABSTOP) && widget->focusPolicy() != Qt::NoFocus)
-        widget->setFocusPolicy(Qt::StrongFocus);
-    if (font)
-        widget->setFont(fontFromNameSize(font));
+    if (style & WS_DISABLED) widget->setEnabled(false);
+    if ((style & WS_TABSTOP) && widget->focusPolicy() != Qt::NoFocus) widget->setFocusPolicy(Qt::StrongFocus);
+    if (font) widget->setFont(fontFromNameSize(font));
     parent->children.push_back(w->hwnd);
     placeWidget(w);
-    if (!(style & WS_VISIBLE))
-        widget->hide();
+    if (!(style & WS_VISIBLE)) widget->hide();
     return w;
 }
 
@@ -518,8 +482,7 @@ QString controlText(const Window *w)
 
 void applyPresParams(Window *w)
 {
-    if (!w->widget)
-        return;
+    if (!w->widget) return;
     QPalette pal = w->widget->palette();
     if (w->hasForeground) {
         QColor c = colourOf(w->foreground);
@@ -546,15 +509,13 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
     }
     switch (id) {
     case PP_FOREGROUNDCOLORINDEX:
-        if (cbParam < sizeof(LONG))
-            return FALSE;
+        if (cbParam < sizeof(LONG)) return FALSE;
         std::memcpy(&w->foreground, pbParam, sizeof(LONG));
         w->hasForeground = true;
         applyPresParams(w);
         return TRUE;
     case PP_BACKGROUNDCOLORINDEX:
-        if (cbParam < sizeof(LONG))
-            return FALSE;
+        if (cbParam < sizeof(LONG)) return FALSE;
         std::memcpy(&w->background, pbParam, sizeof(LONG));
         w->hasBackground = true;
         applyPresParams(w);
@@ -565,8 +526,6 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
         w->widget->setFont(fontFromNameSize(text.c_str()));
         return TRUE;
     }
-    default:
-        setLastError(PMERR_INVALID_PARAMETER);
-        return FALSE;
+    default: setLastError(PMERR_INVALID_PARAMETER); return FALSE;
     }
 }

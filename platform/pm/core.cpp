@@ -22,7 +22,7 @@
 
 namespace {
 
-std::mutex tableLock;                       // guards `windows` for WinPostMsg
+std::mutex tableLock; // guards `windows` for WinPostMsg
 std::unordered_map<HWND, Window *> windows;
 HWND nextHandle = 0x100;
 std::atomic<ERRORID> lastError{0};
@@ -41,20 +41,17 @@ struct PostedMessage : QEvent {
 
 // Delivers posted messages on the window thread.
 class Dispatcher : public QObject {
-public:
+  public:
     bool event(QEvent *e) override
     {
-        if (e->type() != QEvent::Type(PostedMessageEvent))
-            return QObject::event(e);
+        if (e->type() != QEvent::Type(PostedMessageEvent)) return QObject::event(e);
         QMSG &m = static_cast<PostedMessage *>(e)->qmsg;
         if (m.msg == WM_QUIT) {
             quitPosted = true;
-            if (mainLoop)
-                mainLoop->exit(0);
+            if (mainLoop) mainLoop->exit(0);
             return true;
         }
-        if (findWindow(m.hwnd))
-            WinSendMsg(m.hwnd, m.msg, m.mp1, m.mp2);
+        if (findWindow(m.hwnd)) WinSendMsg(m.hwnd, m.msg, m.mp1, m.mp2);
         return true;
     }
 };
@@ -93,24 +90,27 @@ HWND hwndOfWidget(const QWidget *widget)
 {
     for (; widget; widget = widget->parentWidget()) {
         QVariant v = widget->property("pmHwnd");
-        if (v.isValid())
-            return (HWND)v.toULongLong();
+        if (v.isValid()) return (HWND)v.toULongLong();
     }
     return 0;
 }
 
-void setLastError(ERRORID error) { lastError = error; }
-HAB anchorBlock() { return running ? (HAB)1 : 0; }
+void setLastError(ERRORID error)
+{
+    lastError = error;
+}
+HAB anchorBlock()
+{
+    return running ? (HAB)1 : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Anchor block, queue, loop
 
 HAB WinInitialize(ULONG)
 {
-    if (!QCoreApplication::instance())
-        ownApplication = new QApplication(appArgc, appArgv);
-    if (!dispatcher)
-        dispatcher = new Dispatcher;
+    if (!QCoreApplication::instance()) ownApplication = new QApplication(appArgc, appArgv);
+    if (!dispatcher) dispatcher = new Dispatcher;
     installKeyFilter();
     running = true;
     quitPosted = false;
@@ -127,16 +127,21 @@ BOOL WinTerminate(HAB)
             if (entry.second->parent == HWND_DESKTOP || entry.second->parent == 0)
                 left.push_back(entry.second);
     }
-    for (Window *w : left)
-        WinDestroyWindow(w->hwnd);
+    for (Window *w : left) WinDestroyWindow(w->hwnd);
     // The dispatcher and the QApplication stay: a worker thread that is still
     // running may post once more (its message is then dropped), and Qt does
     // not support making a second application object.
     return TRUE;
 }
 
-HMQ WinCreateMsgQueue(HAB hab, LONG) { return hab ? (HMQ)1 : 0; }
-BOOL WinDestroyMsgQueue(HMQ) { return TRUE; }
+HMQ WinCreateMsgQueue(HAB hab, LONG)
+{
+    return hab ? (HMQ)1 : 0;
+}
+BOOL WinDestroyMsgQueue(HMQ)
+{
+    return TRUE;
+}
 
 BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND, ULONG, ULONG)
 {
@@ -156,8 +161,7 @@ BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND, ULONG, ULONG)
 
 MRESULT WinDispatchMsg(HAB, PQMSG pqmsg)
 {
-    if (!pqmsg || pqmsg->msg == WM_QUIT || !findWindow(pqmsg->hwnd))
-        return 0;
+    if (!pqmsg || pqmsg->msg == WM_QUIT || !findWindow(pqmsg->hwnd)) return 0;
     return WinSendMsg(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
 }
 
@@ -173,8 +177,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (!running || !dispatcher)
-        return FALSE;
+    if (!running || !dispatcher) return FALSE;
     if (msg != WM_QUIT && !findWindow(hwnd)) {
         setLastError(PMERR_INVALID_HWND);
         return FALSE;
@@ -207,26 +210,21 @@ void pmtestProcessEvents(void)
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     Window *w = findWindow(hwnd);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     switch (msg) {
-    case WM_CLOSE:
-        WinPostMsg(hwnd, WM_QUIT, 0, 0);
-        return 0;
+    case WM_CLOSE: WinPostMsg(hwnd, WM_QUIT, 0, 0); return 0;
     case WM_PAINT: {
         HPS hps = WinBeginPaint(hwnd, 0, nullptr);
         WinEndPaint(hps);
         return 0;
     }
     case WM_BUTTON1DOWN:
-        if (w->kind == Kind::Client && WinQueryFocus(HWND_DESKTOP) != hwnd)
-            WinSetFocus(HWND_DESKTOP, hwnd);
+        if (w->kind == Kind::Client && WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
         return 0;
     case WM_SYSCOMMAND: {
         // A client passes system commands on to its frame.
         Window *parent = findWindow(w->parent);
-        if (parent && parent->kind == Kind::Frame)
-            return WinSendMsg(parent->hwnd, msg, mp1, mp2);
+        if (parent && parent->kind == Kind::Frame) return WinSendMsg(parent->hwnd, msg, mp1, mp2);
         return 0;
     }
     case WM_MOUSEMOVE: {
@@ -234,8 +232,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         WinSetPointer(HWND_DESKTOP, arrow);
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -244,8 +241,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 LONG windowHeight(const Window *w)
 {
-    if (w->widget)
-        return w->widget->height();
+    if (w->widget) return w->widget->height();
     return w->cy;
 }
 
@@ -268,11 +264,9 @@ RECTL pmRect(const Window *w, const QRect &r)
 
 void placeWidget(Window *w)
 {
-    if (!w->widget)
-        return;
+    if (!w->widget) return;
     Window *parent = findWindow(w->parent);
-    if (!parent || !parent->widget || w->widget->isWindow())
-        return;
+    if (!parent || !parent->widget || w->widget->isWindow()) return;
     LONG ph = parent->widget->height();
     int cx = w->cx > 0 ? w->cx : 0;
     int cy = w->cy > 0 ? w->cy : 0;
@@ -293,8 +287,7 @@ void placeWidget(Window *w)
 void placeChildren(Window *w)
 {
     for (HWND child : w->children)
-        if (Window *c = findWindow(child))
-            placeWidget(c);
+        if (Window *c = findWindow(child)) placeWidget(c);
 }
 
 // ---------------------------------------------------------------------------
@@ -303,11 +296,9 @@ void placeChildren(Window *w)
 QColor colourOf(LONG index)
 {
     ULONG rgb;
-    if (pmFixedColourRGB(index, &rgb))
-        return QColor(QRgb(rgb));
-    if (index == CLR_BACKGROUND)
-        return QGuiApplication::palette().color(QPalette::Window);
-    return QGuiApplication::palette().color(QPalette::WindowText);   // CLR_NEUTRAL and the rest
+    if (pmFixedColourRGB(index, &rgb)) return QColor(QRgb(rgb));
+    if (index == CLR_BACKGROUND) return QGuiApplication::palette().color(QPalette::Window);
+    return QGuiApplication::palette().color(QPalette::WindowText); // CLR_NEUTRAL and the rest
 }
 
 ULONG pmtestColourRGB(LONG lColor)
@@ -337,20 +328,16 @@ const char16_t cp437High[128] = {
 LONG pmCharacterBytes(const UCHAR *text, LONG available)
 {
     UCHAR lead = text[0];
-    if (lead < 0xC2 || lead > 0xF4)
-        return 1;
+    if (lead < 0xC2 || lead > 0xF4) return 1;
     LONG length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (length > available)
-        return 1;
+    if (length > available) return 1;
     // The range of the second byte is what rules out overlong forms,
     // surrogates and values past U+10FFFF.
     UCHAR low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
     UCHAR high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    if (text[1] < low || text[1] > high)
-        return 1;
+    if (text[1] < low || text[1] > high) return 1;
     for (LONG i = 2; i < length; ++i)
-        if ((text[i] & 0xC0) != 0x80)
-            return 1;
+        if ((text[i] & 0xC0) != 0x80) return 1;
     return length;
 }
 
@@ -367,9 +354,8 @@ QString decodeText(const char *bytes, LONG length)
             ++i;
             continue;
         }
-        char32_t cp = p[i] & (0x7F >> len);   // the lead byte's value bits
-        for (LONG k = 1; k < len; ++k)
-            cp = (cp << 6) | (p[i + k] & 0x3F);
+        char32_t cp = p[i] & (0x7F >> len); // the lead byte's value bits
+        for (LONG k = 1; k < len; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
         if (cp >= 0x10000)
             out.append(QString::fromUcs4(&cp, 1));
         else

@@ -28,33 +28,41 @@
 #include <cmath>
 #include <cstring>
 
-PMTEST_DIALOGHOOK     dialogHook = nullptr;
+PMTEST_DIALOGHOOK dialogHook = nullptr;
 PMTEST_MESSAGEBOXHOOK messageBoxHook = nullptr;
 PMTEST_FILEDIALOGHOOK fileDialogHook = nullptr;
 
-void pmtestSetDialogHook(PMTEST_DIALOGHOOK hook) { dialogHook = hook; }
-void pmtestSetMessageBoxHook(PMTEST_MESSAGEBOXHOOK hook) { messageBoxHook = hook; }
-void pmtestSetFileDialogHook(PMTEST_FILEDIALOGHOOK hook) { fileDialogHook = hook; }
+void pmtestSetDialogHook(PMTEST_DIALOGHOOK hook)
+{
+    dialogHook = hook;
+}
+void pmtestSetMessageBoxHook(PMTEST_MESSAGEBOXHOOK hook)
+{
+    messageBoxHook = hook;
+}
+void pmtestSetFileDialogHook(PMTEST_FILEDIALOGHOOK hook)
+{
+    fileDialogHook = hook;
+}
 
 namespace {
 
 // Escape is Cancel; the close box asks the dialog procedure (WM_CLOSE).
 class DialogWidget : public QDialog {
-public:
+  public:
     DialogWidget(HWND h, QWidget *owner) : QDialog(owner), hwnd(h)
     {
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         setProperty("pmHwnd", (qulonglong)h);
     }
     HWND hwnd;
-    ULONG escapeResult = DID_CANCEL;   // message boxes: the answer Escape gives, 0 for none
-protected:
+    ULONG escapeResult = DID_CANCEL; // message boxes: the answer Escape gives, 0 for none
+  protected:
     void keyPressEvent(QKeyEvent *e) override
     {
         if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
             if (escapeResult)
-                WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(escapeResult),
-                           MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+                WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(escapeResult), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
             return;
         }
         QDialog::keyPressEvent(e);
@@ -102,8 +110,7 @@ ULONG runModal(Window *w, bool callHook)
     }
     if (callHook && dialogHook)
         QTimer::singleShot(0, &loop, [hwnd, id] {
-            if (findWindow(hwnd) && dialogHook)
-                dialogHook(hwnd, id);
+            if (findWindow(hwnd) && dialogHook) dialogHook(hwnd, id);
         });
     loop.exec();
     if (Window *again = findWindow(hwnd)) {
@@ -116,8 +123,7 @@ ULONG runModal(Window *w, bool callHook)
 
 } // namespace
 
-HWND WinLoadDlg(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULONG idDlg,
-                PVOID pCreateParams)
+HWND WinLoadDlg(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULONG idDlg, PVOID pCreateParams)
 {
     const DLGTEMPLATEDEF *tpl = findDialogResource(idDlg);
     if (!tpl || !pfnDlgProc) {
@@ -148,8 +154,8 @@ HWND WinLoadDlg(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULONG idDlg,
         const DLGITEMDEF &item = tpl->items[n];
         LONG x = sx(item.x), y = sy(item.y);
         LONG cx = sx(item.x + item.cx) - x, cy = sy(item.y + item.cy) - y;
-        createControl(w, item.pszClass, item.pszText, item.flStyle | WS_VISIBLE, x, y, cx, cy,
-                      w->hwnd, item.id, item.pszFont);
+        createControl(w, item.pszClass, item.pszText, item.flStyle | WS_VISIBLE, x, y, cx, cy, w->hwnd,
+                      item.id, item.pszFont);
     }
     HWND first = 0;
     for (HWND child : w->children)
@@ -159,8 +165,7 @@ HWND WinLoadDlg(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULONG idDlg,
         }
     HWND hwnd = w->hwnd;
     MRESULT focusTaken = WinSendMsg(hwnd, WM_INITDLG, MPFROMHWND(first), MPFROMP(pCreateParams));
-    if (Window *again = findWindow(hwnd))
-        again->wantFocus = !focusTaken;
+    if (Window *again = findWindow(hwnd)) again->wantFocus = !focusTaken;
     return findWindow(hwnd) ? hwnd : 0;
 }
 
@@ -171,8 +176,7 @@ ULONG WinProcessDlg(HWND hwndDlg)
         setLastError(PMERR_INVALID_HWND);
         return DID_ERROR;
     }
-    if (w->dismissed)
-        return w->result;
+    if (w->dismissed) return w->result;
     return runModal(w, true);
 }
 
@@ -180,8 +184,7 @@ ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
                 PVOID pCreateParams)
 {
     HWND hwnd = WinLoadDlg(hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, pCreateParams);
-    if (!hwnd)
-        return DID_ERROR;
+    if (!hwnd) return DID_ERROR;
     ULONG result = WinProcessDlg(hwnd);
     WinDestroyWindow(hwnd);
     return result;
@@ -190,34 +193,25 @@ ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
 BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult)
 {
     Window *w = findWindow(hwndDlg);
-    if (!w || w->kind != Kind::Dialog)
-        return FALSE;
-    if (w->dismissed && w->loop)
-        return TRUE;   // already ending: the first result stands
+    if (!w || w->kind != Kind::Dialog) return FALSE;
+    if (w->dismissed && w->loop) return TRUE; // already ending: the first result stands
     w->result = usResult;
     w->dismissed = true;
-    if (w->resultOut)
-        *w->resultOut = usResult;
-    if (w->widget)
-        w->widget->hide();
-    if (w->loop)
-        w->loop->exit(0);
+    if (w->resultOut) *w->resultOut = usResult;
+    if (w->widget) w->widget->hide();
+    if (w->loop) w->loop->exit(0);
     return TRUE;
 }
 
 MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
-    case WM_INITDLG:
-        return MRFROMLONG(FALSE);
-    case WM_COMMAND:
-        WinDismissDlg(hwndDlg, SHORT1FROMMP(mp1));
-        return 0;
+    case WM_INITDLG: return MRFROMLONG(FALSE);
+    case WM_COMMAND: WinDismissDlg(hwndDlg, SHORT1FROMMP(mp1)); return 0;
     case WM_CLOSE:
         WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
         return 0;
-    default:
-        return WinDefWindowProc(hwndDlg, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwndDlg, msg, mp1, mp2);
     }
 }
 
@@ -237,8 +231,7 @@ ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText
 {
     HWND item = WinWindowFromID(hwndDlg, idItem);
     if (!item) {
-        if (pszText && lMaxText > 0)
-            pszText[0] = 0;
+        if (pszText && lMaxText > 0) pszText[0] = 0;
         return 0;
     }
     return (ULONG)WinQueryWindowText(item, lMaxText, pszText);
@@ -252,12 +245,10 @@ static MRESULT messageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
-                    ULONG flStyle)
+ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle)
 {
     if (messageBoxHook)
-        return messageBoxHook(pszText ? pszText : "", pszCaption ? pszCaption : "", idWindow,
-                              flStyle);
+        return messageBoxHook(pszText ? pszText : "", pszCaption ? pszCaption : "", idWindow, flStyle);
     Window *w = newWindow(Kind::Dialog);
     w->proc = messageBoxProc;
     w->id = (USHORT)idWindow;
@@ -290,20 +281,32 @@ ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG i
     auto add = [&](const char *label, ULONG id) {
         auto *b = new QPushButton(QString::fromLatin1(label), box);
         b->setAutoDefault(false);
-        if (first)
-            b->setDefault(true);
+        if (first) b->setDefault(true);
         first = false;
         QObject::connect(b, &QPushButton::clicked, [hwnd, id] { WinDismissDlg(hwnd, id); });
         buttons->addWidget(b);
     };
     switch (flStyle & 0x000F) {
-    case MB_OKCANCEL: add("OK", MBID_OK); add("Cancel", MBID_CANCEL); box->escapeResult = MBID_CANCEL; break;
-    case MB_YESNO: add("&Yes", MBID_YES); add("&No", MBID_NO); box->escapeResult = 0; break;
-    case MB_YESNOCANCEL:
-        add("&Yes", MBID_YES); add("&No", MBID_NO); add("Cancel", MBID_CANCEL);
+    case MB_OKCANCEL:
+        add("OK", MBID_OK);
+        add("Cancel", MBID_CANCEL);
         box->escapeResult = MBID_CANCEL;
         break;
-    default: add("OK", MBID_OK); box->escapeResult = MBID_OK; break;
+    case MB_YESNO:
+        add("&Yes", MBID_YES);
+        add("&No", MBID_NO);
+        box->escapeResult = 0;
+        break;
+    case MB_YESNOCANCEL:
+        add("&Yes", MBID_YES);
+        add("&No", MBID_NO);
+        add("Cancel", MBID_CANCEL);
+        box->escapeResult = MBID_CANCEL;
+        break;
+    default:
+        add("OK", MBID_OK);
+        box->escapeResult = MBID_OK;
+        break;
     }
     if (flStyle & MB_HELP) {
         auto *help = new QPushButton(QStringLiteral("Help"), box);
@@ -328,8 +331,7 @@ ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG i
 
 HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
 {
-    if (!pfild)
-        return 0;
+    if (!pfild) return 0;
     if (fileDialogHook) {
         pfild->lReturn = fileDialogHook(pfild);
         return (HWND)1;
@@ -343,8 +345,7 @@ HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
     QFileDialog dialog(ownerWidget(hwndOwner), decodeText(pfild->pszTitle));
     dialog.setProperty("pmHwnd", (qulonglong)hwnd);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode((pfild->fl & FDS_SAVEAS_DIALOG) ? QFileDialog::AcceptSave
-                                                          : QFileDialog::AcceptOpen);
+    dialog.setAcceptMode((pfild->fl & FDS_SAVEAS_DIALOG) ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     QString start = decodeText(pfild->szFullFile);
     if (!start.isEmpty()) {

@@ -34,7 +34,7 @@ namespace {
 const USHORT helpForHelpPanel = 1;
 
 struct Link {
-    QString target;   // "404" or "inform:1"
+    QString target; // "404" or "inform:1"
     QString text;
 };
 
@@ -51,12 +51,12 @@ struct HelpState {
     std::map<USHORT, Panel> panels;
     bool libraryFound = false;
     bool showPanelId = false;
-    QPointer<QWidget> window;   // a modal dialog may own it for a while
+    QPointer<QWidget> window; // a modal dialog may own it for a while
     QTextBrowser *browser = nullptr;
     USHORT shown = 0;
-    std::vector<USHORT> history;   // panels shown before, for Back
+    std::vector<USHORT> history; // panels shown before, for Back
     QPushButton *back = nullptr;
-    HWND askedBy = 0;   // the window whose help is shown (gets HM_INFORM)
+    HWND askedBy = 0; // the window whose help is shown (gets HM_INFORM)
 };
 
 std::map<HWND, HelpState *> instances;
@@ -73,15 +73,13 @@ QString findLibrary(const QString &name)
     const QString candidates[] = {dir + "/" + name, dir + "/../share/velk/" + name,
                                   dir + "/../../share/velk/" + name};
     for (const QString &path : candidates)
-        if (QFile::exists(path))
-            return QDir::cleanPath(path);
+        if (QFile::exists(path)) return QDir::cleanPath(path);
     return QString();
 }
 
 void finishParagraph(Panel &panel, QString &paragraph)
 {
-    if (paragraph.isEmpty())
-        return;
+    if (paragraph.isEmpty()) return;
     static const QRegularExpression link(QStringLiteral("\\[\\[([^|\\]]+)\\|([^\\]]+)\\]\\]"));
     QString html, plain;
     int at = 0;
@@ -106,19 +104,16 @@ void finishParagraph(Panel &panel, QString &paragraph)
 void readLibrary(HelpState *state, const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
     state->libraryFound = true;
     QTextStream in(&file);
     Panel *panel = nullptr;
     QString paragraph;
     while (!in.atEnd()) {
         QString line = in.readLine();
-        if (line.startsWith(QLatin1Char('#')))
-            continue;
+        if (line.startsWith(QLatin1Char('#'))) continue;
         if (line.startsWith(QLatin1String(".panel "))) {
-            if (panel)
-                finishParagraph(*panel, paragraph);
+            if (panel) finishParagraph(*panel, paragraph);
             QString rest = line.mid(7).trimmed();
             int space = rest.indexOf(QLatin1Char(' '));
             USHORT id = (USHORT)rest.left(space < 0 ? rest.size() : space).toUInt();
@@ -126,15 +121,13 @@ void readLibrary(HelpState *state, const QString &path)
             panel->title = space < 0 ? QString() : rest.mid(space + 1).trimmed();
             continue;
         }
-        if (!panel)
-            continue;
+        if (!panel) continue;
         if (line.trimmed().isEmpty())
             finishParagraph(*panel, paragraph);
         else
             paragraph += (paragraph.isEmpty() ? QString() : QStringLiteral(" ")) + line.trimmed();
     }
-    if (panel)
-        finishParagraph(*panel, paragraph);
+    if (panel) finishParagraph(*panel, paragraph);
 }
 
 void follow(HWND instance, const QString &target);
@@ -143,8 +136,7 @@ void showIndex(HWND instance, bool remember = true);
 
 void makeWindow(HWND instance, HelpState *state)
 {
-    if (state->window)
-        return;
+    if (state->window) return;
     state->window = new QWidget(nullptr, Qt::Window);
     state->window->setWindowTitle(state->title);
     state->window->resize(520, 420);
@@ -168,20 +160,17 @@ void makeWindow(HWND instance, HelpState *state)
 void display(HWND instance, USHORT panelId, bool remember = true)
 {
     HelpState *state = stateOf(instance);
-    if (!state)
-        return;
+    if (!state) return;
     makeWindow(instance, state);
     if (remember && state->window->isVisible() && state->shown != panelId)
         state->history.push_back(state->shown);
-    if (!state->window->isVisible())
-        state->history.clear();
+    if (!state->window->isVisible()) state->history.clear();
     state->back->setEnabled(!state->history.empty());
     QString html;
     auto it = state->panels.find(panelId);
     if (it != state->panels.end()) {
         QString heading = it->second.title.toHtmlEscaped();
-        if (state->showPanelId)
-            heading = QString::number(panelId) + QStringLiteral(" ") + heading;
+        if (state->showPanelId) heading = QString::number(panelId) + QStringLiteral(" ") + heading;
         html = QStringLiteral("<h2>") + heading + QStringLiteral("</h2>") + it->second.html;
     } else if (!state->libraryFound) {
         html = QStringLiteral("<p>The help library could not be found.</p>");
@@ -206,8 +195,7 @@ void display(HWND instance, USHORT panelId, bool remember = true)
 void goBack(HWND instance)
 {
     HelpState *state = stateOf(instance);
-    if (!state || state->history.empty())
-        return;
+    if (!state || state->history.empty()) return;
     USHORT previous = state->history.back();
     state->history.pop_back();
     if (previous == 0)
@@ -219,18 +207,17 @@ void goBack(HWND instance)
 void showIndex(HWND instance, bool remember)
 {
     HelpState *state = stateOf(instance);
-    if (!state)
-        return;
+    if (!state) return;
     Panel &index = state->panels[0];
     index.title = QStringLiteral("Help index");
     index.html.clear();
     index.plain.clear();
     index.links.clear();
     for (auto &entry : state->panels) {
-        if (entry.first == 0)
-            continue;
+        if (entry.first == 0) continue;
         QString target = QString::number(entry.first);
-        index.html += QStringLiteral("<p><a href=\"%1\">%2</a></p>").arg(target, entry.second.title.toHtmlEscaped());
+        index.html +=
+            QStringLiteral("<p><a href=\"%1\">%2</a></p>").arg(target, entry.second.title.toHtmlEscaped());
         index.plain += entry.second.title + QLatin1Char('\n');
         index.links.push_back(Link{target, entry.second.title});
     }
@@ -240,13 +227,11 @@ void showIndex(HWND instance, bool remember)
 void follow(HWND instance, const QString &target)
 {
     HelpState *state = stateOf(instance);
-    if (!state)
-        return;
+    if (!state) return;
     if (target.startsWith(QLatin1String("inform:"))) {
         USHORT id = (USHORT)target.mid(7).toUInt();
         HWND to = findWindow(state->askedBy) ? state->askedBy : activeTopWindow();
-        if (to)
-            WinSendMsg(to, HM_INFORM, MPFROMSHORT(id), 0);
+        if (to) WinSendMsg(to, HM_INFORM, MPFROMSHORT(id), 0);
         return;
     }
     display(instance, (USHORT)target.toUInt());
@@ -255,8 +240,7 @@ void follow(HWND instance, const QString &target)
 MRESULT helpProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     HelpState *state = stateOf(hwnd);
-    if (!state)
-        return 0;
+    if (!state) return 0;
     switch (msg) {
     case HM_DISPLAY_HELP:
         if (LONGFROMMP(mp1) == 0 && LONGFROMMP(mp2) == 0)
@@ -267,27 +251,20 @@ MRESULT helpProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case HM_EXT_HELP: {
         HWND top = activeTopWindow();
         Window *w = findWindow(top);
-        if (!w)
-            return 0;
+        if (!w) return 0;
         state->askedBy = top;
-        if (USHORT panel = pmHelpPanelFor(state->table, w->id, 0))
-            display(hwnd, panel);
+        if (USHORT panel = pmHelpPanelFor(state->table, w->id, 0)) display(hwnd, panel);
         return 0;
     }
     case HM_KEYS_HELP: {
         HWND top = activeTopWindow();
-        if (!top)
-            return 0;
+        if (!top) return 0;
         state->askedBy = top;
-        if (USHORT panel = SHORT1FROMMR(WinSendMsg(top, HM_QUERY_KEYS_HELP, 0, 0)))
-            display(hwnd, panel);
+        if (USHORT panel = SHORT1FROMMR(WinSendMsg(top, HM_QUERY_KEYS_HELP, 0, 0))) display(hwnd, panel);
         return 0;
     }
-    case HM_HELP_INDEX:
-        showIndex(hwnd);
-        return 0;
-    default:
-        return 0;
+    case HM_HELP_INDEX: showIndex(hwnd); return 0;
+    default: return 0;
     }
 }
 
@@ -295,16 +272,13 @@ MRESULT helpProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 USHORT pmHelpPanelFor(const HELPTABLE *table, USHORT idWindow, USHORT idItem)
 {
-    if (!table)
-        return 0;
+    if (!table) return 0;
     for (const HELPTABLE *entry = table; entry->idAppWindow; ++entry) {
-        if (entry->idAppWindow != idWindow)
-            continue;
+        if (entry->idAppWindow != idWindow) continue;
         const HELPSUBTABLE *sub = entry->phstHelpSubTable;
         if (idItem && sub && sub[0] >= 2)
             for (const HELPSUBTABLE *p = sub + 1; *p; p += sub[0])
-                if (p[0] == idItem)
-                    return p[1];
+                if (p[0] == idItem) return p[1];
         return entry->idExtPanel;
     }
     return 0;
@@ -325,8 +299,7 @@ HWND WinCreateHelpInstance(HAB, PHELPINIT init)
     state->title = decodeText(init->pszHelpWindowTitle);
     state->showPanelId = init->fShowPanelId == CMIC_SHOW_PANEL_ID;
     QString path = findLibrary(decodeText(init->pszHelpLibraryName));
-    if (!path.isEmpty())
-        readLibrary(state, path);
+    if (!path.isEmpty()) readLibrary(state, path);
     init->ulReturnCode = state->libraryFound ? 0 : 1;
     Window *w = newWindow(Kind::HelpInstance);
     w->proc = helpProc;
@@ -339,8 +312,7 @@ BOOL WinDestroyHelpInstance(HWND hwndHelpInstance)
 {
     HelpState *state = stateOf(hwndHelpInstance);
     Window *w = findWindow(hwndHelpInstance);
-    if (!state || !w)
-        return FALSE;
+    if (!state || !w) return FALSE;
     delete state->window;
     delete state;
     instances.erase(hwndHelpInstance);
@@ -352,8 +324,7 @@ BOOL WinDestroyHelpInstance(HWND hwndHelpInstance)
 BOOL WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwnd)
 {
     Window *w = findWindow(hwnd);
-    if (!w || (hwndHelpInstance && !stateOf(hwndHelpInstance)))
-        return FALSE;
+    if (!w || (hwndHelpInstance && !stateOf(hwndHelpInstance))) return FALSE;
     w->helpInstance = hwndHelpInstance;
     return TRUE;
 }
@@ -363,10 +334,8 @@ HWND helpInstanceFor(HWND hwnd)
 {
     for (int depth = 0; depth < 8; ++depth) {
         Window *w = findWindow(hwnd);
-        if (!w)
-            break;
-        if (w->helpInstance && stateOf(w->helpInstance))
-            return w->helpInstance;
+        if (!w) break;
+        if (w->helpInstance && stateOf(w->helpInstance)) return w->helpInstance;
         hwnd = w->owner ? w->owner : (w->parent != HWND_DESKTOP ? w->parent : 0);
     }
     return instances.empty() ? 0 : instances.begin()->first;
@@ -377,11 +346,9 @@ void helpForWindow(HWND hwndTop, USHORT idItem)
     Window *w = findWindow(hwndTop);
     HWND instance = helpInstanceFor(hwndTop);
     HelpState *state = stateOf(instance);
-    if (!w || !state)
-        return;
+    if (!w || !state) return;
     state->askedBy = hwndTop;
-    if (USHORT panel = pmHelpPanelFor(state->table, w->id, idItem))
-        display(instance, panel);
+    if (USHORT panel = pmHelpPanelFor(state->table, w->id, idItem)) display(instance, panel);
 }
 
 void helpForMenuItem(HWND hwndFrame, USHORT idItem)
@@ -398,8 +365,7 @@ void helpWindowOwnerClosing(QWidget *dialog)
             QRect geometry = window->geometry();
             window->setParent(nullptr, Qt::Window);
             window->setGeometry(geometry);
-            if (visible)
-                window->show();
+            if (visible) window->show();
         }
     }
 }
@@ -413,11 +379,10 @@ USHORT pmtestHelpPanel(HWND hwndHelpInstance)
 LONG pmtestHelpText(HWND hwndHelpInstance, LONG cchMax, PSZ buffer)
 {
     HelpState *state = stateOf(hwndHelpInstance);
-    if (!state || !buffer || cchMax <= 0)
-        return 0;
+    if (!state || !buffer || cchMax <= 0) return 0;
     auto it = state->panels.find(state->shown);
-    std::string text = it == state->panels.end() ? std::string()
-                                                 : encodeText(it->second.title + "\n" + it->second.plain);
+    std::string text =
+        it == state->panels.end() ? std::string() : encodeText(it->second.title + "\n" + it->second.plain);
     LONG n = (LONG)text.size() < cchMax - 1 ? (LONG)text.size() : cchMax - 1;
     std::memcpy(buffer, text.data(), n);
     buffer[n] = 0;
@@ -427,11 +392,9 @@ LONG pmtestHelpText(HWND hwndHelpInstance, LONG cchMax, PSZ buffer)
 BOOL pmtestFollowHelpLink(HWND hwndHelpInstance, ULONG n)
 {
     HelpState *state = stateOf(hwndHelpInstance);
-    if (!state)
-        return FALSE;
+    if (!state) return FALSE;
     auto it = state->panels.find(state->shown);
-    if (it == state->panels.end() || n >= it->second.links.size())
-        return FALSE;
+    if (it == state->panels.end() || n >= it->second.links.size()) return FALSE;
     follow(hwndHelpInstance, it->second.links[n].target);
     return TRUE;
 }
@@ -439,8 +402,7 @@ BOOL pmtestFollowHelpLink(HWND hwndHelpInstance, ULONG n)
 BOOL pmtestHelpBack(HWND hwndHelpInstance)
 {
     HelpState *state = stateOf(hwndHelpInstance);
-    if (!state || !state->back || !state->back->isEnabled())
-        return FALSE;
+    if (!state || !state->back || !state->back->isEnabled()) return FALSE;
     state->back->click();
     return TRUE;
 }

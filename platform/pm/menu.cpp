@@ -24,8 +24,7 @@ namespace {
 QAction *findAction(QWidget *bar, USHORT id)
 {
     for (QAction *a : bar->findChildren<QAction *>())
-        if (a->property("pmId").isValid() && a->property("pmId").toUInt() == id)
-            return a;
+        if (a->property("pmId").isValid() && a->property("pmId").toUInt() == id) return a;
     return nullptr;
 }
 
@@ -58,36 +57,29 @@ void addItems(QMenu *menu, const MENUDEF *def, HWND hwndFrame)
 MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     Window *w = findWindow(hwnd);
-    if (!w || !w->widget)
-        return 0;
+    if (!w || !w->widget) return 0;
     switch (msg) {
     case MM_SETITEMATTR: {
         QAction *a = findAction(w->widget, SHORT1FROMMP(mp1));
-        if (!a)
-            return MRFROMLONG(FALSE);
+        if (!a) return MRFROMLONG(FALSE);
         USHORT mask = SHORT1FROMMP(mp2), value = SHORT2FROMMP(mp2);
         if (mask & MIA_CHECKED) {
             bool on = (value & MIA_CHECKED) != 0;
             a->setProperty("pmChecked", on);
             a->setChecked(on);
         }
-        if (mask & MIA_DISABLED)
-            a->setEnabled(!(value & MIA_DISABLED));
+        if (mask & MIA_DISABLED) a->setEnabled(!(value & MIA_DISABLED));
         return MRFROMLONG(TRUE);
     }
     case MM_QUERYITEMATTR: {
         QAction *a = findAction(w->widget, SHORT1FROMMP(mp1));
-        if (!a)
-            return 0;
+        if (!a) return 0;
         USHORT attr = 0;
-        if (a->property("pmChecked").toBool())
-            attr |= MIA_CHECKED;
-        if (!a->isEnabled())
-            attr |= MIA_DISABLED;
+        if (a->property("pmChecked").toBool()) attr |= MIA_CHECKED;
+        if (!a->isEnabled()) attr |= MIA_DISABLED;
         return MRFROMSHORT(attr & SHORT1FROMMP(mp2));
     }
-    default:
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 
@@ -115,8 +107,7 @@ USHORT qtKeyToVk(int key)
     case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Delete: return VK_DELETE;
     default:
-        if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
-            return (USHORT)(VK_F1 + (key - Qt::Key_F1));
+        if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return (USHORT)(VK_F1 + (key - Qt::Key_F1));
         return 0;
     }
 }
@@ -124,18 +115,14 @@ USHORT qtKeyToVk(int key)
 // The accelerator entry a key matches, or nullptr.
 const ACCEL *matchAccelerator(const ACCELTABLE *table, int key, Qt::KeyboardModifiers mods)
 {
-    if (!table)
-        return nullptr;
-    bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier,
-         alt = mods & Qt::AltModifier;
+    if (!table) return nullptr;
+    bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
     USHORT vk = qtKeyToVk(key);
     for (USHORT n = 0; n < table->cAccel; ++n) {
         const ACCEL &a = table->aaccel[n];
-        if (bool(a.fs & AF_SHIFT) != shift || bool(a.fs & AF_CONTROL) != ctrl ||
-            bool(a.fs & AF_ALT) != alt)
+        if (bool(a.fs & AF_SHIFT) != shift || bool(a.fs & AF_CONTROL) != ctrl || bool(a.fs & AF_ALT) != alt)
             continue;
-        if ((a.fs & AF_VIRTUALKEY) && vk && a.key == vk)
-            return &a;
+        if ((a.fs & AF_VIRTUALKEY) && vk && a.key == vk) return &a;
         if ((a.fs & AF_CHAR) && key >= Qt::Key_A && key <= Qt::Key_Z &&
             a.key == (USHORT)('a' + (key - Qt::Key_A)))
             return &a;
@@ -145,25 +132,22 @@ const ACCEL *matchAccelerator(const ACCELTABLE *table, int key, Qt::KeyboardModi
 
 Window *frameOfWidget(QWidget *widget)
 {
-    if (!widget)
-        return nullptr;
+    if (!widget) return nullptr;
     Window *w = findWindow(hwndOfWidget(widget->window()));
     return (w && w->kind == Kind::Frame) ? w : nullptr;
 }
 
 class KeyFilter : public QObject {
-public:
+  public:
     bool eventFilter(QObject *object, QEvent *e) override
     {
-        if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride)
-            return false;
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
         QWidget *widget = qobject_cast<QWidget *>(object);
-        if (!widget)
-            return false;
+        if (!widget) return false;
         auto *key = static_cast<QKeyEvent *>(e);
         bool press = e->type() == QEvent::KeyPress;
-        Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier |
-                                     Qt::ControlModifier | Qt::AltModifier);
+        Qt::KeyboardModifiers mods =
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         if (key->key() == Qt::Key_F1 && mods == Qt::NoModifier) {
             if (press) {
                 if (QMenu *menu = qobject_cast<QMenu *>(widget)) {
@@ -179,13 +163,11 @@ public:
             return true;
         }
         Window *frame = frameOfWidget(widget);
-        if (!frame || qobject_cast<QMenu *>(widget))
-            return false;
+        if (!frame || qobject_cast<QMenu *>(widget)) return false;
         if (const ACCEL *a = matchAccelerator(frame->accel, key->key(), mods)) {
             if (press && !key->isAutoRepeat()) {
                 ULONG msg = (a->fs & AF_SYSCOMMAND) ? WM_SYSCOMMAND : WM_COMMAND;
-                WinPostMsg(frame->hwnd, msg, MPFROMSHORT(a->cmd),
-                           MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+                WinPostMsg(frame->hwnd, msg, MPFROMSHORT(a->cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
             }
             e->accept();
             return true;
@@ -201,8 +183,7 @@ public:
                     QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
                     QCoreApplication::sendEvent(main, &altDown);
                     QCoreApplication::sendEvent(main, &altUp);
-                    if (!bar->activeAction())
-                        bar->setActiveAction(bar->actions().first());
+                    if (!bar->activeAction()) bar->setActiveAction(bar->actions().first());
                     return true;
                 }
         }
@@ -225,8 +206,7 @@ HWND createMenuBar(Window *frame, const MENUDEF *def)
     main->setMenuBar(bar);
     m->widget = bar;
     frame->children.push_back(m->hwnd);
-    if (!def)
-        return m->hwnd;
+    if (!def) return m->hwnd;
     HWND hwndFrame = frame->hwnd, hwndMenu = m->hwnd;
     for (ULONG n = 0; n < def->cItems; ++n) {
         const MENUITEMDEF &item = def->items[n];
@@ -269,12 +249,9 @@ void keyToMessage(const QKeyEvent *e, bool up, MPARAM *mp1, MPARAM *mp2)
         ch = text[0].unicode();
         fs |= KC_CHAR;
     }
-    if (vk)
-        fs |= KC_VIRTUALKEY;
-    if (up)
-        fs |= KC_KEYUP;
-    if (e->isAutoRepeat())
-        fs |= KC_PREVDOWN;
+    if (vk) fs |= KC_VIRTUALKEY;
+    if (up) fs |= KC_KEYUP;
+    if (e->isAutoRepeat()) fs |= KC_PREVDOWN;
     fs |= KC_SCANCODE;
     ULONG low = fs | (1u << 16) | ((e->nativeScanCode() & 0xFF) << 24);
     *mp1 = MPFROMLONG(low);
@@ -284,43 +261,33 @@ void keyToMessage(const QKeyEvent *e, bool up, MPARAM *mp1, MPARAM *mp2)
 MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     Window *w = findWindow(hwnd);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     switch (msg) {
     case WM_COMMAND:
     case WM_INITMENU:
     case WM_CONTROL:
     case WM_SAVEAPPLICATION:
     case HM_QUERY_KEYS_HELP:
-    case HM_INFORM:
-        return w->client ? WinSendMsg(w->client, msg, mp1, mp2) : 0;
+    case HM_INFORM: return w->client ? WinSendMsg(w->client, msg, mp1, mp2) : 0;
     case WM_CLOSE:
-        if (w->client)
-            return WinSendMsg(w->client, msg, mp1, mp2);
+        if (w->client) return WinSendMsg(w->client, msg, mp1, mp2);
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_SYSCOMMAND:
         switch (SHORT1FROMMP(mp1)) {
-        case SC_HELPEXTENDED:
-            return w->helpInstance ? WinSendMsg(w->helpInstance, HM_EXT_HELP, 0, 0) : 0;
-        case SC_HELPKEYS:
-            return w->helpInstance ? WinSendMsg(w->helpInstance, HM_KEYS_HELP, 0, 0) : 0;
-        case SC_HELPINDEX:
-            return w->helpInstance ? WinSendMsg(w->helpInstance, HM_HELP_INDEX, 0, 0) : 0;
-        case SC_CLOSE:
-            return WinSendMsg(hwnd, WM_CLOSE, 0, 0);
-        default:
-            return 0;
+        case SC_HELPEXTENDED: return w->helpInstance ? WinSendMsg(w->helpInstance, HM_EXT_HELP, 0, 0) : 0;
+        case SC_HELPKEYS: return w->helpInstance ? WinSendMsg(w->helpInstance, HM_KEYS_HELP, 0, 0) : 0;
+        case SC_HELPINDEX: return w->helpInstance ? WinSendMsg(w->helpInstance, HM_HELP_INDEX, 0, 0) : 0;
+        case SC_CLOSE: return WinSendMsg(hwnd, WM_CLOSE, 0, 0);
+        default: return 0;
         }
-    default:
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 
 void installKeyFilter()
 {
     static KeyFilter *filter = nullptr;
-    if (filter)
-        return;
+    if (filter) return;
     filter = new KeyFilter;
     qApp->installEventFilter(filter);
     // The desktop session asks the program to save its state.
@@ -344,8 +311,7 @@ static QAction *frameAction(HWND hwndFrame, USHORT id)
 LONG pmtestMenuItemText(HWND hwndFrame, USHORT id, LONG cchMax, PSZ buffer)
 {
     QAction *a = frameAction(hwndFrame, id);
-    if (!a || !buffer || cchMax <= 0)
-        return 0;
+    if (!a || !buffer || cchMax <= 0) return 0;
     QByteArray text = a->property("pmText").toByteArray();
     LONG n = text.size() < cchMax - 1 ? text.size() : cchMax - 1;
     std::memcpy(buffer, text.constData(), n);
@@ -356,8 +322,7 @@ LONG pmtestMenuItemText(HWND hwndFrame, USHORT id, LONG cchMax, PSZ buffer)
 BOOL pmtestOpenMenu(HWND hwndFrame, USHORT id)
 {
     QAction *a = frameAction(hwndFrame, id);
-    if (!a || !a->menu())
-        return FALSE;
+    if (!a || !a->menu()) return FALSE;
     QMenu *menu = a->menu();
     menu->popup(QPoint(0, 0));
     pmtestProcessEvents();
@@ -368,8 +333,7 @@ BOOL pmtestOpenMenu(HWND hwndFrame, USHORT id)
 BOOL pmtestChooseMenuItem(HWND hwndFrame, USHORT id)
 {
     QAction *a = frameAction(hwndFrame, id);
-    if (!a || !a->isEnabled())
-        return FALSE;
+    if (!a || !a->isEnabled()) return FALSE;
     a->trigger();
     return TRUE;
 }
@@ -377,27 +341,23 @@ BOOL pmtestChooseMenuItem(HWND hwndFrame, USHORT id)
 void pmtestPressKey(HWND hwnd, USHORT vk, CHAR ch, USHORT fs)
 {
     Window *w = findWindow(hwnd);
-    if (!w || !w->widget)
-        return;
+    if (!w || !w->widget) return;
     QWidget *target = QApplication::focusWidget();
     if (!target || target->window() != w->widget->window()) {
         HWND focus = WinQueryFocus(HWND_DESKTOP);
         Window *f = findWindow(focus);
-        target = (f && f->widget && f->widget->window() == w->widget->window()) ? f->widget
-                                                                                 : w->widget;
+        target = (f && f->widget && f->widget->window() == w->widget->window()) ? f->widget : w->widget;
     }
     int key = 0;
     QString text;
     for (int k = Qt::Key_F1; k <= Qt::Key_F12 && !key; ++k)
-        if (qtKeyToVk(k) == vk && vk)
-            key = k;
-    static const int specials[] = {Qt::Key_Backspace, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Enter,
-                                   Qt::Key_Escape, Qt::Key_Space, Qt::Key_PageUp, Qt::Key_PageDown,
-                                   Qt::Key_End, Qt::Key_Home, Qt::Key_Left, Qt::Key_Up,
-                                   Qt::Key_Right, Qt::Key_Down, Qt::Key_Insert, Qt::Key_Delete};
+        if (qtKeyToVk(k) == vk && vk) key = k;
+    static const int specials[] = {Qt::Key_Backspace, Qt::Key_Tab,   Qt::Key_Return, Qt::Key_Enter,
+                                   Qt::Key_Escape,    Qt::Key_Space, Qt::Key_PageUp, Qt::Key_PageDown,
+                                   Qt::Key_End,       Qt::Key_Home,  Qt::Key_Left,   Qt::Key_Up,
+                                   Qt::Key_Right,     Qt::Key_Down,  Qt::Key_Insert, Qt::Key_Delete};
     for (int k : specials)
-        if (!key && vk && qtKeyToVk(k) == vk)
-            key = k;
+        if (!key && vk && qtKeyToVk(k) == vk) key = k;
     if (!key && ch) {
         char c = ch;
         if (c >= 'a' && c <= 'z')
@@ -406,11 +366,9 @@ void pmtestPressKey(HWND hwnd, USHORT vk, CHAR ch, USHORT fs)
             key = Qt::Key_A + (c - 'A');
         else
             key = (unsigned char)c;
-        if (!(fs & (KC_ALT | KC_CTRL)))
-            text = QString(QChar(c));
+        if (!(fs & (KC_ALT | KC_CTRL))) text = QString(QChar(c));
     }
-    if (key == Qt::Key_Space && !(fs & (KC_ALT | KC_CTRL)))
-        text = QStringLiteral(" ");
+    if (key == Qt::Key_Space && !(fs & (KC_ALT | KC_CTRL))) text = QStringLiteral(" ");
     Qt::KeyboardModifiers mods;
     if (fs & KC_SHIFT) mods |= Qt::ShiftModifier;
     if (fs & KC_CTRL) mods |= Qt::ControlModifier;

@@ -23,20 +23,15 @@ LONG WinQuerySysValue(HWND, LONG iSysValue)
     QScreen *screen = QGuiApplication::primaryScreen();
     switch (iSysValue) {
     case SV_CXVSCROLL:
-    case SV_CYHSCROLL:
-        return style ? style->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
-    case SV_CYTITLEBAR:
-        return QFontMetrics(QApplication::font()).height() + 4;
+    case SV_CYHSCROLL: return style ? style->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+    case SV_CYTITLEBAR: return QFontMetrics(QApplication::font()).height() + 4;
     case SV_SCROLLRATE: {
         int rate = QGuiApplication::styleHints()->keyboardAutoRepeatRate();
         return rate > 0 ? 1000 / rate : 50;
     }
-    case SV_CXSCREEN:
-        return screen ? screen->geometry().width() : 1024;
-    case SV_CYSCREEN:
-        return screen ? screen->geometry().height() : 768;
-    default:
-        return 0;
+    case SV_CXSCREEN: return screen ? screen->geometry().width() : 1024;
+    case SV_CYSCREEN: return screen ? screen->geometry().height() : 768;
+    default: return 0;
     }
 }
 
@@ -55,25 +50,25 @@ HPOINTER WinQuerySysPointer(HWND, LONG iptr, BOOL)
 
 BOOL WinSetPointer(HWND, HPOINTER hptrNew)
 {
-    if (hptrNew < SPTR_ARROW || hptrNew > SPTR_WAIT)
-        return FALSE;
-    if (hptrNew == currentPointer)
-        return TRUE;
+    if (hptrNew < SPTR_ARROW || hptrNew > SPTR_WAIT) return FALSE;
+    if (hptrNew == currentPointer) return TRUE;
     currentPointer = hptrNew;
-    Qt::CursorShape shape = hptrNew == SPTR_WAIT ? Qt::WaitCursor
-                          : hptrNew == SPTR_TEXT ? Qt::IBeamCursor : Qt::ArrowCursor;
+    Qt::CursorShape shape = hptrNew == SPTR_WAIT   ? Qt::WaitCursor
+                            : hptrNew == SPTR_TEXT ? Qt::IBeamCursor
+                                                   : Qt::ArrowCursor;
     for (QWidget *widget : QApplication::allWidgets())
-        if (dynamic_cast<ClientWidget *>(widget))
-            widget->setCursor(shape);
+        if (dynamic_cast<ClientWidget *>(widget)) widget->setCursor(shape);
     return TRUE;
 }
 
-HPOINTER WinQueryPointer(HWND) { return currentPointer; }
+HPOINTER WinQueryPointer(HWND)
+{
+    return currentPointer;
+}
 
 BOOL WinQueryPointerPos(HWND, PPOINTL pptl)
 {
-    if (!pptl)
-        return FALSE;
+    if (!pptl) return FALSE;
     QPoint p = QCursor::pos();
     QScreen *screen = QGuiApplication::primaryScreen();
     LONG h = screen ? screen->geometry().height() : 768;
@@ -102,8 +97,7 @@ TextCursor cursor;
 void repaintCursor()
 {
     Window *w = findWindow(cursor.hwnd);
-    if (!w || !w->widget)
-        return;
+    if (!w || !w->widget) return;
     RECTL r{cursor.x, cursor.y, cursor.x + cursor.cx, cursor.y + cursor.cy};
     w->widget->update(qtRect(w, r));
 }
@@ -112,8 +106,7 @@ void repaintCursor()
 
 void paintCursorOverlay(QPainter &painter, HWND hwnd, int height)
 {
-    if (cursor.hwnd != hwnd || !cursor.shown || !cursor.phase)
-        return;
+    if (cursor.hwnd != hwnd || !cursor.shown || !cursor.phase) return;
     QRect r(cursor.x, height - cursor.y - cursor.cy, cursor.cx, cursor.cy);
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.fillRect(r, Qt::white);
@@ -122,12 +115,10 @@ void paintCursorOverlay(QPainter &painter, HWND hwnd, int height)
 BOOL WinCreateCursor(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, ULONG fs, const RECTL *)
 {
     Window *w = findWindow(hwnd);
-    if (!w || w->kind != Kind::Client)
-        return FALSE;
+    if (!w || w->kind != Kind::Client) return FALSE;
     repaintCursor();
     if (fs & CURSOR_SETPOS) {
-        if (cursor.hwnd != hwnd)
-            return FALSE;
+        if (cursor.hwnd != hwnd) return FALSE;
         cursor.x = x;
         cursor.y = y;
     } else {
@@ -155,8 +146,7 @@ BOOL WinCreateCursor(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, ULONG fs, cons
 
 BOOL WinShowCursor(HWND hwnd, BOOL fShow)
 {
-    if (cursor.hwnd != hwnd || !hwnd)
-        return FALSE;
+    if (cursor.hwnd != hwnd || !hwnd) return FALSE;
     cursor.shown = fShow != FALSE;
     repaintCursor();
     return TRUE;
@@ -164,26 +154,22 @@ BOOL WinShowCursor(HWND hwnd, BOOL fShow)
 
 BOOL WinDestroyCursor(HWND hwnd)
 {
-    if (cursor.hwnd != hwnd || !hwnd)
-        return FALSE;
+    if (cursor.hwnd != hwnd || !hwnd) return FALSE;
     repaintCursor();
     cursor.hwnd = 0;
     cursor.shown = false;
-    if (cursor.flash)
-        cursor.flash->stop();
+    if (cursor.flash) cursor.flash->stop();
     return TRUE;
 }
 
 void cursorWindowDestroyed(HWND hwnd)
 {
-    if (cursor.hwnd == hwnd)
-        WinDestroyCursor(hwnd);
+    if (cursor.hwnd == hwnd) WinDestroyCursor(hwnd);
 }
 
 BOOL pmtestQueryCursor(HWND *phwnd, PRECTL prcl, BOOL *pfShown)
 {
-    if (!cursor.hwnd)
-        return FALSE;
+    if (!cursor.hwnd) return FALSE;
     if (phwnd) *phwnd = cursor.hwnd;
     if (prcl) *prcl = RECTL{cursor.x, cursor.y, cursor.x + cursor.cx, cursor.y + cursor.cy};
     if (pfShown) *pfShown = cursor.shown;
@@ -200,15 +186,13 @@ std::map<std::pair<HWND, ULONG>, QTimer *> timers;
 
 ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout)
 {
-    if (!findWindow(hwnd))
-        return 0;
+    if (!findWindow(hwnd)) return 0;
     auto key = std::make_pair(hwnd, idTimer);
     QTimer *&timer = timers[key];
     if (!timer) {
         timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [hwnd, idTimer] {
-            WinSendMsg(hwnd, WM_TIMER, MPFROMSHORT(idTimer), 0);
-        });
+        QObject::connect(timer, &QTimer::timeout,
+                         [hwnd, idTimer] { WinSendMsg(hwnd, WM_TIMER, MPFROMSHORT(idTimer), 0); });
     }
     timer->start((int)dtTimeout);
     return idTimer;
@@ -217,8 +201,7 @@ ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout)
 BOOL WinStopTimer(HAB, HWND hwnd, ULONG idTimer)
 {
     auto it = timers.find(std::make_pair(hwnd, idTimer));
-    if (it == timers.end())
-        return FALSE;
+    if (it == timers.end()) return FALSE;
     it->second->stop();
     it->second->deleteLater();
     timers.erase(it);

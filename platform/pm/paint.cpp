@@ -23,15 +23,15 @@
 namespace {
 
 struct PresentationSpace {
-    HWND    hwnd = 0;
-    bool    paint = false;      // made by WinBeginPaint
-    bool    clipped = false;
-    QRegion clip;               // Qt coordinates of the image
-    LONG    colour = CLR_NEUTRAL;
-    LONG    backColour = CLR_BACKGROUND;
-    POINTL  position{0, 0};
+    HWND hwnd = 0;
+    bool paint = false; // made by WinBeginPaint
+    bool clipped = false;
+    QRegion clip; // Qt coordinates of the image
+    LONG colour = CLR_NEUTRAL;
+    LONG backColour = CLR_BACKGROUND;
+    POINTL position{0, 0};
     std::map<LONG, QFont> fonts;
-    QFont   current;
+    QFont current;
 };
 
 std::set<PresentationSpace *> spaces;
@@ -55,19 +55,14 @@ struct ImagePainter {
     QPainter painter;
     ImagePainter(Window *win, PresentationSpace *space) : w(win), ps(space), painter(&win->image)
     {
-        if (ps->clipped)
-            painter.setClipRegion(ps->clip);
+        if (ps->clipped) painter.setClipRegion(ps->clip);
     }
-    ~ImagePainter()
-    {
-        painter.end();
-    }
+    ~ImagePainter() { painter.end(); }
 };
 
 void updateScreen(Window *w, const QRect &r)
 {
-    if (w->widget)
-        w->widget->update(r);
+    if (w->widget) w->widget->update(r);
 }
 
 HPS newSpace(Window *w)
@@ -91,15 +86,12 @@ QFont defaultFixedFont()
 QFont fontFromNameSize(PCSZ nameSize)
 {
     QFont f;
-    if (!nameSize)
-        return f;
+    if (!nameSize) return f;
     const char *dot = std::strchr(nameSize, '.');
-    if (!dot)
-        return f;
+    if (!dot) return f;
     int size = std::atoi(nameSize);
     f = QFont(decodeText(dot + 1));
-    if (size > 0)
-        f.setPointSize(size);
+    if (size > 0) f.setPointSize(size);
     f.setStyleHint(QFont::TypeWriter);
     return f;
 }
@@ -113,13 +105,12 @@ void resizeBackingImage(Window *w, int cx, int cy)
     int dy = cy - w->image.height();
     if (!w->image.isNull()) {
         QPainter p(&image);
-        p.drawImage(0, dy, w->image);   // PM keeps the bottom-left corner in place
+        p.drawImage(0, dy, w->image); // PM keeps the bottom-left corner in place
     }
     w->image = image;
     QRegion full(0, 0, cx, cy);
     w->invalid = w->invalid.translated(0, dy) & full;
-    if (w->classStyle & CS_SIZEREDRAW)
-        invalidateWindow(w, full, false);
+    if (w->classStyle & CS_SIZEREDRAW) invalidateWindow(w, full, false);
 }
 
 void invalidateWindow(Window *w, const QRegion &region, bool children)
@@ -137,44 +128,38 @@ void invalidateWindow(Window *w, const QRegion &region, bool children)
     } else if (w->widget) {
         w->widget->update();
     }
-    if (!children)
-        return;
+    if (!children) return;
     for (HWND child : w->children)
         if (Window *c = findWindow(child)) {
-            if (!c->widget)
-                continue;
+            if (!c->widget) continue;
             QRect g = c->widget->geometry();
             QRegion part = region.intersected(g);
-            if (!part.isEmpty())
-                invalidateWindow(c, part.translated(-g.topLeft()), true);
+            if (!part.isEmpty()) invalidateWindow(c, part.translated(-g.topLeft()), true);
         }
 }
 
 void flushPaint(Window *w)
 {
-    if (w->inPaint || w->invalid.isEmpty())
-        return;
+    if (w->inPaint || w->invalid.isEmpty()) return;
     QRegion before = w->invalid;
     w->validated = false;
     WinSendMsg(w->hwnd, WM_PAINT, 0, 0);
     // A procedure that does not validate would be asked forever; what was
     // invalid when it was asked counts as painted.
-    if (!w->validated)
-        w->invalid -= before;
+    if (!w->validated) w->invalid -= before;
 }
 
 BOOL WinInvalidateRect(HWND hwnd, const RECTL *prcl, BOOL fIncludeChildren)
 {
     Window *w = findWindow(hwnd);
-    if (!w)
-        return FALSE;
+    if (!w) return FALSE;
     if (w->kind == Kind::Frame && w->client)
         if (Window *client = findWindow(w->client)) {
             invalidateWindow(client, QRegion(client->image.rect()), TRUE);
             return TRUE;
         }
-    QRect r = prcl ? qtRect(w, *prcl) : QRect(0, 0, w->widget ? w->widget->width() : 0,
-                                               w->widget ? w->widget->height() : 0);
+    QRect r = prcl ? qtRect(w, *prcl)
+                   : QRect(0, 0, w->widget ? w->widget->width() : 0, w->widget ? w->widget->height() : 0);
     invalidateWindow(w, QRegion(r), fIncludeChildren);
     return TRUE;
 }
@@ -182,13 +167,10 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL *prcl, BOOL fIncludeChildren)
 BOOL WinUpdateWindow(HWND hwnd)
 {
     Window *w = findWindow(hwnd);
-    if (!w)
-        return FALSE;
-    if (w->kind == Kind::Client)
-        flushPaint(w);
+    if (!w) return FALSE;
+    if (w->kind == Kind::Client) flushPaint(w);
     for (HWND child : w->children)
-        if (Window *c = findWindow(child); c && c->kind == Kind::Client)
-            flushPaint(c);
+        if (Window *c = findWindow(child); c && c->kind == Kind::Client) flushPaint(c);
     return TRUE;
 }
 
@@ -220,10 +202,8 @@ HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint)
 BOOL WinEndPaint(HPS hps)
 {
     PresentationSpace *ps = spaceOf(hps);
-    if (!ps)
-        return FALSE;
-    if (Window *w = imageWindow(ps))
-        w->inPaint = false;
+    if (!ps) return FALSE;
+    if (Window *w = imageWindow(ps)) w->inPaint = false;
     spaces.erase(ps);
     delete ps;
     return TRUE;
@@ -242,8 +222,7 @@ HPS WinGetPS(HWND hwnd)
 BOOL WinReleasePS(HPS hps)
 {
     PresentationSpace *ps = spaceOf(hps);
-    if (!ps || ps->paint)
-        return FALSE;
+    if (!ps || ps->paint) return FALSE;
     spaces.erase(ps);
     delete ps;
     return TRUE;
@@ -251,8 +230,7 @@ BOOL WinReleasePS(HPS hps)
 
 static BOOL fillQtRect(PresentationSpace *ps, Window *w, const QRect &r, LONG colour)
 {
-    if (r.isEmpty())
-        return TRUE;
+    if (r.isEmpty()) return TRUE;
     {
         ImagePainter ip(w, ps);
         ip.painter.fillRect(r, colourOf(colour));
@@ -265,8 +243,7 @@ BOOL WinFillRect(HPS hps, const RECTL *prcl, LONG lColor)
 {
     PresentationSpace *ps = spaceOf(hps);
     Window *w = ps ? imageWindow(ps) : nullptr;
-    if (!w || !prcl)
-        return FALSE;
+    if (!w || !prcl) return FALSE;
     return fillQtRect(ps, w, qtRect(w, *prcl), lColor);
 }
 
@@ -274,16 +251,14 @@ BOOL GpiErase(HPS hps)
 {
     PresentationSpace *ps = spaceOf(hps);
     Window *w = ps ? imageWindow(ps) : nullptr;
-    if (!w)
-        return FALSE;
+    if (!w) return FALSE;
     return fillQtRect(ps, w, w->image.rect(), CLR_BACKGROUND);
 }
 
 BOOL GpiSetColor(HPS hps, LONG lColor)
 {
     PresentationSpace *ps = spaceOf(hps);
-    if (!ps)
-        return FALSE;
+    if (!ps) return FALSE;
     ps->colour = lColor == CLR_DEFAULT ? CLR_NEUTRAL : lColor;
     return TRUE;
 }
@@ -291,8 +266,7 @@ BOOL GpiSetColor(HPS hps, LONG lColor)
 BOOL GpiSetBackColor(HPS hps, LONG lColor)
 {
     PresentationSpace *ps = spaceOf(hps);
-    if (!ps)
-        return FALSE;
+    if (!ps) return FALSE;
     ps->backColour = lColor == CLR_DEFAULT ? CLR_BACKGROUND : lColor;
     return TRUE;
 }
@@ -300,8 +274,7 @@ BOOL GpiSetBackColor(HPS hps, LONG lColor)
 BOOL GpiMove(HPS hps, const POINTL *pptl)
 {
     PresentationSpace *ps = spaceOf(hps);
-    if (!ps || !pptl)
-        return FALSE;
+    if (!ps || !pptl) return FALSE;
     ps->position = *pptl;
     return TRUE;
 }
@@ -310,8 +283,7 @@ LONG GpiLine(HPS hps, const POINTL *pptl)
 {
     PresentationSpace *ps = spaceOf(hps);
     Window *w = ps ? imageWindow(ps) : nullptr;
-    if (!w || !pptl)
-        return GPI_ERROR;
+    if (!w || !pptl) return GPI_ERROR;
     LONG h = w->image.height();
     QPoint from(ps->position.x, h - 1 - ps->position.y);
     QPoint to(pptl->x, h - 1 - pptl->y);
@@ -322,7 +294,7 @@ LONG GpiLine(HPS hps, const POINTL *pptl)
             ip.painter.drawPoint(from);
         else {
             ip.painter.drawLine(from, to);
-            ip.painter.drawPoint(to);   // both ends belong to the line
+            ip.painter.drawPoint(to); // both ends belong to the line
         }
     }
     updateScreen(w, QRect(from, to).normalized().adjusted(-1, -1, 1, 1));
@@ -350,7 +322,7 @@ static const QRawFont &rawFontFor(const QFont &font, const QImage &device)
 // raw font reports the asked-for style even when the face is made up.
 static bool familyHas(const QString &family, bool italic)
 {
-    static std::map<QString, std::pair<bool, bool>> known;   // family: italic, bold
+    static std::map<QString, std::pair<bool, bool>> known; // family: italic, bold
     auto it = known.find(family);
     if (it == known.end()) {
         bool hasItalic = false, hasBold = false;
@@ -368,15 +340,14 @@ static bool familyHas(const QString &family, bool italic)
 // font's own advances. The glyphs of the font's face go out in one run;
 // characters the face lacks are drawn one by one with Qt's font fallback.
 // Returns the number of columns drawn.
-static int drawOnGrid(QPainter &painter, const QFont &font, const QImage &device,
-                      const QString &text, QPoint origin, int step)
+static int drawOnGrid(QPainter &painter, const QFont &font, const QImage &device, const QString &text,
+                      QPoint origin, int step)
 {
     painter.setFont(font);
     const QRawFont &raw = rawFontFor(font, device);
     bool plain = raw.isValid();
     for (QChar c : text)
-        if (c.isSurrogate())
-            plain = false;
+        if (c.isSurrogate()) plain = false;
     if (!plain) {
         int column = 0;
         for (int i = 0; i < text.size(); ++i, ++column) {
@@ -412,42 +383,37 @@ static int drawOnGrid(QPainter &painter, const QFont &font, const QImage &device
         bool embolden = font.bold() && !familyHas(raw.familyName(), false);
         painter.save();
         if (slant)
-            painter.setTransform(QTransform().translate(0, origin.y()).shear(-0.2, 0)
-                                     .translate(0, -origin.y()), true);
+            painter.setTransform(
+                QTransform().translate(0, origin.y()).shear(-0.2, 0).translate(0, -origin.y()), true);
         painter.drawGlyphRun(QPointF(0, 0), run);
-        if (embolden)
-            painter.drawGlyphRun(QPointF(1, 0), run);
+        if (embolden) painter.drawGlyphRun(QPointF(1, 0), run);
         painter.restore();
     }
     return (int)text.size();
 }
 
-LONG GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect,
-                        ULONG flOptions, LONG lCount, PCCH pchString, PLONG)
+LONG GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect, ULONG flOptions, LONG lCount,
+                        PCCH pchString, PLONG)
 {
     PresentationSpace *ps = spaceOf(hps);
     Window *w = ps ? imageWindow(ps) : nullptr;
-    if (!w || !pptlStart || lCount < 0 || (lCount > 0 && !pchString))
-        return GPI_ERROR;
+    if (!w || !pptlStart || lCount < 0 || (lCount > 0 && !pchString)) return GPI_ERROR;
     LONG h = w->image.height();
     QString text = decodeText(pchString, lCount);
     QRect box;
-    if (prclRect)
-        box = qtRect(w, *prclRect);
+    if (prclRect) box = qtRect(w, *prclRect);
     QFontMetrics fm(ps->current, &w->image);
-    QRect touched(pptlStart->x, h - pptlStart->y - fm.ascent(), fm.horizontalAdvance(text),
-                  fm.height());
+    QRect touched(pptlStart->x, h - pptlStart->y - fm.ascent(), fm.horizontalAdvance(text), fm.height());
     {
         ImagePainter ip(w, ps);
-        if ((flOptions & CHS_OPAQUE) && prclRect)
-            ip.painter.fillRect(box, colourOf(ps->backColour));
+        if ((flOptions & CHS_OPAQUE) && prclRect) ip.painter.fillRect(box, colourOf(ps->backColour));
         if ((flOptions & CHS_CLIP) && prclRect)
             ip.painter.setClipRect(box, ps->clipped ? Qt::IntersectClip : Qt::ReplaceClip);
         ip.painter.setFont(ps->current);
         ip.painter.setPen(colourOf(ps->colour));
         int step = fm.horizontalAdvance(QLatin1Char('x'));
-        int columns = drawOnGrid(ip.painter, ps->current, w->image, text,
-                                 QPoint(pptlStart->x, h - pptlStart->y), step);
+        int columns =
+            drawOnGrid(ip.painter, ps->current, w->image, text, QPoint(pptlStart->x, h - pptlStart->y), step);
         touched.setWidth(columns * step);
     }
     updateScreen(w, touched.united(box));
@@ -458,20 +424,16 @@ LONG GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect,
     return GPI_OK;
 }
 
-LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll,
-                     const RECTL *prclClip, HRGN, PRECTL prclUpdate, ULONG fs)
+LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const RECTL *prclClip, HRGN,
+                     PRECTL prclUpdate, ULONG fs)
 {
     Window *w = findWindow(hwnd);
-    if (!w || w->kind != Kind::Client)
-        return RGN_ERROR;
+    if (!w || w->kind != Kind::Client) return RGN_ERROR;
     QRect area = w->image.rect();
-    if (prclScroll)
-        area &= qtRect(w, *prclScroll);
-    if (prclClip)
-        area &= qtRect(w, *prclClip);
+    if (prclScroll) area &= qtRect(w, *prclScroll);
+    if (prclClip) area &= qtRect(w, *prclClip);
     if (area.isEmpty()) {
-        if (prclUpdate)
-            *prclUpdate = RECTL{0, 0, 0, 0};
+        if (prclUpdate) *prclUpdate = RECTL{0, 0, 0, 0};
         return RGN_NULL;
     }
     QPoint offset(dx, -dy);
@@ -485,10 +447,8 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll,
     QRegion inside = w->invalid & QRegion(area);
     w->invalid = (w->invalid - QRegion(area)) | (inside.translated(offset) & QRegion(area));
     QRegion exposed = QRegion(area) - QRegion(area.translated(offset));
-    if (fs & SW_INVALIDATERGN)
-        invalidateWindow(w, exposed, false);
-    if (prclUpdate)
-        *prclUpdate = exposed.isEmpty() ? RECTL{0, 0, 0, 0} : pmRect(w, exposed.boundingRect());
+    if (fs & SW_INVALIDATERGN) invalidateWindow(w, exposed, false);
+    if (prclUpdate) *prclUpdate = exposed.isEmpty() ? RECTL{0, 0, 0, 0} : pmRect(w, exposed.boundingRect());
     updateScreen(w, area);
     return exposed.isEmpty() ? RGN_NULL : RGN_RECT;
 }
@@ -500,7 +460,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll,
 namespace {
 
 const int fontSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20};
-const size_t maxFonts = 100;   // the window's font pool holds 128 entries
+const size_t maxFonts = 100; // the window's font pool holds 128 entries
 
 struct CatalogueEntry {
     FONTMETRICS metrics;
@@ -531,21 +491,16 @@ void measure(const QFont &font, FONTMETRICS *fm)
 
 void makeCatalogue()
 {
-    if (catalogueMade)
-        return;
+    if (catalogueMade) return;
     catalogueMade = true;
     for (const QString &family : QFontDatabase::families()) {
-        if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isFixedPitch(family))
-            continue;
+        if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isFixedPitch(family)) continue;
         QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
-        if (systems.size() == 1 && systems[0] == QFontDatabase::Symbol)
-            continue;
+        if (systems.size() == 1 && systems[0] == QFontDatabase::Symbol) continue;
         QByteArray face = family.toUtf8();
-        if (face.size() >= FACESIZE)
-            continue;
+        if (face.size() >= FACESIZE) continue;
         for (int size : fontSizes) {
-            if (catalogue.size() >= maxFonts)
-                return;
+            if (catalogue.size() >= maxFonts) return;
             CatalogueEntry e{};
             e.font = QFont(family);
             e.font.setPointSize(size);
@@ -570,19 +525,14 @@ LONG GpiQueryFonts(HPS, ULONG, PCSZ pszFacename, PLONG plReqFonts, LONG lMetrics
     makeCatalogue();
     std::vector<const CatalogueEntry *> chosen;
     for (const CatalogueEntry &e : catalogue)
-        if (!pszFacename || std::strcmp(pszFacename, e.metrics.szFacename) == 0)
-            chosen.push_back(&e);
-    if (!plReqFonts)
-        return GPI_ERROR;
+        if (!pszFacename || std::strcmp(pszFacename, e.metrics.szFacename) == 0) chosen.push_back(&e);
+    if (!plReqFonts) return GPI_ERROR;
     LONG wanted = *plReqFonts;
-    if (wanted <= 0 || !afmMetrics)
-        return (LONG)chosen.size();
+    if (wanted <= 0 || !afmMetrics) return (LONG)chosen.size();
     LONG given = wanted < (LONG)chosen.size() ? wanted : (LONG)chosen.size();
-    size_t length = lMetricsLength < (LONG)sizeof(FONTMETRICS) ? (size_t)lMetricsLength
-                                                                : sizeof(FONTMETRICS);
+    size_t length = lMetricsLength < (LONG)sizeof(FONTMETRICS) ? (size_t)lMetricsLength : sizeof(FONTMETRICS);
     char *out = reinterpret_cast<char *>(afmMetrics);
-    for (LONG n = 0; n < given; ++n)
-        std::memcpy(out + n * lMetricsLength, &chosen[n]->metrics, length);
+    for (LONG n = 0; n < given; ++n) std::memcpy(out + n * lMetricsLength, &chosen[n]->metrics, length);
     *plReqFonts = given;
     return (LONG)chosen.size() - given;
 }
@@ -594,8 +544,7 @@ HDC GpiQueryDevice(HPS hps)
 
 BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray)
 {
-    if (!hdc || !alArray)
-        return FALSE;
+    if (!hdc || !alArray) return FALSE;
     for (LONG n = 0; n < lCount; ++n) {
         LONG cap = lStart + n;
         if (cap == CAPS_HORIZONTAL_FONT_RES)
@@ -618,31 +567,25 @@ LONG GpiCreateLogFont(HPS hps, PVOID, LONG lcid, const FATTRS *pfat)
     makeCatalogue();
     const CatalogueEntry *match = nullptr;
     if (pfat->lMatch >= 1 && pfat->lMatch <= (LONG)catalogue.size() &&
-        std::strncmp(catalogue[pfat->lMatch - 1].metrics.szFacename, pfat->szFacename,
-                     FACESIZE) == 0)
+        std::strncmp(catalogue[pfat->lMatch - 1].metrics.szFacename, pfat->szFacename, FACESIZE) == 0)
         match = &catalogue[pfat->lMatch - 1];
     for (size_t n = 0; !match && n < catalogue.size(); ++n)
         if (std::strncmp(catalogue[n].metrics.szFacename, pfat->szFacename, FACESIZE) == 0 &&
             catalogue[n].metrics.lMaxBaselineExt == pfat->lMaxBaselineExt)
             match = &catalogue[n];
     QFont font = match ? match->font : defaultFixedFont();
-    if (pfat->fsSelection & FATTR_SEL_BOLD)
-        font.setBold(true);
-    if (pfat->fsSelection & FATTR_SEL_ITALIC)
-        font.setItalic(true);
-    if (pfat->fsSelection & FATTR_SEL_UNDERSCORE)
-        font.setUnderline(true);
+    if (pfat->fsSelection & FATTR_SEL_BOLD) font.setBold(true);
+    if (pfat->fsSelection & FATTR_SEL_ITALIC) font.setItalic(true);
+    if (pfat->fsSelection & FATTR_SEL_UNDERSCORE) font.setUnderline(true);
     ps->fonts[lcid] = font;
-    if (!match)
-        setLastError(PMERR_FONT_NOT_FOUND);
+    if (!match) setLastError(PMERR_FONT_NOT_FOUND);
     return match ? FONT_MATCH : FONT_DEFAULT;
 }
 
 BOOL GpiSetCharSet(HPS hps, LONG lcid)
 {
     PresentationSpace *ps = spaceOf(hps);
-    if (!ps)
-        return FALSE;
+    if (!ps) return FALSE;
     if (lcid == LCID_DEFAULT) {
         ps->current = defaultFixedFont();
         return TRUE;
@@ -659,8 +602,7 @@ BOOL GpiSetCharSet(HPS hps, LONG lcid)
 BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics)
 {
     PresentationSpace *ps = spaceOf(hps);
-    if (!ps || !pfmMetrics || lMetricsLength <= 0)
-        return FALSE;
+    if (!ps || !pfmMetrics || lMetricsLength <= 0) return FALSE;
     FONTMETRICS fm{};
     QByteArray face = ps->current.family().toUtf8().left(FACESIZE - 1);
     std::memcpy(fm.szFacename, face.constData(), face.size());
@@ -669,21 +611,17 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics)
     fm.fsType = FM_TYPE_FIXED;
     fm.sNominalPointSize = (SHORT)(ps->current.pointSize() * 10);
     measure(ps->current, &fm);
-    std::memcpy(pfmMetrics, &fm,
-                lMetricsLength < (LONG)sizeof fm ? (size_t)lMetricsLength : sizeof fm);
+    std::memcpy(pfmMetrics, &fm, lMetricsLength < (LONG)sizeof fm ? (size_t)lMetricsLength : sizeof fm);
     return TRUE;
 }
 
 BOOL pmtestQueryPixel(HWND hwnd, LONG x, LONG y, ULONG *rgb)
 {
     Window *w = findWindow(hwnd);
-    if (!w || !rgb)
-        return FALSE;
-    QImage image = w->kind == Kind::Client ? w->image
-                                           : (w->widget ? w->widget->grab().toImage() : QImage());
+    if (!w || !rgb) return FALSE;
+    QImage image = w->kind == Kind::Client ? w->image : (w->widget ? w->widget->grab().toImage() : QImage());
     LONG qy = image.height() - 1 - y;
-    if (x < 0 || y < 0 || x >= image.width() || qy < 0)
-        return FALSE;
+    if (x < 0 || y < 0 || x >= image.width() || qy < 0) return FALSE;
     *rgb = image.pixel(x, qy) & 0xFFFFFF;
     return TRUE;
 }

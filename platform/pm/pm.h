@@ -27,8 +27,8 @@ typedef LHANDLE HPS;
 typedef LHANDLE HDC;
 typedef LHANDLE HPOINTER;
 typedef LHANDLE HRGN;
-typedef ULONG   ERRORID;
-typedef HWND   *PHWND;
+typedef ULONG ERRORID;
+typedef HWND *PHWND;
 
 typedef void *MPARAM;
 typedef void *MRESULT;
@@ -49,55 +49,54 @@ typedef struct _RECTL {
 } RECTL, *PRECTL;
 
 typedef struct _QMSG {
-    HWND   hwnd;
-    ULONG  msg;
+    HWND hwnd;
+    ULONG msg;
     MPARAM mp1;
     MPARAM mp2;
-    ULONG  time;
+    ULONG time;
     POINTL ptl;
 } QMSG, *PQMSG;
 
 // A window's position and size within its parent.
 typedef struct _SWP {
     ULONG fl;
-    LONG  cy;
-    LONG  cx;
-    LONG  y;
-    LONG  x;
-    HWND  hwndInsertBehind;
-    HWND  hwnd;
+    LONG cy;
+    LONG cx;
+    LONG y;
+    LONG x;
+    HWND hwndInsertBehind;
+    HWND hwnd;
 } SWP, *PSWP;
 
 // ---------------------------------------------------------------------------
 // Parameter packing
 // ---------------------------------------------------------------------------
 
-#define MPVOID            ((MPARAM)0)
-#define MPFROMP(p)        ((MPARAM)(p))
-#define MPFROMHWND(h)     ((MPARAM)(std::uintptr_t)(h))
-#define MPFROMSHORT(s)    ((MPARAM)(std::uintptr_t)(USHORT)(s))
-#define MPFROM2SHORT(s1, s2) \
-    ((MPARAM)(std::uintptr_t)((ULONG)(USHORT)(s1) | ((ULONG)(USHORT)(s2) << 16)))
-#define MPFROMLONG(l)     ((MPARAM)(std::uintptr_t)(ULONG)(l))
+#define MPVOID               ((MPARAM)0)
+#define MPFROMP(p)           ((MPARAM)(p))
+#define MPFROMHWND(h)        ((MPARAM)(std::uintptr_t)(h))
+#define MPFROMSHORT(s)       ((MPARAM)(std::uintptr_t)(USHORT)(s))
+#define MPFROM2SHORT(s1, s2) ((MPARAM)(std::uintptr_t)((ULONG)(USHORT)(s1) | ((ULONG)(USHORT)(s2) << 16)))
+#define MPFROMLONG(l)        ((MPARAM)(std::uintptr_t)(ULONG)(l))
 
-#define PVOIDFROMMP(mp)   ((PVOID)(mp))
-#define HWNDFROMMP(mp)    ((HWND)(std::uintptr_t)(mp))
-#define CHAR1FROMMP(mp)   ((UCHAR)((std::uintptr_t)(mp)))
-#define CHAR2FROMMP(mp)   ((UCHAR)((std::uintptr_t)(mp) >> 8))
-#define CHAR3FROMMP(mp)   ((UCHAR)((std::uintptr_t)(mp) >> 16))
-#define CHAR4FROMMP(mp)   ((UCHAR)((std::uintptr_t)(mp) >> 24))
-#define SHORT1FROMMP(mp)  ((USHORT)((std::uintptr_t)(mp)))
-#define SHORT2FROMMP(mp)  ((USHORT)((std::uintptr_t)(mp) >> 16))
-#define LONGFROMMP(mp)    ((ULONG)((std::uintptr_t)(mp)))
+#define PVOIDFROMMP(mp)  ((PVOID)(mp))
+#define HWNDFROMMP(mp)   ((HWND)(std::uintptr_t)(mp))
+#define CHAR1FROMMP(mp)  ((UCHAR)((std::uintptr_t)(mp)))
+#define CHAR2FROMMP(mp)  ((UCHAR)((std::uintptr_t)(mp) >> 8))
+#define CHAR3FROMMP(mp)  ((UCHAR)((std::uintptr_t)(mp) >> 16))
+#define CHAR4FROMMP(mp)  ((UCHAR)((std::uintptr_t)(mp) >> 24))
+#define SHORT1FROMMP(mp) ((USHORT)((std::uintptr_t)(mp)))
+#define SHORT2FROMMP(mp) ((USHORT)((std::uintptr_t)(mp) >> 16))
+#define LONGFROMMP(mp)   ((ULONG)((std::uintptr_t)(mp)))
 
-#define MRFROMP(p)        ((MRESULT)(p))
-#define MRFROMSHORT(s)    ((MRESULT)(std::uintptr_t)(USHORT)(s))
+#define MRFROMP(p)           ((MRESULT)(p))
+#define MRFROMSHORT(s)       ((MRESULT)(std::uintptr_t)(USHORT)(s))
 #define MRFROM2SHORT(s1, s2) ((MRESULT)MPFROM2SHORT(s1, s2))
-#define MRFROMLONG(l)     ((MRESULT)(std::uintptr_t)(ULONG)(l))
-#define PVOIDFROMMR(mr)   ((PVOID)(mr))
-#define SHORT1FROMMR(mr)  ((USHORT)((std::uintptr_t)(mr)))
-#define SHORT2FROMMR(mr)  ((USHORT)((std::uintptr_t)(mr) >> 16))
-#define LONGFROMMR(mr)    ((ULONG)((std::uintptr_t)(mr)))
+#define MRFROMLONG(l)        ((MRESULT)(std::uintptr_t)(ULONG)(l))
+#define PVOIDFROMMR(mr)      ((PVOID)(mr))
+#define SHORT1FROMMR(mr)     ((USHORT)((std::uintptr_t)(mr)))
+#define SHORT2FROMMR(mr)     ((USHORT)((std::uintptr_t)(mr) >> 16))
+#define LONGFROMMR(mr)       ((ULONG)((std::uintptr_t)(mr)))
 
 // ---------------------------------------------------------------------------
 // Special windows, window relations and frame controls
@@ -222,25 +221,25 @@ typedef struct _SWP {
 // Anchor block, message queue and loop, send and post
 // ---------------------------------------------------------------------------
 
-HAB     WinInitialize(ULONG flOptions);
-BOOL    WinTerminate(HAB hab);
-HMQ     WinCreateMsgQueue(HAB hab, LONG cmsg);
-BOOL    WinDestroyMsgQueue(HMQ hmq);
+HAB WinInitialize(ULONG flOptions);
+BOOL WinTerminate(HAB hab);
+HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
+BOOL WinDestroyMsgQueue(HMQ hmq);
 // Runs the event loop; messages are dispatched to their window procedures
 // as they arrive (WinDispatchMsg is then a no-op for them). Returns FALSE
 // once WM_QUIT has been posted.
-BOOL    WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast);
+BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast);
 MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg);
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-BOOL    WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 ERRORID WinGetLastError(HAB hab);
 
 // Error ids that WinGetLastError reports.
-#define PMERR_INVALID_HWND      0x1001
-#define PMERR_INVALID_PARAMETER 0x1002
-#define PMERR_INVALID_LCID      0x1003
-#define PMERR_FONT_NOT_FOUND    0x1004
+#define PMERR_INVALID_HWND       0x1001
+#define PMERR_INVALID_PARAMETER  0x1002
+#define PMERR_INVALID_LCID       0x1003
+#define PMERR_FONT_NOT_FOUND     0x1004
 #define PMERR_RESOURCE_NOT_FOUND 0x1005
 
 // ---------------------------------------------------------------------------
@@ -254,7 +253,7 @@ ERRORID WinGetLastError(HAB hab);
 // none past the first that does not continue the sequence, so a text that
 // ends in an ASCII byte (a line's CR or LF) may pass 4. Text is drawn by this
 // rule; whoever counts a line's columns uses it too, so both agree.
-LONG  pmCharacterBytes(const UCHAR *text, LONG available);
+LONG pmCharacterBytes(const UCHAR *text, LONG available);
 
 // ---------------------------------------------------------------------------
 // Window classes and windows
@@ -273,7 +272,7 @@ LONG  pmCharacterBytes(const UCHAR *text, LONG available);
 #define WS_TABSTOP      0x00020000
 
 // Frame styles (dialog templates) and frame creation flags.
-#define FS_DLGBORDER 0x00000080
+#define FS_DLGBORDER   0x00000080
 #define FS_NOBYTEALIGN 0x00000100
 
 #define FCF_TITLEBAR      0x00000001
@@ -291,32 +290,31 @@ LONG  pmCharacterBytes(const UCHAR *text, LONG available);
 #define FCF_STANDARD      0x0000CC3F
 
 // Built-in window classes.
-#define WC_FRAME      ((PCSZ)"#1")
-#define WC_BUTTON     ((PCSZ)"#3")
-#define WC_MENU       ((PCSZ)"#4")
-#define WC_STATIC     ((PCSZ)"#5")
-#define WC_ENTRYFIELD ((PCSZ)"#6")
-#define WC_LISTBOX    ((PCSZ)"#7")
-#define WC_SCROLLBAR  ((PCSZ)"#8")
-#define WC_SPINBUTTON ((PCSZ)"#32")
+#define WC_FRAME      ((PCSZ) "#1")
+#define WC_BUTTON     ((PCSZ) "#3")
+#define WC_MENU       ((PCSZ) "#4")
+#define WC_STATIC     ((PCSZ) "#5")
+#define WC_ENTRYFIELD ((PCSZ) "#6")
+#define WC_LISTBOX    ((PCSZ) "#7")
+#define WC_SCROLLBAR  ((PCSZ) "#8")
+#define WC_SPINBUTTON ((PCSZ) "#32")
 
-BOOL  WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
-                       ULONG cbWindowData);
+BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
 // Creates a standard frame with a client window of class pszClientClass.
 // idResources names the menu, accelerator table and icon of the resource
 // tables; the frame's window id is idResources.
-HWND  WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags,
-                         PCSZ pszClientClass, PCSZ pszTitle, ULONG flClientStyle,
-                         HMODULE hmod, ULONG idResources, PHWND phwndClient);
-HWND  WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle,
-                      LONG x, LONG y, LONG cx, LONG cy, HWND hwndOwner,
-                      HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams);
-BOOL  WinDestroyWindow(HWND hwnd);
-HWND  WinQueryWindow(HWND hwnd, LONG cmd);
-HWND  WinWindowFromID(HWND hwndParent, ULONG id);
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
+                        PCSZ pszTitle, ULONG flClientStyle, HMODULE hmod, ULONG idResources,
+                        PHWND phwndClient);
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
+                     PVOID pPresParams);
+BOOL WinDestroyWindow(HWND hwnd);
+HWND WinQueryWindow(HWND hwnd, LONG cmd);
+HWND WinWindowFromID(HWND hwndParent, ULONG id);
 ULONG WinQueryWindowUShort(HWND hwnd, LONG index); // QWS_ID only
 #define QWS_ID (-1)
-BOOL  WinIsWindow(HAB hab, HWND hwnd);
+BOOL WinIsWindow(HAB hab, HWND hwnd);
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 
 #define SWP_SIZE     0x0001
@@ -326,21 +324,20 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 #define SWP_HIDE     0x0010
 #define SWP_ACTIVATE 0x0080
 
-BOOL  WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
-                      ULONG fl);
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 // Position and size within the parent (for a frame: on the desktop).
-BOOL  WinQueryWindowPos(HWND hwnd, PSWP pswp);
+BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);
 // The window's own rectangle: 0, 0, width, height.
-BOOL  WinQueryWindowRect(HWND hwnd, PRECTL prcl);
+BOOL WinQueryWindowRect(HWND hwnd, PRECTL prcl);
 
-BOOL  WinSetWindowText(HWND hwnd, PCSZ pszText);
-LONG  WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR pchBuffer);
-LONG  WinQueryWindowTextLength(HWND hwnd);
+BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
+LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR pchBuffer);
+LONG WinQueryWindowTextLength(HWND hwnd);
 
-BOOL  WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus);
-HWND  WinQueryFocus(HWND hwndDesktop);
+BOOL WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus);
+HWND WinQueryFocus(HWND hwndDesktop);
 // hwnd NULLHANDLE releases the capture.
-BOOL  WinSetCapture(HWND hwndDesktop, HWND hwnd);
+BOOL WinSetCapture(HWND hwndDesktop, HWND hwnd);
 
 // ---------------------------------------------------------------------------
 // Presentation parameters
@@ -354,7 +351,7 @@ BOOL  WinSetCapture(HWND hwndDesktop, HWND hwnd);
 
 // PP_*COLORINDEX take a LONG colour index; PP_FONTNAMESIZE a "size.face"
 // text such as "10.DejaVu Sans Mono".
-BOOL  WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam);
+BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam);
 
 // ---------------------------------------------------------------------------
 // Painting and graphics
@@ -389,12 +386,10 @@ BOOL  WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam);
 inline BOOL pmFixedColourRGB(LONG index, ULONG *rgb)
 {
     static const ULONG fixed[] = {
-        0xFFFFFF, 0x000000, 0,        0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF,
-        0xFFFF00, 0,        0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080,
-        0x808000, 0xCCCCCC,
-    };   // CLR_WHITE (-2) first
-    if (index < CLR_WHITE || index > CLR_PALEGRAY || index == CLR_BACKGROUND ||
-        index == CLR_NEUTRAL)
+        0xFFFFFF, 0x000000, 0,        0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00,
+        0,        0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0xCCCCCC,
+    }; // CLR_WHITE (-2) first
+    if (index < CLR_WHITE || index > CLR_PALEGRAY || index == CLR_BACKGROUND || index == CLR_NEUTRAL)
         return FALSE;
     *rgb = fixed[index - CLR_WHITE];
     return TRUE;
@@ -403,14 +398,14 @@ inline BOOL pmFixedColourRGB(LONG index, ULONG *rgb)
 #define GPI_ERROR 0
 #define GPI_OK    1
 
-HPS   WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint);
-BOOL  WinEndPaint(HPS hps);
-HPS   WinGetPS(HWND hwnd);
-BOOL  WinReleasePS(HPS hps);
+HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint);
+BOOL WinEndPaint(HPS hps);
+HPS WinGetPS(HWND hwnd);
+BOOL WinReleasePS(HPS hps);
 // prcl NULL: the whole window.
-BOOL  WinInvalidateRect(HWND hwnd, const RECTL *prcl, BOOL fIncludeChildren);
-BOOL  WinUpdateWindow(HWND hwnd);
-BOOL  WinFillRect(HPS hps, const RECTL *prcl, LONG lColor);
+BOOL WinInvalidateRect(HWND hwnd, const RECTL *prcl, BOOL fIncludeChildren);
+BOOL WinUpdateWindow(HWND hwnd);
+BOOL WinFillRect(HPS hps, const RECTL *prcl, LONG lColor);
 
 #define SW_SCROLLCHILDREN 0x0001
 #define SW_INVALIDATERGN  0x0002
@@ -418,19 +413,18 @@ BOOL  WinFillRect(HPS hps, const RECTL *prcl, LONG lColor);
 // Moves the pixels inside prclScroll (NULL: the whole window) by dx, dy
 // (dy > 0 moves them up), clipped to prclClip; with SW_INVALIDATERGN what is
 // exposed becomes invalid. Returns the kind of region exposed (RGN_*).
-LONG  WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll,
-                      const RECTL *prclClip, HRGN hrgnUpdate, PRECTL prclUpdate,
-                      ULONG fs);
-#define RGN_ERROR   0
-#define RGN_NULL    1
-#define RGN_RECT    2
+LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const RECTL *prclClip,
+                     HRGN hrgnUpdate, PRECTL prclUpdate, ULONG fs);
+#define RGN_ERROR 0
+#define RGN_NULL  1
+#define RGN_RECT  2
 
-BOOL  GpiErase(HPS hps);
-BOOL  GpiSetColor(HPS hps, LONG lColor);
-BOOL  GpiSetBackColor(HPS hps, LONG lColor);
-BOOL  GpiMove(HPS hps, const POINTL *pptl);
+BOOL GpiErase(HPS hps);
+BOOL GpiSetColor(HPS hps, LONG lColor);
+BOOL GpiSetBackColor(HPS hps, LONG lColor);
+BOOL GpiMove(HPS hps, const POINTL *pptl);
 // A line from the current position to pptl, both ends included.
-LONG  GpiLine(HPS hps, const POINTL *pptl);
+LONG GpiLine(HPS hps, const POINTL *pptl);
 
 #define CHS_OPAQUE   0x0001
 #define CHS_LEAVEPOS 0x0008
@@ -439,8 +433,8 @@ LONG  GpiLine(HPS hps, const POINTL *pptl);
 // Draws lCount bytes of text with its baseline starting at pptlStart. With
 // CHS_OPAQUE prclRect is first filled with the back colour; with CHS_CLIP
 // the text is clipped to prclRect.
-LONG  GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect,
-                         ULONG flOptions, LONG lCount, PCCH pchString, PLONG alAdx);
+LONG GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect, ULONG flOptions, LONG lCount,
+                        PCCH pchString, PLONG alAdx);
 
 // ---------------------------------------------------------------------------
 // Fonts
@@ -457,12 +451,12 @@ LONG  GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect
 typedef struct _FATTRS {
     USHORT usRecordLength;
     USHORT fsSelection;
-    LONG   lMatch;
-    CHAR   szFacename[FACESIZE];
+    LONG lMatch;
+    CHAR szFacename[FACESIZE];
     USHORT idRegistry;
     USHORT usCodePage;
-    LONG   lMaxBaselineExt;
-    LONG   lAveCharWidth;
+    LONG lMaxBaselineExt;
+    LONG lAveCharWidth;
     USHORT fsType;
     USHORT fsFontUse;
 } FATTRS, *PFATTRS;
@@ -472,22 +466,22 @@ typedef struct _FATTRS {
 // What Velk reads of a font: its identity, metrics in device pixels, the
 // device resolution it was made for and its nominal size in decipoints.
 typedef struct _FONTMETRICS {
-    CHAR   szFamilyname[FACESIZE];
-    CHAR   szFacename[FACESIZE];
+    CHAR szFamilyname[FACESIZE];
+    CHAR szFacename[FACESIZE];
     USHORT idRegistry;
     USHORT usCodePage;
-    LONG   lMaxAscender;
-    LONG   lMaxDescender;
-    LONG   lInternalLeading;
-    LONG   lExternalLeading;
-    LONG   lAveCharWidth;
-    LONG   lMaxBaselineExt;
-    SHORT  sXDeviceRes;
-    SHORT  sYDeviceRes;
+    LONG lMaxAscender;
+    LONG lMaxDescender;
+    LONG lInternalLeading;
+    LONG lExternalLeading;
+    LONG lAveCharWidth;
+    LONG lMaxBaselineExt;
+    SHORT sXDeviceRes;
+    SHORT sYDeviceRes;
     USHORT fsType;
     USHORT fsSelection;
-    SHORT  sNominalPointSize;
-    LONG   lMatch;
+    SHORT sNominalPointSize;
+    LONG lMatch;
 } FONTMETRICS, *PFONTMETRICS;
 
 #define LCID_DEFAULT 0
@@ -498,20 +492,20 @@ typedef struct _FONTMETRICS {
 // Returns FONT_MATCH when the request names a font of GpiQueryFonts (by
 // lMatch, else by face name and size), FONT_DEFAULT when the default font
 // stands in, GPI_ERROR on a bad lcid.
-LONG  GpiCreateLogFont(HPS hps, PVOID pName, LONG lcid, const FATTRS *pfat);
-BOOL  GpiSetCharSet(HPS hps, LONG lcid);
-BOOL  GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
+LONG GpiCreateLogFont(HPS hps, PVOID pName, LONG lcid, const FATTRS *pfat);
+BOOL GpiSetCharSet(HPS hps, LONG lcid);
+BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
 // The display's fixed-pitch, non-symbol fonts at whole point sizes. With
 // *plReqFonts 0 returns how many there are; otherwise fills up to
 // *plReqFonts records, sets *plReqFonts to the number filled and returns how
 // many were left out.
-LONG  GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts,
-                    LONG lMetricsLength, PFONTMETRICS afmMetrics);
-HDC   GpiQueryDevice(HPS hps);
+LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts, LONG lMetricsLength,
+                   PFONTMETRICS afmMetrics);
+HDC GpiQueryDevice(HPS hps);
 
 #define CAPS_HORIZONTAL_FONT_RES 36
 #define CAPS_VERTICAL_FONT_RES   37
-BOOL  DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray);
+BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray);
 
 // ---------------------------------------------------------------------------
 // System values, pointers, text cursor, timers
@@ -523,28 +517,27 @@ BOOL  DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray);
 #define SV_CXVSCROLL  22
 #define SV_CYHSCROLL  24
 #define SV_CYTITLEBAR 30
-LONG  WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
+LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 
 #define SPTR_ARROW 1
 #define SPTR_TEXT  2
 #define SPTR_WAIT  3
 HPOINTER WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy);
-BOOL     WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
+BOOL WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
 HPOINTER WinQueryPointer(HWND hwndDesktop);
 // The pointer's position on the desktop (origin bottom left).
-BOOL     WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
+BOOL WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
 
 #define CURSOR_SOLID  0x0000
 #define CURSOR_FLASH  0x0004
 #define CURSOR_SETPOS 0x8000
 // One text cursor exists; CURSOR_SETPOS moves it without re-creating it.
-BOOL  WinCreateCursor(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, ULONG fs,
-                      const RECTL *prclClip);
-BOOL  WinShowCursor(HWND hwnd, BOOL fShow);
-BOOL  WinDestroyCursor(HWND hwnd);
+BOOL WinCreateCursor(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, ULONG fs, const RECTL *prclClip);
+BOOL WinShowCursor(HWND hwnd, BOOL fShow);
+BOOL WinDestroyCursor(HWND hwnd);
 
 ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout);
-BOOL  WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
+BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 
 // ---------------------------------------------------------------------------
 // Menus and accelerators
@@ -568,15 +561,15 @@ BOOL  WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 
 // One item of a menu resource; a pull-down carries its items in submenu.
 typedef struct _MENUITEMDEF {
-    USHORT afStyle;                  // MIS_*
-    USHORT afAttribute;              // initial MIA_*
-    USHORT id;                       // 0 for a separator
-    PCSZ   text;                     // "~" before the mnemonic, "\t" before the key text
-    const struct _MENUDEF *submenu;  // MIS_SUBMENU only
+    USHORT afStyle;                 // MIS_*
+    USHORT afAttribute;             // initial MIA_*
+    USHORT id;                      // 0 for a separator
+    PCSZ text;                      // "~" before the mnemonic, "\t" before the key text
+    const struct _MENUDEF *submenu; // MIS_SUBMENU only
 } MENUITEMDEF;
 
 typedef struct _MENUDEF {
-    ULONG              cItems;
+    ULONG cItems;
     const MENUITEMDEF *items;
 } MENUDEF;
 
@@ -596,8 +589,8 @@ typedef struct _ACCEL {
 } ACCEL;
 
 typedef struct _ACCELTABLE {
-    USHORT       cAccel;
-    USHORT       codepage;
+    USHORT cAccel;
+    USHORT codepage;
     const ACCEL *aaccel;
 } ACCELTABLE;
 
@@ -606,15 +599,15 @@ typedef struct _ACCELTABLE {
 // ---------------------------------------------------------------------------
 
 // Scroll bar.
-#define SBS_HORZ 0x0000
-#define SBS_VERT 0x0001
+#define SBS_HORZ          0x0000
+#define SBS_VERT          0x0001
 // mp1: MPFROMSHORT(slider position); mp2: MPFROM2SHORT(first, last).
-#define SBM_SETSCROLLBAR 0x01A0
-#define SBM_QUERYPOS     0x01A2
+#define SBM_SETSCROLLBAR  0x01A0
+#define SBM_QUERYPOS      0x01A2
 // Returns MRFROM2SHORT(first, last).
-#define SBM_QUERYRANGE   0x01A3
+#define SBM_QUERYRANGE    0x01A3
 // mp1: MPFROM2SHORT(visible, total).
-#define SBM_SETTHUMBSIZE 0x01A6
+#define SBM_SETTHUMBSIZE  0x01A6
 // Notification commands (high 16 bits of mp2 of WM_VSCROLL / WM_HSCROLL;
 // the low 16 bits carry the slider position).
 #define SB_LINEUP         1
@@ -640,9 +633,9 @@ typedef struct _ACCELTABLE {
 #define DT_BOTTOM   0x0800
 
 // Entry field.
-#define ES_LEFT       0x0000
-#define ES_AUTOSCROLL 0x0004
-#define ES_MARGIN     0x0008
+#define ES_LEFT         0x0000
+#define ES_AUTOSCROLL   0x0004
+#define ES_MARGIN       0x0008
 // mp1: MPFROMSHORT(limit).
 #define EM_SETTEXTLIMIT 0x0143
 #define EN_SETFOCUS     0x0001
@@ -650,11 +643,11 @@ typedef struct _ACCELTABLE {
 #define EN_CHANGE       0x0004
 
 // List box.
-#define LIT_END            (-1)
-#define LIT_SORTASCENDING  (-2)
-#define LIT_FIRST          (-1)
-#define LIT_NONE           (-1)
-#define LIT_ERROR          (-3)
+#define LIT_END           (-1)
+#define LIT_SORTASCENDING (-2)
+#define LIT_FIRST         (-1)
+#define LIT_NONE          (-1)
+#define LIT_ERROR         (-3)
 #define LM_QUERYITEMCOUNT 0x0160
 // mp1: MPFROMSHORT(index or LIT_*); mp2: MPFROMP(text). Returns the index.
 #define LM_INSERTITEM     0x0161
@@ -665,23 +658,23 @@ typedef struct _ACCELTABLE {
 // mp1: MPFROM2SHORT(index, buffer size); mp2: MPFROMP(buffer). Returns the length.
 #define LM_QUERYITEMTEXT  0x0168
 #define LM_DELETEALL      0x016E
-#define LN_SELECT 1
-#define LN_ENTER  5
+#define LN_SELECT         1
+#define LN_ENTER          5
 
 // Buttons.
-#define BS_PUSHBUTTON   0x0000
-#define BS_CHECKBOX     0x0001
-#define BS_DEFAULT      0x0400
+#define BS_PUSHBUTTON 0x0000
+#define BS_CHECKBOX   0x0001
+#define BS_DEFAULT    0x0400
 #define BM_CLICK      0x0120
 #define BM_QUERYCHECK 0x0124
 // mp1: MPFROMSHORT(check state).
 #define BM_SETCHECK   0x0125
-#define BN_CLICKED 1
+#define BN_CLICKED    1
 
 // Numeric spin button.
-#define SPBS_ALLCHARACTERS 0x0000
-#define SPBS_NUMERICONLY   0x0001
-#define SPBS_MASTER        0x0010
+#define SPBS_ALLCHARACTERS   0x0000
+#define SPBS_NUMERICONLY     0x0001
+#define SPBS_MASTER          0x0010
 // mp1: MPFROMLONG(upper); mp2: MPFROMLONG(lower).
 #define SPBM_SETLIMITS       0x0201
 // mp1: MPFROMLONG(value).
@@ -704,53 +697,53 @@ typedef struct _ACCELTABLE {
 // One control of a dialog template; positions and sizes in dialog units,
 // lower-left corner relative to the dialog.
 typedef struct _DLGITEMDEF {
-    PCSZ   pszClass;   // WC_*
-    PCSZ   pszText;
-    ULONG  flStyle;    // WS_* | class styles
-    SHORT  x, y, cx, cy;
-    USHORT id;         // 0xFFFF for a control without an id of its own
-    PCSZ   pszFont;    // "size.face" presentation parameter, or nullptr
+    PCSZ pszClass; // WC_*
+    PCSZ pszText;
+    ULONG flStyle; // WS_* | class styles
+    SHORT x, y, cx, cy;
+    USHORT id;    // 0xFFFF for a control without an id of its own
+    PCSZ pszFont; // "size.face" presentation parameter, or nullptr
 } DLGITEMDEF;
 
 #define DID_NONE 0xFFFF
 
 typedef struct _DLGTEMPLATEDEF {
-    USHORT            id;
-    PCSZ              pszTitle;
-    ULONG             flStyle;      // WS_* | FS_*
-    SHORT             x, y, cx, cy;
-    ULONG             cItems;
+    USHORT id;
+    PCSZ pszTitle;
+    ULONG flStyle; // WS_* | FS_*
+    SHORT x, y, cx, cy;
+    ULONG cItems;
     const DLGITEMDEF *items;
 } DLGTEMPLATEDEF;
 
 // Builds dialog idDlg from the resource tables, sends WM_INITDLG (mp2 =
 // pCreateParams) and runs it modally until WinDismissDlg; returns its result.
-ULONG   WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
-                  ULONG idDlg, PVOID pCreateParams);
+ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                PVOID pCreateParams);
 // The two halves of WinDlgBox: WinLoadDlg builds the dialog and sends
 // WM_INITDLG without showing it; WinProcessDlg shows it and runs it modally.
 // A dialog made by WinLoadDlg is taken down with WinDestroyWindow.
-HWND    WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
-                   ULONG idDlg, PVOID pCreateParams);
-ULONG   WinProcessDlg(HWND hwndDlg);
-BOOL    WinDismissDlg(HWND hwndDlg, ULONG usResult);
+HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                PVOID pCreateParams);
+ULONG WinProcessDlg(HWND hwndDlg);
+BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult);
 MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2);
-BOOL    WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText);
-ULONG   WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText);
+BOOL WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText);
+ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText);
 
 // Message boxes.
-#define MB_OK                0x0000
-#define MB_OKCANCEL          0x0001
-#define MB_YESNO             0x0004
-#define MB_YESNOCANCEL       0x0005
-#define MB_ICONQUESTION      0x0010
-#define MB_ICONEXCLAMATION   0x0020
-#define MB_ICONASTERISK      0x0030
-#define MB_ICONHAND          0x0040
-#define MB_APPLMODAL         0x0000
-#define MB_HELP              0x2000
-#define MB_MOVEABLE          0x4000
+#define MB_OK              0x0000
+#define MB_OKCANCEL        0x0001
+#define MB_YESNO           0x0004
+#define MB_YESNOCANCEL     0x0005
+#define MB_ICONQUESTION    0x0010
+#define MB_ICONEXCLAMATION 0x0020
+#define MB_ICONASTERISK    0x0030
+#define MB_ICONHAND        0x0040
+#define MB_APPLMODAL       0x0000
+#define MB_HELP            0x2000
+#define MB_MOVEABLE        0x4000
 
 #define MBID_OK     1
 #define MBID_CANCEL 2
@@ -759,12 +752,12 @@ ULONG   WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszTe
 #define MBID_ERROR  0xFFFF
 
 // idWindow finds the box's help in the help table (Help button, F1).
-ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
-                    ULONG idWindow, ULONG flStyle);
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
+                    ULONG flStyle);
 
 // The standard file dialog (save-as mode). Its window id is DID_FILE_DIALOG.
 #define DID_FILE_DIALOG 256
-#define CCHMAXPATH 4096
+#define CCHMAXPATH      4096
 
 #define FDS_CENTER        0x0001
 #define FDS_HELPBUTTON    0x0008
@@ -775,30 +768,30 @@ typedef PSZ APSZ[1];
 typedef APSZ *PAPSZ;
 
 typedef struct _FILEDLG {
-    ULONG  cbSize;          // sizeof(FILEDLG)
-    ULONG  fl;              // FDS_*
-    ULONG  ulUser;
-    LONG   lReturn;         // out: DID_OK or DID_CANCEL
-    LONG   lSRC;
-    PSZ    pszTitle;
-    PSZ    pszOKButton;
-    PFNWP  pfnDlgProc;
-    PSZ    pszIType;
-    PAPSZ  papszITypeList;
-    PSZ    pszIDrive;
-    PAPSZ  papszIDriveList; // drive names; none on this platform
+    ULONG cbSize; // sizeof(FILEDLG)
+    ULONG fl;     // FDS_*
+    ULONG ulUser;
+    LONG lReturn; // out: DID_OK or DID_CANCEL
+    LONG lSRC;
+    PSZ pszTitle;
+    PSZ pszOKButton;
+    PFNWP pfnDlgProc;
+    PSZ pszIType;
+    PAPSZ papszITypeList;
+    PSZ pszIDrive;
+    PAPSZ papszIDriveList; // drive names; none on this platform
     HMODULE hMod;
-    CHAR   szFullFile[CCHMAXPATH]; // in: starting full path; out: the chosen one
-    PAPSZ  papszFQFilename;
-    ULONG  ulFQFCount;
+    CHAR szFullFile[CCHMAXPATH]; // in: starting full path; out: the chosen one
+    PAPSZ papszFQFilename;
+    ULONG ulFQFCount;
     USHORT usDlgId;
-    SHORT  x;
-    SHORT  y;
-    SHORT  sEAType;
+    SHORT x;
+    SHORT y;
+    SHORT sEAType;
 } FILEDLG, *PFILEDLG;
 
 // Returns the dialog window (non-zero) when it ran; the outcome is in lReturn.
-HWND  WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild);
+HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild);
 
 // ---------------------------------------------------------------------------
 // Clipboard
@@ -807,12 +800,14 @@ HWND  WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild);
 #define CF_TEXT     1
 #define CFI_POINTER 0x0400
 
-typedef struct _CLIPFMTINFO { ULONG fsFmtInfo; } CLIPFMTINFO;
+typedef struct _CLIPFMTINFO {
+    ULONG fsFmtInfo;
+} CLIPFMTINFO;
 
-BOOL    WinOpenClipbrd(HAB hab);
-BOOL    WinCloseClipbrd(HAB hab);
+BOOL WinOpenClipbrd(HAB hab);
+BOOL WinCloseClipbrd(HAB hab);
 // TRUE when the clipboard holds data of the format.
-BOOL    WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo);
+BOOL WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo);
 // CF_TEXT: the address of NUL-terminated text, valid until the clipboard is
 // closed, or 0. Text copied in Velk comes back byte for byte; other text
 // comes as UTF-8.
@@ -821,18 +816,18 @@ LHANDLE WinQueryClipbrdData(HAB hab, ULONG fmt);
 // taken with DosAllocMem / DosAllocSharedMem. On success the clipboard owns
 // the block (it copies the text and frees the block); on failure the caller
 // still owns it.
-BOOL    WinSetClipbrdData(HAB hab, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo);
+BOOL WinSetClipbrdData(HAB hab, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo);
 
 // ---------------------------------------------------------------------------
 // Help manager
 // ---------------------------------------------------------------------------
 
-#define HM_DISPLAY_HELP    0x0222  // mp1 0, mp2 0: help for help; mp1 panel, mp2 HM_RESOURCEID: that panel
-#define HM_EXT_HELP        0x0223  // the active window's extended-help panel
+#define HM_DISPLAY_HELP    0x0222 // mp1 0, mp2 0: help for help; mp1 panel, mp2 HM_RESOURCEID: that panel
+#define HM_EXT_HELP        0x0223 // the active window's extended-help panel
 #define HM_HELP_INDEX      0x0227
 #define HM_KEYS_HELP       0x022C
-#define HM_QUERY_KEYS_HELP 0x0230  // sent to the active window: returns the keys-help panel
-#define HM_INFORM          0x0234  // sent to the active window by an inform link; mp1 its id
+#define HM_QUERY_KEYS_HELP 0x0230 // sent to the active window: returns the keys-help panel
+#define HM_INFORM          0x0234 // sent to the active window by an inform link; mp1 its id
 #define HM_RESOURCEID      0
 
 #define CMIC_HIDE_PANEL_ID 0x0000
@@ -843,32 +838,32 @@ BOOL    WinSetClipbrdData(HAB hab, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo);
 typedef USHORT HELPSUBTABLE, *PHELPSUBTABLE;
 
 typedef struct _HELPTABLE {
-    USHORT              idAppWindow;
+    USHORT idAppWindow;
     const HELPSUBTABLE *phstHelpSubTable;
-    USHORT              idExtPanel;
-} HELPTABLE, *PHELPTABLE;   // an array ended by an entry with idAppWindow 0
+    USHORT idExtPanel;
+} HELPTABLE, *PHELPTABLE; // an array ended by an entry with idAppWindow 0
 
 // A help table named by its resource id instead of its address.
 #define HELPTABLE_RESOURCE(id) ((PHELPTABLE)(std::uintptr_t)(0xFFFF0000u | (ULONG)(id)))
 
 typedef struct _HELPINIT {
-    ULONG      cb;
-    ULONG      ulReturnCode;
-    PSZ        pszTutorialName;
+    ULONG cb;
+    ULONG ulReturnCode;
+    PSZ pszTutorialName;
     PHELPTABLE phtHelpTable;
-    HMODULE    hmodHelpTableModule;
-    HMODULE    hmodAccelActionBarModule;
-    ULONG      idAccelTable;
-    ULONG      idActionBar;
-    PSZ        pszHelpWindowTitle;
-    ULONG      fShowPanelId;
-    PSZ        pszHelpLibraryName;   // found in Velk's data directory
+    HMODULE hmodHelpTableModule;
+    HMODULE hmodAccelActionBarModule;
+    ULONG idAccelTable;
+    ULONG idActionBar;
+    PSZ pszHelpWindowTitle;
+    ULONG fShowPanelId;
+    PSZ pszHelpLibraryName; // found in Velk's data directory
 } HELPINIT, *PHELPINIT;
 
-HWND  WinCreateHelpInstance(HAB hab, PHELPINIT phinitHMInitStructure);
-BOOL  WinDestroyHelpInstance(HWND hwndHelpInstance);
+HWND WinCreateHelpInstance(HAB hab, PHELPINIT phinitHMInitStructure);
+BOOL WinDestroyHelpInstance(HWND hwndHelpInstance);
 // hwnd a frame or dialog; NULLHANDLE for hwndHelpInstance ends the association.
-BOOL  WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwnd);
+BOOL WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwnd);
 
 // The panel the help table gives for window idWindow and item idItem
 // (idItem 0: the extended-help panel), 0 when there is none.
@@ -884,10 +879,10 @@ USHORT pmHelpPanelFor(const HELPTABLE *table, USHORT idWindow, USHORT idItem);
 // padded to whole bytes): where the AND mask is 0 the image shows; where it
 // is 1 the XOR mask decides between transparent (0) and inverted (1).
 typedef struct _ICONIMAGEDEF {
-    USHORT       cx, cy;
-    USHORT       xHotspot, yHotspot;
-    USHORT       cBitCount;  // 4 or 8
-    USHORT       cColours;
+    USHORT cx, cy;
+    USHORT xHotspot, yHotspot;
+    USHORT cBitCount; // 4 or 8
+    USHORT cColours;
     const ULONG *palette;
     const UCHAR *pixels;
     const UCHAR *andMask;
@@ -895,6 +890,6 @@ typedef struct _ICONIMAGEDEF {
 } ICONIMAGEDEF;
 
 typedef struct _ICONDEF {
-    ULONG               cImages;
+    ULONG cImages;
     const ICONIMAGEDEF *images;
 } ICONDEF;

@@ -22,31 +22,42 @@ class QAction;
 class QEventLoop;
 
 enum class Kind {
-    Frame, Client, ScrollBar, Static, GroupBox, Entry, ListBox, Button, CheckBox,
-    Spin, Menu, Dialog, HelpInstance
+    Frame,
+    Client,
+    ScrollBar,
+    Static,
+    GroupBox,
+    Entry,
+    ListBox,
+    Button,
+    CheckBox,
+    Spin,
+    Menu,
+    Dialog,
+    HelpInstance
 };
 
 struct Window {
-    HWND   hwnd = 0;
-    Kind   kind = Kind::Client;
-    PFNWP  proc = nullptr;        // current procedure (subclassing replaces it)
-    ULONG  classStyle = 0;
-    ULONG  style = 0;
+    HWND hwnd = 0;
+    Kind kind = Kind::Client;
+    PFNWP proc = nullptr; // current procedure (subclassing replaces it)
+    ULONG classStyle = 0;
+    ULONG style = 0;
     USHORT id = 0;
-    HWND   parent = 0;            // HWND_DESKTOP for top-level windows
-    HWND   owner = 0;
+    HWND parent = 0; // HWND_DESKTOP for top-level windows
+    HWND owner = 0;
     QWidget *widget = nullptr;
-    LONG   x = 0, y = 0, cx = 0, cy = 0;   // PM position within the parent
+    LONG x = 0, y = 0, cx = 0, cy = 0; // PM position within the parent
     std::vector<HWND> children;
 
     // Client windows: the backing image and what needs painting (Qt
     // coordinates of the image).
-    QImage  image;
+    QImage image;
     QRegion invalid;
-    bool    paintPending = false;
-    bool    inPaint = false;
-    bool    validated = false;
-    LONG    sizeCx = -1, sizeCy = -1;   // the size WM_SIZE last reported
+    bool paintPending = false;
+    bool inPaint = false;
+    bool validated = false;
+    LONG sizeCx = -1, sizeCy = -1; // the size WM_SIZE last reported
 
     // The bytes last set as the window's text and how they were shown: as
     // long as the text shown is unchanged it reads back as those bytes, so a
@@ -55,94 +66,94 @@ struct Window {
     QString textShown;
 
     // Presentation parameters.
-    bool    hasForeground = false, hasBackground = false;
-    LONG    foreground = 0, background = 0;
+    bool hasForeground = false, hasBackground = false;
+    LONG foreground = 0, background = 0;
 
     // Scroll bar state as the owner set it.
-    SHORT   sbPos = 0, sbFirst = 0, sbLast = 0;
-    bool    focusNotified = false;
+    SHORT sbPos = 0, sbFirst = 0, sbLast = 0;
+    bool focusNotified = false;
 
     // Frames.
-    HWND    client = 0, menu = 0;
+    HWND client = 0, menu = 0;
     const ACCELTABLE *accel = nullptr;
-    HWND    helpInstance = 0;
+    HWND helpInstance = 0;
 
     // Dialogs.
-    ULONG   result = DID_ERROR;
-    bool    dismissed = false;
+    ULONG result = DID_ERROR;
+    bool dismissed = false;
     QEventLoop *loop = nullptr;
-    ULONG  *resultOut = nullptr;
-    bool    wantFocus = false;
-    PVOID   createParams = nullptr;
+    ULONG *resultOut = nullptr;
+    bool wantFocus = false;
+    PVOID createParams = nullptr;
 };
 
 // Handle table (window thread; WinPostMsg looks handles up under a lock).
 Window *findWindow(HWND hwnd);
 Window *newWindow(Kind kind);
-void    forgetWindow(Window *w);
-HWND    hwndOfWidget(const QWidget *widget);   // the nearest window carrying a handle
-void    setLastError(ERRORID error);
-void    noteFocus(HWND hwnd);
-HAB     anchorBlock();
+void forgetWindow(Window *w);
+HWND hwndOfWidget(const QWidget *widget); // the nearest window carrying a handle
+void setLastError(ERRORID error);
+void noteFocus(HWND hwnd);
+HAB anchorBlock();
 
 // Coordinates: PM rectangles of a window <-> Qt rectangles.
-QRect   qtRect(const Window *w, const RECTL &r);
-RECTL   pmRect(const Window *w, const QRect &r);
-LONG    windowHeight(const Window *w);
-void    placeWidget(Window *w);                // apply x, y, cx, cy to the widget
-void    placeChildren(Window *w);
+QRect qtRect(const Window *w, const RECTL &r);
+RECTL pmRect(const Window *w, const QRect &r);
+LONG windowHeight(const Window *w);
+void placeWidget(Window *w); // apply x, y, cx, cy to the widget
+void placeChildren(Window *w);
 
 // Colours and text.
-QColor  colourOf(LONG index);
-QString decodeText(const char *bytes, LONG length);   // UTF-8, else code page 437
+QColor colourOf(LONG index);
+QString decodeText(const char *bytes, LONG length); // UTF-8, else code page 437
 QString decodeText(PCSZ text);
 std::string encodeText(const QString &text);
-QString mnemonicText(const QString &text);          // PM's "~" mnemonic mark as Qt's "&"
-QFont   fontFromNameSize(PCSZ nameSize);              // "size.face"
-QFont   defaultFixedFont();
+QString mnemonicText(const QString &text); // PM's "~" mnemonic mark as Qt's "&"
+QFont fontFromNameSize(PCSZ nameSize);     // "size.face"
+QFont defaultFixedFont();
 
 // Painting.
-void    invalidateWindow(Window *w, const QRegion &region, bool children);
-void    flushPaint(Window *w);                        // send WM_PAINT when invalid
-void    resizeBackingImage(Window *w, int cx, int cy);
+void invalidateWindow(Window *w, const QRegion &region, bool children);
+void flushPaint(Window *w); // send WM_PAINT when invalid
+void resizeBackingImage(Window *w, int cx, int cy);
 
 // Controls.
-Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, LONG y,
-                      LONG cx, LONG cy, HWND owner, ULONG id, PCSZ font);
+Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy,
+                      HWND owner, ULONG id, PCSZ font);
 MRESULT controlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-void    applyPresParams(Window *w);
-void    setControlText(Window *w, const QString &text);
+void applyPresParams(Window *w);
+void setControlText(Window *w, const QString &text);
 QString controlText(const Window *w);
 
 // Frames, menus, accelerators, keys.
-HWND    createMenuBar(Window *frame, const MENUDEF *menu);
-bool    translateAccelerator(Window *frame, int qtKey, Qt::KeyboardModifiers mods);
-void    keyToMessage(const class QKeyEvent *e, bool up, MPARAM *mp1, MPARAM *mp2);
-USHORT  modifierFlags(Qt::KeyboardModifiers mods);       // KC_SHIFT | KC_CTRL | KC_ALT
+HWND createMenuBar(Window *frame, const MENUDEF *menu);
+bool translateAccelerator(Window *frame, int qtKey, Qt::KeyboardModifiers mods);
+void keyToMessage(const class QKeyEvent *e, bool up, MPARAM *mp1, MPARAM *mp2);
+USHORT modifierFlags(Qt::KeyboardModifiers mods); // KC_SHIFT | KC_CTRL | KC_ALT
 MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-void    installKeyFilter();
+void installKeyFilter();
 
 // Dialogs and help.
-void    helpForWindow(HWND hwndTop, USHORT idItem);   // F1, Help buttons
-void    helpForMenuItem(HWND hwndFrame, USHORT idItem);
-HWND    helpInstanceFor(HWND hwndTop);
-void    helpWindowOwnerClosing(QWidget *dialog);
-HWND    activeTopWindow();                            // modal dialog or frame
-void    cursorWindowDestroyed(HWND hwnd);
-void    timersWindowDestroyed(HWND hwnd);
+void helpForWindow(HWND hwndTop, USHORT idItem); // F1, Help buttons
+void helpForMenuItem(HWND hwndFrame, USHORT idItem);
+HWND helpInstanceFor(HWND hwndTop);
+void helpWindowOwnerClosing(QWidget *dialog);
+HWND activeTopWindow(); // modal dialog or frame
+void cursorWindowDestroyed(HWND hwnd);
+void timersWindowDestroyed(HWND hwnd);
 
-extern PMTEST_DIALOGHOOK     dialogHook;
+extern PMTEST_DIALOGHOOK dialogHook;
 extern PMTEST_MESSAGEBOXHOOK messageBoxHook;
 extern PMTEST_FILEDIALOGHOOK fileDialogHook;
 
 // Client windows' widget: shows the backing image and the text cursor,
 // turns mouse and keys into messages.
 class ClientWidget : public QWidget {
-public:
+  public:
     explicit ClientWidget(HWND hwnd, QWidget *parent);
     HWND hwnd;
-    QPoint wheelRest;        // wheel turns not yet a whole notch
-protected:
+    QPoint wheelRest; // wheel turns not yet a whole notch
+  protected:
     void paintEvent(class QPaintEvent *) override;
     void resizeEvent(class QResizeEvent *) override;
     void mousePressEvent(class QMouseEvent *) override;
@@ -158,6 +169,6 @@ protected:
 
 // Custom events of the layer.
 enum {
-    PostedMessageEvent = 1001,   // QEvent::User + 1
-    PaintRequestEvent  = 1002,
+    PostedMessageEvent = 1001, // QEvent::User + 1
+    PaintRequestEvent = 1002,
 };

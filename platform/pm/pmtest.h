@@ -42,10 +42,10 @@ void pmtestDoubleClick(HWND hwnd, LONG x, LONG y);
 // The help window: the panel it shows (0 when hidden), its text, and
 // following its n-th link (0-based) as a click would.
 USHORT pmtestHelpPanel(HWND hwndHelpInstance);
-LONG   pmtestHelpText(HWND hwndHelpInstance, LONG cchMax, PSZ buffer);
-BOOL   pmtestFollowHelpLink(HWND hwndHelpInstance, ULONG n);
+LONG pmtestHelpText(HWND hwndHelpInstance, LONG cchMax, PSZ buffer);
+BOOL pmtestFollowHelpLink(HWND hwndHelpInstance, ULONG n);
 // Presses the help window's Back button; FALSE when there is nothing to go back to.
-BOOL   pmtestHelpBack(HWND hwndHelpInstance);
+BOOL pmtestHelpBack(HWND hwndHelpInstance);
 
 // The text cursor: its rectangle and window, whether it is shown.
 BOOL pmtestQueryCursor(HWND *phwnd, PRECTL prcl, BOOL *pfShown);

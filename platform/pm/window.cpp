@@ -33,10 +33,11 @@ HWND captureHwnd = 0;
 
 // The frame's widget: a main window whose close box asks the frame.
 class FrameWidget : public QMainWindow {
-public:
+  public:
     explicit FrameWidget(HWND h) : hwnd(h) {}
     HWND hwnd;
-protected:
+
+  protected:
     void closeEvent(QCloseEvent *e) override
     {
         e->ignore();
@@ -53,8 +54,7 @@ LONG screenHeight()
 QIcon iconFrom(const ICONDEF *def)
 {
     QIcon icon;
-    if (!def)
-        return icon;
+    if (!def) return icon;
     for (ULONG n = 0; n < def->cImages; ++n) {
         const ICONIMAGEDEF &img = def->images[n];
         QImage image(img.cx, img.cy, QImage::Format_ARGB32);
@@ -77,8 +77,7 @@ void destroyTree(Window *w, bool root)
     WinSendMsg(w->hwnd, WM_DESTROY, 0, 0);
     std::vector<HWND> children = w->children;
     for (HWND child : children)
-        if (Window *c = findWindow(child))
-            destroyTree(c, false);
+        if (Window *c = findWindow(child)) destroyTree(c, false);
     if (Window *parent = findWindow(w->parent)) {
         auto &list = parent->children;
         for (auto it = list.begin(); it != list.end(); ++it)
@@ -89,10 +88,8 @@ void destroyTree(Window *w, bool root)
     }
     cursorWindowDestroyed(w->hwnd);
     timersWindowDestroyed(w->hwnd);
-    if (focusHwnd == w->hwnd)
-        focusHwnd = 0;
-    if (captureHwnd == w->hwnd)
-        WinSetCapture(HWND_DESKTOP, 0);
+    if (focusHwnd == w->hwnd) focusHwnd = 0;
+    if (captureHwnd == w->hwnd) WinSetCapture(HWND_DESKTOP, 0);
     forgetWindow(w);
     if (w->widget) {
         w->widget->setProperty("pmHwnd", QVariant());
@@ -128,13 +125,12 @@ static Window *createClient(Window *parent, const WindowClass &cls, QWidget *par
     w->parent = parent ? parent->hwnd : HWND_DESKTOP;
     ClientWidget *widget = new ClientWidget(w->hwnd, parentWidget);
     w->widget = widget;
-    if (parent)
-        parent->children.push_back(w->hwnd);
+    if (parent) parent->children.push_back(w->hwnd);
     return w;
 }
 
-HWND WinCreateStdWindow(HWND, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
-                        PCSZ pszTitle, ULONG, HMODULE, ULONG idResources, PHWND phwndClient)
+HWND WinCreateStdWindow(HWND, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle, ULONG,
+                        HMODULE, ULONG idResources, PHWND phwndClient)
 {
     ULONG flags = pflCreateFlags ? *pflCreateFlags : 0;
     const WindowClass *cls = nullptr;
@@ -154,14 +150,10 @@ HWND WinCreateStdWindow(HWND, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClie
     FrameWidget *widget = new FrameWidget(frame->hwnd);
     widget->setProperty("pmHwnd", (qulonglong)frame->hwnd);
     frame->widget = widget;
-    if (pszTitle)
-        widget->setWindowTitle(decodeText(pszTitle));
-    if (flags & FCF_MENU)
-        frame->menu = createMenuBar(frame, findMenuResource(idResources));
-    if (flags & FCF_ACCELTABLE)
-        frame->accel = findAccelResource(idResources);
-    if (flags & FCF_ICON)
-        widget->setWindowIcon(iconFrom(findIconResource(idResources)));
+    if (pszTitle) widget->setWindowTitle(decodeText(pszTitle));
+    if (flags & FCF_MENU) frame->menu = createMenuBar(frame, findMenuResource(idResources));
+    if (flags & FCF_ACCELTABLE) frame->accel = findAccelResource(idResources);
+    if (flags & FCF_ICON) widget->setWindowIcon(iconFrom(findIconResource(idResources)));
 
     if (cls) {
         Window *client = createClient(frame, *cls, widget);
@@ -169,8 +161,7 @@ HWND WinCreateStdWindow(HWND, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClie
         client->owner = frame->hwnd;
         frame->client = client->hwnd;
         widget->setCentralWidget(client->widget);
-        if (phwndClient)
-            *phwndClient = client->hwnd;
+        if (phwndClient) *phwndClient = client->hwnd;
         if (WinSendMsg(client->hwnd, WM_CREATE, 0, 0)) {
             WinDestroyWindow(frame->hwnd);
             return 0;
@@ -182,14 +173,12 @@ HWND WinCreateStdWindow(HWND, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClie
         widget->resize(area.width() * 3 / 4, area.height() * 3 / 4);
         widget->move(area.x() + area.width() / 8, area.y() + area.height() / 8);
     }
-    if (flStyle & WS_VISIBLE)
-        widget->show();
+    if (flStyle & WS_VISIBLE) widget->show();
     return frame->hwnd;
 }
 
-HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x,
-                     LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
-                     PVOID, PVOID)
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID, PVOID)
 {
     Window *parent = findWindow(hwndParent);
     if (!pszClass || (!parent && hwndParent != HWND_DESKTOP && hwndParent != HWND_OBJECT)) {
@@ -204,13 +193,10 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
         w->id = (USHORT)id;
         w->owner = hwndOwner;
         w->x = x, w->y = y, w->cx = cx, w->cy = cy;
-        if (pszName)
-            w->widget->setWindowTitle(decodeText(pszName));
-        if (hwndParent == HWND_OBJECT)
-            w->widget->setAttribute(Qt::WA_DontShowOnScreen);
+        if (pszName) w->widget->setWindowTitle(decodeText(pszName));
+        if (hwndParent == HWND_OBJECT) w->widget->setAttribute(Qt::WA_DontShowOnScreen);
         placeWidget(w);
-        if (!parent)
-            w->widget->setGeometry(x, screenHeight() - y - cy, cx, cy);
+        if (!parent) w->widget->setGeometry(x, screenHeight() - y - cy, cx, cy);
         if (WinSendMsg(w->hwnd, WM_CREATE, 0, 0)) {
             WinDestroyWindow(w->hwnd);
             return 0;
@@ -221,17 +207,14 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
             setLastError(PMERR_INVALID_PARAMETER);
             return 0;
         }
-        w = createControl(parent, pszClass, pszName, flStyle, x, y, cx, cy, hwndOwner, id,
-                          nullptr);
+        w = createControl(parent, pszClass, pszName, flStyle, x, y, cx, cy, hwndOwner, id, nullptr);
         if (!w) {
             setLastError(PMERR_INVALID_PARAMETER);
             return 0;
         }
     }
-    if (hwndInsertBehind == HWND_BOTTOM)
-        w->widget->lower();
-    if ((flStyle & WS_VISIBLE) && hwndParent != HWND_OBJECT)
-        w->widget->show();
+    if (hwndInsertBehind == HWND_BOTTOM) w->widget->lower();
+    if ((flStyle & WS_VISIBLE) && hwndParent != HWND_OBJECT) w->widget->show();
     return w->hwnd;
 }
 
@@ -242,8 +225,7 @@ BOOL WinDestroyWindow(HWND hwnd)
         setLastError(PMERR_INVALID_HWND);
         return FALSE;
     }
-    if (w->loop && !w->dismissed)
-        WinDismissDlg(hwnd, DID_CANCEL);
+    if (w->loop && !w->dismissed) WinDismissDlg(hwnd, DID_CANCEL);
     destroyTree(w, true);
     return TRUE;
 }
@@ -251,8 +233,7 @@ BOOL WinDestroyWindow(HWND hwnd)
 HWND WinQueryWindow(HWND hwnd, LONG cmd)
 {
     Window *w = findWindow(hwnd);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     switch (cmd) {
     case QW_PARENT: return w->parent;
     case QW_OWNER: return w->owner;
@@ -263,12 +244,10 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd)
 HWND WinWindowFromID(HWND hwndParent, ULONG id)
 {
     Window *w = findWindow(hwndParent);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     for (HWND child : w->children)
         if (Window *c = findWindow(child))
-            if (c->id == id)
-                return child;
+            if (c->id == id) return child;
     return 0;
 }
 
@@ -278,13 +257,15 @@ ULONG WinQueryWindowUShort(HWND hwnd, LONG index)
     return (w && index == QWS_ID) ? w->id : 0;
 }
 
-BOOL WinIsWindow(HAB, HWND hwnd) { return findWindow(hwnd) != nullptr; }
+BOOL WinIsWindow(HAB, HWND hwnd)
+{
+    return findWindow(hwnd) != nullptr;
+}
 
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp)
 {
     Window *w = findWindow(hwnd);
-    if (!w || !pfnwp)
-        return nullptr;
+    if (!w || !pfnwp) return nullptr;
     PFNWP old = w->proc;
     w->proc = pfnwp;
     return old;
@@ -293,29 +274,23 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp)
 // ---------------------------------------------------------------------------
 // Positions
 
-BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
-                     ULONG fl)
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
 {
     Window *w = findWindow(hwnd);
-    if (!w || !w->widget)
-        return FALSE;
+    if (!w || !w->widget) return FALSE;
     QWidget *widget = w->widget;
     if (widget->isWindow()) {
         QRect g = widget->geometry();
-        if (fl & SWP_SIZE)
-            g.setSize(QSize(cx, cy));
+        if (fl & SWP_SIZE) g.setSize(QSize(cx, cy));
         if (fl & SWP_MOVE)
             g.moveTo(x, screenHeight() - y - g.height());
         else if (fl & SWP_SIZE)
             g.moveTop(widget->geometry().bottom() + 1 - g.height());
         widget->setGeometry(g);
     } else {
-        if (fl & SWP_MOVE)
-            w->x = x, w->y = y;
-        if (fl & SWP_SIZE)
-            w->cx = cx, w->cy = cy;
-        if (fl & (SWP_MOVE | SWP_SIZE))
-            placeWidget(w);
+        if (fl & SWP_MOVE) w->x = x, w->y = y;
+        if (fl & SWP_SIZE) w->cx = cx, w->cy = cy;
+        if (fl & (SWP_MOVE | SWP_SIZE)) placeWidget(w);
     }
     if (fl & SWP_ZORDER) {
         if (hwndInsertBehind == HWND_BOTTOM)
@@ -323,20 +298,16 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
         else if (hwndInsertBehind == HWND_TOP)
             widget->raise();
     }
-    if (fl & SWP_SHOW)
-        widget->show();
-    if (fl & SWP_HIDE)
-        widget->hide();
-    if (fl & SWP_ACTIVATE)
-        widget->activateWindow();
+    if (fl & SWP_SHOW) widget->show();
+    if (fl & SWP_HIDE) widget->hide();
+    if (fl & SWP_ACTIVATE) widget->activateWindow();
     return TRUE;
 }
 
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp)
 {
     Window *w = findWindow(hwnd);
-    if (!w || !w->widget || !pswp)
-        return FALSE;
+    if (!w || !w->widget || !pswp) return FALSE;
     std::memset(pswp, 0, sizeof *pswp);
     QWidget *widget = w->widget;
     pswp->hwnd = hwnd;
@@ -354,16 +325,14 @@ BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp)
         pswp->x = p.x();
         pswp->y = ph - (p.y() + widget->height());
     }
-    if (widget->isVisible())
-        pswp->fl |= SWP_SHOW;
+    if (widget->isVisible()) pswp->fl |= SWP_SHOW;
     return TRUE;
 }
 
 BOOL WinQueryWindowRect(HWND hwnd, PRECTL prcl)
 {
     Window *w = findWindow(hwnd);
-    if (!w || !w->widget || !prcl)
-        return FALSE;
+    if (!w || !w->widget || !prcl) return FALSE;
     prcl->xLeft = prcl->yBottom = 0;
     prcl->xRight = w->widget->width();
     prcl->yTop = w->widget->height();
@@ -376,8 +345,7 @@ BOOL WinQueryWindowRect(HWND hwnd, PRECTL prcl)
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText)
 {
     Window *w = findWindow(hwnd);
-    if (!w || !w->widget)
-        return FALSE;
+    if (!w || !w->widget) return FALSE;
     QString text = decodeText(pszText);
     if (w->kind == Kind::Frame || w->kind == Kind::Dialog || w->kind == Kind::Client)
         w->widget->setWindowTitle(text);
@@ -391,22 +359,20 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText)
 static std::string windowTextBytes(const Window *w)
 {
     QString shown = (w->kind == Kind::Frame || w->kind == Kind::Dialog || w->kind == Kind::Client)
-                        ? w->widget->windowTitle() : controlText(w);
+                        ? w->widget->windowTitle()
+                        : controlText(w);
     return shown == w->textShown ? w->textBytes : encodeText(shown);
 }
 
 LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR pchBuffer)
 {
     Window *w = findWindow(hwnd);
-    if (!pchBuffer || cchBufferMax <= 0)
-        return 0;
+    if (!pchBuffer || cchBufferMax <= 0) return 0;
     pchBuffer[0] = 0;
-    if (!w || !w->widget)
-        return 0;
+    if (!w || !w->widget) return 0;
     std::string text = windowTextBytes(w);
     LONG n = (LONG)text.size();
-    if (n > cchBufferMax - 1)
-        n = cchBufferMax - 1;
+    if (n > cchBufferMax - 1) n = cchBufferMax - 1;
     std::memcpy(pchBuffer, text.data(), n);
     pchBuffer[n] = 0;
     return n;
@@ -421,23 +387,23 @@ LONG WinQueryWindowTextLength(HWND hwnd)
 // ---------------------------------------------------------------------------
 // Focus and capture
 
-void noteFocus(HWND hwnd) { focusHwnd = hwnd; }
+void noteFocus(HWND hwnd)
+{
+    focusHwnd = hwnd;
+}
 
 BOOL WinSetFocus(HWND, HWND hwndNewFocus)
 {
     Window *w = findWindow(hwndNewFocus);
-    if (!w || !w->widget)
-        return FALSE;
+    if (!w || !w->widget) return FALSE;
     QWidget *target = w->widget->focusProxy() ? w->widget->focusProxy() : w->widget;
-    if (target->window() && target->window()->isVisible())
-        target->window()->activateWindow();
+    if (target->window() && target->window()->isVisible()) target->window()->activateWindow();
     target->setFocus(Qt::OtherFocusReason);
     if (focusHwnd != hwndNewFocus) {
         focusHwnd = hwndNewFocus;
         if (w->kind == Kind::Entry && !w->focusNotified) {
             w->focusNotified = true;
-            WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(w->id, EN_SETFOCUS),
-                       MPFROMHWND(w->hwnd));
+            WinSendMsg(w->owner, WM_CONTROL, MPFROM2SHORT(w->id, EN_SETFOCUS), MPFROMHWND(w->hwnd));
         }
     }
     return TRUE;
@@ -446,24 +412,19 @@ BOOL WinSetFocus(HWND, HWND hwndNewFocus)
 HWND WinQueryFocus(HWND)
 {
     if (QWidget *f = QApplication::focusWidget())
-        if (HWND h = hwndOfWidget(f))
-            return h;
+        if (HWND h = hwndOfWidget(f)) return h;
     return findWindow(focusHwnd) ? focusHwnd : 0;
 }
 
 BOOL WinSetCapture(HWND, HWND hwnd)
 {
     if (Window *old = findWindow(captureHwnd))
-        if (old->widget)
-            old->widget->releaseMouse();
+        if (old->widget) old->widget->releaseMouse();
     captureHwnd = 0;
-    if (!hwnd)
-        return TRUE;
+    if (!hwnd) return TRUE;
     Window *w = findWindow(hwnd);
-    if (!w || !w->widget)
-        return FALSE;
-    if (w->widget->isVisible())
-        w->widget->grabMouse();
+    if (!w || !w->widget) return FALSE;
+    if (w->widget->isVisible()) w->widget->grabMouse();
     captureHwnd = hwnd;
     return TRUE;
 }
@@ -490,8 +451,7 @@ void paintCursorOverlay(QPainter &painter, HWND hwnd, int height);
 void ClientWidget::paintEvent(QPaintEvent *)
 {
     Window *w = clientOf(hwnd);
-    if (!w)
-        return;
+    if (!w) return;
     QPainter painter(this);
     painter.drawImage(0, 0, w->image);
     paintCursorOverlay(painter, hwnd, height());
@@ -500,10 +460,8 @@ void ClientWidget::paintEvent(QPaintEvent *)
 void ClientWidget::resizeEvent(QResizeEvent *)
 {
     Window *w = clientOf(hwnd);
-    if (!w)
-        return;
-    if (w->sizeCx == width() && w->sizeCy == height())
-        return;
+    if (!w) return;
+    if (w->sizeCx == width() && w->sizeCy == height()) return;
     int oldCx = w->sizeCx < 0 ? 0 : w->sizeCx, oldCy = w->sizeCy < 0 ? 0 : w->sizeCy;
     w->sizeCx = width();
     w->sizeCy = height();
@@ -546,24 +504,21 @@ void ClientWidget::mouseDoubleClickEvent(QMouseEvent *e)
 
 void ClientWidget::mouseMoveEvent(QMouseEvent *e)
 {
-    WinSendMsg(hwnd, WM_MOUSEMOVE, mousePosition(this, e),
-               MPFROM2SHORT(0, modifierFlags(e->modifiers())));
+    WinSendMsg(hwnd, WM_MOUSEMOVE, mousePosition(this, e), MPFROM2SHORT(0, modifierFlags(e->modifiers())));
 }
 
 void ClientWidget::keyPressEvent(QKeyEvent *e)
 {
     MPARAM mp1, mp2;
     keyToMessage(e, false, &mp1, &mp2);
-    if (!WinSendMsg(hwnd, WM_CHAR, mp1, mp2))
-        e->ignore();
+    if (!WinSendMsg(hwnd, WM_CHAR, mp1, mp2)) e->ignore();
 }
 
 void ClientWidget::keyReleaseEvent(QKeyEvent *e)
 {
     MPARAM mp1, mp2;
     keyToMessage(e, true, &mp1, &mp2);
-    if (!WinSendMsg(hwnd, WM_CHAR, mp1, mp2))
-        e->ignore();
+    if (!WinSendMsg(hwnd, WM_CHAR, mp1, mp2)) e->ignore();
 }
 
 // The mouse wheel scrolls as the scroll bars' arrows do: each notch sends
@@ -611,17 +566,14 @@ bool ClientWidget::event(QEvent *e)
 HWND activeTopWindow()
 {
     if (QWidget *modal = QApplication::activeModalWidget())
-        if (HWND h = hwndOfWidget(modal))
-            return h;
+        if (HWND h = hwndOfWidget(modal)) return h;
     if (QWidget *active = QApplication::activeWindow())
         if (HWND h = hwndOfWidget(active))
-            if (Window *w = findWindow(h); w && (w->kind == Kind::Frame || w->kind == Kind::Dialog))
-                return h;
+            if (Window *w = findWindow(h); w && (w->kind == Kind::Frame || w->kind == Kind::Dialog)) return h;
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible())
             if (HWND h = hwndOfWidget(top))
-                if (Window *w = findWindow(h); w && w->kind == Kind::Frame)
-                    return h;
+                if (Window *w = findWindow(h); w && w->kind == Kind::Frame) return h;
     return 0;
 }
 
@@ -652,8 +604,7 @@ static QWidget *clickTarget(Window *w, QPoint *local)
 static void clickAt(HWND hwnd, LONG x, LONG y, int clicks)
 {
     Window *w = findWindow(hwnd);
-    if (!w || !w->widget)
-        return;
+    if (!w || !w->widget) return;
     QPoint local(x, w->widget->height() - 1 - y);
     QWidget *target = clickTarget(w, &local);
     for (int click = 0; click < clicks; ++click) {

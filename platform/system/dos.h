@@ -66,20 +66,20 @@ typedef PVOID *PPVOID;
 #define OPEN_ACTION_CREATE_IF_NEW     0x0010
 
 // DosOpen openMode: access, sharing and flags.
-#define OPEN_ACCESS_READONLY   0x0000
-#define OPEN_ACCESS_WRITEONLY  0x0001
-#define OPEN_ACCESS_READWRITE  0x0002
+#define OPEN_ACCESS_READONLY     0x0000
+#define OPEN_ACCESS_WRITEONLY    0x0001
+#define OPEN_ACCESS_READWRITE    0x0002
 #define OPEN_SHARE_DENYREADWRITE 0x0010
-#define OPEN_SHARE_DENYWRITE   0x0020
-#define OPEN_SHARE_DENYREAD    0x0030
-#define OPEN_SHARE_DENYNONE    0x0040
-#define OPEN_FLAGS_SEQUENTIAL  0x0100
-#define OPEN_FLAGS_NOINHERIT   0x0080
+#define OPEN_SHARE_DENYWRITE     0x0020
+#define OPEN_SHARE_DENYREAD      0x0030
+#define OPEN_SHARE_DENYNONE      0x0040
+#define OPEN_FLAGS_SEQUENTIAL    0x0100
+#define OPEN_FLAGS_NOINHERIT     0x0080
 #define OPEN_FLAGS_WRITE_THROUGH 0x4000
 
 // DosOpen *action on success.
-#define FILE_EXISTED  1
-#define FILE_CREATED  2
+#define FILE_EXISTED   1
+#define FILE_CREATED   2
 #define FILE_TRUNCATED 3
 
 // Information levels.
@@ -88,27 +88,27 @@ typedef PVOID *PPVOID;
 
 // A date and a time in the packed form of file information records.
 typedef struct {
-  USHORT day : 5;     // 1..31
-  USHORT month : 4;   // 1..12
-  USHORT year : 7;    // years since 1980
+    USHORT day : 5;   // 1..31
+    USHORT month : 4; // 1..12
+    USHORT year : 7;  // years since 1980
 } FDATE;
 typedef struct {
-  USHORT twosecs : 5; // seconds / 2
-  USHORT minutes : 6;
-  USHORT hours : 5;
+    USHORT twosecs : 5; // seconds / 2
+    USHORT minutes : 6;
+    USHORT hours : 5;
 } FTIME;
 
 // Standard file information: 24 bytes.
 typedef struct {
-  FDATE fdateCreation;
-  FTIME ftimeCreation;
-  FDATE fdateLastAccess;
-  FTIME ftimeLastAccess;
-  FDATE fdateLastWrite;
-  FTIME ftimeLastWrite;
-  ULONG cbFile;      // size in bytes; 0xFFFFFFFF for 4 GiB and more
-  ULONG cbFileAlloc; // bytes allocated, likewise capped
-  ULONG attrFile;    // FILE_ attributes
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    ULONG cbFile;      // size in bytes; 0xFFFFFFFF for 4 GiB and more
+    ULONG cbFileAlloc; // bytes allocated, likewise capped
+    ULONG attrFile;    // FILE_ attributes
 } FILESTATUS3;
 typedef FILESTATUS3 *PFILESTATUS3;
 
@@ -116,22 +116,22 @@ typedef FILESTATUS3 *PFILESTATUS3;
 
 // One entry of a directory search.
 typedef struct {
-  ULONG oNextEntryOffset; // bytes to the next entry in the buffer, 0 at the last
-  FDATE fdateCreation;
-  FTIME ftimeCreation;
-  FDATE fdateLastAccess;
-  FTIME ftimeLastAccess;
-  FDATE fdateLastWrite;
-  FTIME ftimeLastWrite;
-  ULONG cbFile;
-  ULONG cbFileAlloc;
-  ULONG attrFile;
-  UCHAR cchName;          // length of achName without its NUL
-  CHAR achName[CCHMAXPATHCOMP];
+    ULONG oNextEntryOffset; // bytes to the next entry in the buffer, 0 at the last
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    ULONG cbFile;
+    ULONG cbFileAlloc;
+    ULONG attrFile;
+    UCHAR cchName; // length of achName without its NUL
+    CHAR achName[CCHMAXPATHCOMP];
 } FILEFINDBUF3;
 typedef FILEFINDBUF3 *PFILEFINDBUF3;
 
-#define HDIR_CREATE ((HDIR)-1)  // DosFindFirst: make a new search handle
+#define HDIR_CREATE ((HDIR)-1) // DosFindFirst: make a new search handle
 
 // Opens `name`. Only regular files are opened (ERROR_NOT_REGULAR_FILE for
 // anything else, checked without blocking); reading takes a shared flock,
@@ -139,8 +139,8 @@ typedef FILEFINDBUF3 *PFILEFINDBUF3;
 // by someone else gives ERROR_SHARING_VIOLATION. REPLACE_IF_EXISTS empties
 // the file only once the lock is held. `initialSize`, `attribute` and `eaop`
 // are accepted for the callers' sake: new files get mode 0666 less umask.
-APIRET DosOpen(PCSZ name, PHFILE file, PULONG action, ULONG initialSize, ULONG attribute,
-               ULONG openFlags, ULONG openMode, PVOID eaop);
+APIRET DosOpen(PCSZ name, PHFILE file, PULONG action, ULONG initialSize, ULONG attribute, ULONG openFlags,
+               ULONG openMode, PVOID eaop);
 // Reads up to `count` bytes; *actual is what was read (less only at the end
 // of the file). Interrupted and short reads are continued.
 APIRET DosRead(HFILE file, PVOID buffer, ULONG count, PULONG actual);
@@ -166,8 +166,8 @@ APIRET DosQueryPathInfo(PCSZ name, ULONG level, PVOID info, ULONG size);
 // FILE_HIDDEN, except ".." which is always found below the root. *count in:
 // entries wanted (at least 1), out: entries stored. ERROR_NO_MORE_FILES when
 // nothing (more) matches; the handle must still be closed.
-APIRET DosFindFirst(PCSZ pattern, PHDIR dir, ULONG attribute, PVOID buffer, ULONG size,
-                    PULONG count, ULONG level);
+APIRET DosFindFirst(PCSZ pattern, PHDIR dir, ULONG attribute, PVOID buffer, ULONG size, PULONG count,
+                    ULONG level);
 APIRET DosFindNext(HDIR dir, PVOID buffer, ULONG size, PULONG count);
 APIRET DosFindClose(HDIR dir);
 
@@ -217,8 +217,8 @@ APIRET DosSubFreeMem(PVOID base, PVOID block, ULONG size);
 APIRET DosSubUnsetMem(PVOID base);
 
 // ---------------------------------------------------------------- semaphores
-#define DC_SEM_SHARED       0x0001
-#define SEM_INDEFINITE_WAIT ((ULONG)-1)
+#define DC_SEM_SHARED        0x0001
+#define SEM_INDEFINITE_WAIT  ((ULONG)-1)
 #define SEM_IMMEDIATE_RETURN 0
 
 // An event semaphore: a mutex, a condition variable and a posted flag.
@@ -234,19 +234,18 @@ APIRET DosCloseEventSem(HEV event);
 
 // ---------------------------------------------------------------- threads
 typedef void (*PFNTHREAD)(ULONG);
-#define CREATE_READY     0
-#define STACK_SPARSE     2
-#define STACK_COMMITTED  0
-#define DCWW_WAIT   0
-#define DCWW_NOWAIT 1
-#define EXIT_THREAD  0
-#define EXIT_PROCESS 1
+#define CREATE_READY    0
+#define STACK_SPARSE    2
+#define STACK_COMMITTED 0
+#define DCWW_WAIT       0
+#define DCWW_NOWAIT     1
+#define EXIT_THREAD     0
+#define EXIT_PROCESS    1
 
 // Starts `function(parameter)` on a new thread. The stack gets at least
 // `stackSize` bytes and never less than 1 MiB (the platform's own calls and
 // the sanitizers need room). The thread runs until its function returns.
-APIRET DosCreateThread(PTID tid, PFNTHREAD function, ULONG parameter, ULONG flags,
-                       ULONG stackSize);
+APIRET DosCreateThread(PTID tid, PFNTHREAD function, ULONG parameter, ULONG flags, ULONG stackSize);
 // Waits for the thread *tid to end (DCWW_WAIT), or tells whether it has
 // (DCWW_NOWAIT: ERROR_TIMEOUT while it runs). A thread can be waited for once.
 APIRET DosWaitThread(PTID tid, ULONG option);

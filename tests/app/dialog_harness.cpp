@@ -2,7 +2,6 @@
 
 #include "resources/ids.h"
 
-
 std::map<ULONG, DialogScript> dialogScripts;
 std::vector<ULONG> dialogsOpened;
 static bool stillOpen(HWND dialog);
@@ -24,7 +23,10 @@ static void hook(HWND dialog, ULONG id)
     cancelDialog(dialog);
 }
 
-void installDialogHook() { pmtestSetDialogHook(hook); }
+void installDialogHook()
+{
+    pmtestSetDialogHook(hook);
+}
 
 ULONG runDialog(PFNWP proc, ULONG id)
 {
@@ -44,8 +46,7 @@ std::vector<std::string> listItems(HWND dialog, ULONG id)
     SHORT count = (SHORT)SHORT1FROMMR(WinSendDlgItemMsg(dialog, id, LM_QUERYITEMCOUNT, 0, 0));
     for (SHORT i = 0; i < count; i++) {
         char text[4096] = "";
-        WinSendDlgItemMsg(dialog, id, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text),
-                          MPFROMP(text));
+        WinSendDlgItemMsg(dialog, id, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text), MPFROMP(text));
         items.push_back(text);
     }
     return items;
@@ -65,8 +66,7 @@ bool selectItem(HWND dialog, ULONG id, const std::string &item)
 
 void enterItem(HWND dialog, ULONG id)
 {
-    WinSendMsg(dialog, WM_CONTROL, MPFROM2SHORT(id, LN_ENTER),
-               MPFROMHWND(WinWindowFromID(dialog, id)));
+    WinSendMsg(dialog, WM_CONTROL, MPFROM2SHORT(id, LN_ENTER), MPFROMHWND(WinWindowFromID(dialog, id)));
 }
 
 void pressKeyIn(HWND dialog, ULONG id, USHORT vk)

@@ -22,16 +22,24 @@ void resetFakeServices()
 {
     problems.clear();
     buffersLeft = -1;
-    for (auto &entry : taken)
-        std::free(entry.first);
+    for (auto &entry : taken) std::free(entry.first);
     taken.clear();
     wrongSizes = 0;
 }
 
-size_t buffersOutstanding() { return taken.size(); }
-size_t badFrees() { return wrongSizes; }
+size_t buffersOutstanding()
+{
+    return taken.size();
+}
+size_t badFrees()
+{
+    return wrongSizes;
+}
 
-void showProblem(PCSZ text) { problems.push_back(text); }
+void showProblem(PCSZ text)
+{
+    problems.push_back(text);
+}
 
 PSZ getPathBuffer(ULONG size)
 {
@@ -41,8 +49,7 @@ PSZ getPathBuffer(ULONG size)
         showProblem(text);
         return nullptr;
     }
-    if (buffersLeft > 0)
-        buffersLeft--;
+    if (buffersLeft > 0) buffersLeft--;
     void *block = std::malloc(size);
     taken[block] = size;
     return (PSZ)block;

@@ -35,10 +35,7 @@ struct TempTree {
     {
         std::ofstream(path(relative)) << text;
     }
-    void dir(const std::string &relative) const
-    {
-        std::filesystem::create_directories(path(relative));
-    }
+    void dir(const std::string &relative) const { std::filesystem::create_directories(path(relative)); }
 };
 
 // Changes the current directory for the life of the object.
@@ -48,12 +45,10 @@ struct InDirectory {
     {
         char here[4096];
         previous = getcwd(here, sizeof here) ? here : "/";
-        if (chdir(where.c_str()) != 0)
-            std::abort();
+        if (chdir(where.c_str()) != 0) std::abort();
     }
     ~InDirectory()
     {
-        if (chdir(previous.c_str()) != 0)
-            std::abort();
+        if (chdir(previous.c_str()) != 0) std::abort();
     }
 };

@@ -37,25 +37,21 @@ std::string output(const std::string &command)
 {
     std::string text;
     FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return text;
+    if (!pipe) return text;
     char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        text += buffer;
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
     pclose(pipe);
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
+    while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
 
 // An X server of this test's own, on the display it picked itself.
 class PrivateDisplay {
-public:
+  public:
     PrivateDisplay()
     {
         int fds[2];
-        if (pipe(fds) != 0)
-            return;
+        if (pipe(fds) != 0) return;
         pid = fork();
         if (pid == 0) {
             close(fds[0]);
@@ -63,19 +59,17 @@ public:
             dup2(devnull, 1);
             dup2(devnull, 2);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", (char *)nullptr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", (char *)nullptr);
             _exit(127);
         }
         close(fds[1]);
         std::string number;
         pollfd wait = {fds[0], POLLIN, 0};
         char c;
-        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
-        if (!number.empty())
-            name = ":" + number;
+        if (!number.empty()) name = ":" + number;
     }
     ~PrivateDisplay()
     {
@@ -89,7 +83,7 @@ public:
 };
 
 class EndToEnd : public ::testing::Test {
-protected:
+  protected:
     TempTree tree;
     TempTree config;
     PrivateDisplay display;
@@ -97,8 +91,7 @@ protected:
 
     void SetUp() override
     {
-        if (!onPath("xdotool"))
-            GTEST_SKIP() << "xdotool is not installed";
+        if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
         ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
         setenv("DISPLAY", display.name.c_str(), 1);
         tree.file("a.txt", "alpha\nbeta\ngamma\n");
@@ -115,8 +108,7 @@ protected:
     {
         velk = fork();
         if (velk == 0) {
-            if (chdir(tree.root.c_str()) != 0)
-                _exit(126);
+            if (chdir(tree.root.c_str()) != 0) _exit(126);
             setenv("XDG_CONFIG_HOME", config.root.c_str(), 1);
             setenv("QT_QPA_PLATFORM", "xcb", 1);
             setenv("XDG_RUNTIME_DIR", config.root.c_str(), 1); // mkdtemp made it 0700
@@ -126,8 +118,7 @@ protected:
             dup2(out, 2);
             std::vector<char *> argv;
             argv.push_back((char *)VELK_BINARY);
-            for (const std::string &arg : args)
-                argv.push_back((char *)arg.c_str());
+            for (const std::string &arg : args) argv.push_back((char *)arg.c_str());
             argv.push_back(nullptr);
             execv(VELK_BINARY, argv.data());
             _exit(127);
@@ -143,10 +134,8 @@ protected:
         auto until = std::chrono::steady_clock::now() + PATIENCE;
         while (std::chrono::steady_clock::now() < until) {
             std::string found = windows(pattern);
-            if (!found.empty())
-                return found.substr(0, found.find('\n'));
-            if (exited())
-                return "";
+            if (!found.empty()) return found.substr(0, found.find('\n'));
+            if (exited()) return "";
             std::this_thread::sleep_for(100ms);
         }
         return "";
@@ -155,8 +144,7 @@ protected:
     {
         auto until = std::chrono::steady_clock::now() + PATIENCE;
         while (std::chrono::steady_clock::now() < until) {
-            if (windows(pattern).empty())
-                return true;
+            if (windows(pattern).empty()) return true;
             std::this_thread::sleep_for(100ms);
         }
         return false;
@@ -171,8 +159,7 @@ protected:
     int status = -1;
     bool exited()
     {
-        if (status >= 0)
-            return true;
+        if (status >= 0) return true;
         int raw;
         if (waitpid(velk, &raw, WNOHANG) == velk) {
             status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
@@ -185,8 +172,7 @@ protected:
     int exitStatus()
     {
         auto until = std::chrono::steady_clock::now() + PATIENCE;
-        while (!exited() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(100ms);
+        while (!exited() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(100ms);
         return status;
     }
     std::string log() { return output("cat '" + config.path("velk.log") + "'"); }

@@ -15,7 +15,7 @@
 namespace {
 
 class FileNames : public ::testing::Test {
-protected:
+  protected:
     TempTree tree;
     ULONG savedMaxPath = maxPathLength;
     PSZ nameA = nullptr, nameB = nullptr;
@@ -61,15 +61,14 @@ protected:
     USHORT decide(std::vector<std::string> args)
     {
         std::vector<char *> argv;
-        for (auto &arg : args)
-            argv.push_back(arg.data());
+        for (auto &arg : args) argv.push_back(arg.data());
         return decideStartNames((int)argv.size(), argv.data(), nameA, nameB);
     }
 };
 
 struct ResolveCase {
-    const char *name;     // as typed, relative to the tree
-    bool absolute;        // the tree's root goes in front
+    const char *name; // as typed, relative to the tree
+    bool absolute;    // the tree's root goes in front
     USHORT result;
     const char *expected; // relative to the tree; "/" alone for the root
 };
@@ -215,8 +214,7 @@ TEST_F(FileNames, TooLongNamesAreRefused)
     // Cut short between characters, not inside one.
     resetFakeServices();
     std::string wide;
-    while (wide.size() < 5000)
-        wide += "\xc3\xbc"; // "ü"
+    while (wide.size() < 5000) wide += "\xc3\xbc"; // "ü"
     EXPECT_EQ(decide({wide, "b.txt"}), START_ASK);
     ASSERT_EQ(problems.size(), 1u);
     std::string shown = problems[0].substr(0, problems[0].size() - 3);
@@ -249,8 +247,11 @@ TEST_F(FileNames, StartDecision)
         {{"missing", "b.txt"}, START_ASK, "/", "/b.txt", 1},
         {{"missing", "gone"}, START_ASK, "/", "/", 2},
         {{"a.txt", "b.txt", "ignored", "also ignored"}, START_NOW, "/a.txt", "/b.txt", 0},
-        {{"with space.txt", "\xc3\xbcn\xc3\xaf.txt"}, START_NOW, "/with space.txt",
-         "/\xc3\xbcn\xc3\xaf.txt", 0},
+        {{"with space.txt", "\xc3\xbcn\xc3\xaf.txt"},
+         START_NOW,
+         "/with space.txt",
+         "/\xc3\xbcn\xc3\xaf.txt",
+         0},
     };
     InDirectory here(tree.root);
     for (const DecideCase &c : cases) {

@@ -39,13 +39,12 @@ bool contains(const Items &items, const std::string &item)
 // test run as root, the thread gives up the capabilities that override
 // directory permissions while the dialog reads, and takes them back after.
 class WithoutDacOverride {
-public:
+  public:
     WithoutDacOverride()
     {
         header.version = _LINUX_CAPABILITY_VERSION_3;
         header.pid = 0;
-        if (syscall(SYS_capget, &header, saved) != 0)
-            return;
+        if (syscall(SYS_capget, &header, saved) != 0) return;
         __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
         const __u32 mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
         if (!(reduced[0].effective & mask)) {
@@ -58,19 +57,18 @@ public:
     }
     ~WithoutDacOverride()
     {
-        if (dropped)
-            syscall(SYS_capset, &header, saved);
+        if (dropped) syscall(SYS_capset, &header, saved);
     }
     bool active = false;
 
-private:
+  private:
     __user_cap_header_struct header{};
     __user_cap_data_struct saved[2]{};
     bool dropped = false;
 };
 
 class OpenFiles : public ::testing::Test {
-protected:
+  protected:
     TempTree tree;
     ULONG savedMaxPath = maxPathLength;
 
@@ -137,8 +135,7 @@ TEST_F(OpenFiles, OpensOnBothNames)
         for (const char *name : {"a.txt", "b.txt", "with space.txt", UMLAUT})
             EXPECT_TRUE(contains(files, name)) << name;
         EXPECT_TRUE(std::is_sorted(files.begin(), files.begin() + 3));
-        EXPECT_EQ(listItems(dlg, IDC_OPEN_DIRS_A),
-                  (Items{"..", "dir with space", "locked", "sub"}));
+        EXPECT_EQ(listItems(dlg, IDC_OPEN_DIRS_A), (Items{"..", "dir with space", "locked", "sub"}));
 
         // A directory name: empty entry field, the directory itself listed.
         EXPECT_EQ(controlText(dlg, IDC_OPEN_ENTRY_B), "");
@@ -175,10 +172,8 @@ TEST_F(OpenFiles, UnreadableOrVanishedDirectoryShowsEmptyLists)
     WithoutDacOverride unprivileged;
     // access() would answer for the real user id, so ask opendir itself.
     DIR *probe = opendir(tree.path("locked").c_str());
-    if (probe)
-        closedir(probe);
-    if (!unprivileged.active || probe)
-        GTEST_SKIP() << "cannot make a directory unreadable for this process";
+    if (probe) closedir(probe);
+    if (!unprivileged.active || probe) GTEST_SKIP() << "cannot make a directory unreadable for this process";
     names(tree.path("locked/inside.txt"), tree.path("gone/x.txt"));
     run([&](HWND dlg) {
         EXPECT_EQ(controlText(dlg, IDC_OPEN_ENTRY_A), "inside.txt");
@@ -241,10 +236,10 @@ TEST_F(OpenFiles, ParentOfATopLevelDirectoryIsTheRoot)
 }
 
 struct OpenCase {
-    const char *entryA;     // typed into File A's entry field
+    const char *entryA; // typed into File A's entry field
     const char *entryB;
     bool accepted;
-    const char *nameA;      // relative to the tree, or absolute when starting with '/'
+    const char *nameA; // relative to the tree, or absolute when starting with '/'
     const char *nameB;
 };
 
@@ -265,8 +260,7 @@ TEST_F(OpenFiles, OpenBuildsBothNames)
     for (const OpenCase &c : cases) {
         auto expand = [&](const char *text) {
             std::string s = text;
-            if (s.rfind("<root>", 0) == 0)
-                s.replace(0, 6, tree.root);
+            if (s.rfind("<root>", 0) == 0) s.replace(0, 6, tree.root);
             return s;
         };
         std::string label = std::string(c.entryA) + " | " + c.entryB;
@@ -275,8 +269,7 @@ TEST_F(OpenFiles, OpenBuildsBothNames)
             WinSetDlgItemText(dlg, IDC_OPEN_ENTRY_A, expand(c.entryA).c_str());
             WinSetDlgItemText(dlg, IDC_OPEN_ENTRY_B, expand(c.entryB).c_str());
             WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_ACCEPT), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
-            if (!c.accepted)
-                cancelDialog(dlg);
+            if (!c.accepted) cancelDialog(dlg);
         });
         EXPECT_EQ(result, c.accepted ? 1u : 0u) << label;
         if (c.accepted) {
@@ -319,8 +312,7 @@ TEST_F(OpenFiles, EnterInAnEntryFieldOpens)
         names(tree.path("a.txt"), tree.path("sub/"));
         ULONG result = run([&](HWND dlg) {
             pressKeyIn(dlg, c.field, c.key);
-            if (!c.opens)
-                cancelDialog(dlg);
+            if (!c.opens) cancelDialog(dlg);
         });
         EXPECT_EQ(result, c.opens ? 1u : 0u) << c.field << " " << c.key;
         if (c.opens) {
@@ -338,8 +330,7 @@ TEST_F(OpenFiles, KeyReleaseDoesNotOpen)
         pmtestProcessEvents();
         // Subclassed by now: a release of Enter, and Enter as a character
         // without the virtual-key flag, pass through without opening.
-        WinSendMsg(entry, WM_CHAR, MPFROM2SHORT(KC_VIRTUALKEY | KC_KEYUP, 0),
-                   MPFROM2SHORT(0, VK_NEWLINE));
+        WinSendMsg(entry, WM_CHAR, MPFROM2SHORT(KC_VIRTUALKEY | KC_KEYUP, 0), MPFROM2SHORT(0, VK_NEWLINE));
         WinSendMsg(entry, WM_CHAR, MPFROM2SHORT(KC_CHAR, 0), MPFROM2SHORT('\r', VK_NEWLINE));
         pmtestProcessEvents();
         cancelDialog(dlg);
@@ -389,8 +380,7 @@ TEST_F(OpenFiles, NamesTooLongAreRefused)
         // An entry longer than a path buffer by itself (two bytes a
         // character: within the field's limit in characters, not in bytes).
         std::string wide;
-        for (ULONG i = 0; i < maxPathLength; i++)
-            wide += "\xc3\xbc";
+        for (ULONG i = 0; i < maxPathLength; i++) wide += "\xc3\xbc";
         WinSetDlgItemText(dlg, IDC_OPEN_ENTRY_B, ("/" + wide).c_str());
         WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_ACCEPT), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
         ASSERT_EQ(problems.size(), 3u);
@@ -444,8 +434,7 @@ TEST_F(OpenFiles, OpenWritesTheNamesOnlyUnderTheLock)
             seenA = fileNameA;
             seenB = fileNameB;
         });
-        while (!locked)
-            std::this_thread::yield();
+        while (!locked) std::this_thread::yield();
         WinSetDlgItemText(dlg, IDC_OPEN_ENTRY_B, "sub/c.txt");
         WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_ACCEPT), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
         run.join();
@@ -465,7 +454,7 @@ TEST(OpenFileNames, ParentDirectory)
         {"/a/", "/"},
         {"/a b/\xc3\xbc/", "/a b/"},
         {"rel/sub/", "rel/"},
-        {"rel/", "rel/../"},     // nothing left to cut: name the parent
+        {"rel/", "rel/../"}, // nothing left to cut: name the parent
         {"../", "../../"},
         {"/a/../", "/a/../../"}, // a ".." is never cut away
     };

@@ -28,7 +28,7 @@ ULONG answer(PCSZ text, PCSZ caption, ULONG id, ULONG style)
 }
 
 class Services : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         boxes.clear();
@@ -65,8 +65,7 @@ TEST_F(Services, PoolHoldsEveryBufferStartUpNeeds)
     for (size_t i = 1; i < taken.size(); i++)
         EXPECT_GE(taken[i].first, taken[i - 1].first + taken[i - 1].second);
     EXPECT_TRUE(boxes.empty());
-    for (auto &entry : taken)
-        freePathBuffer(entry.first, entry.second);
+    for (auto &entry : taken) freePathBuffer(entry.first, entry.second);
 }
 
 TEST_F(Services, ExhaustedPoolSaysSoAndRecovers)
@@ -88,8 +87,7 @@ TEST_F(Services, ExhaustedPoolSaysSoAndRecovers)
     EXPECT_NE(again, nullptr);
     taken.push_back(again);
     EXPECT_EQ(boxes.size(), 1u);
-    for (PSZ buffer : taken)
-        freePathBuffer(buffer, path);
+    for (PSZ buffer : taken) freePathBuffer(buffer, path);
 }
 
 TEST_F(Services, NoPoolNoBuffer)

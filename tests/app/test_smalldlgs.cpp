@@ -26,7 +26,7 @@ void press(HWND dlg, USHORT button)
 }
 
 class SmallDialogs : public ::testing::Test {
-protected:
+  protected:
     Settings saved = settings;
     void SetUp() override
     {
@@ -69,10 +69,8 @@ void typeInto(HWND dlg, const char *typed)
 {
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, IDC_TAB_WIDTH));
     pmtestPressKey(dlg, VK_END, 0, 0);
-    for (int i = 0; i < 4; i++)
-        pmtestPressKey(dlg, VK_BACKSPACE, 0, 0);
-    for (const char *c = typed; *c; c++)
-        pmtestPressKey(dlg, 0, *c, 0);
+    for (int i = 0; i < 4; i++) pmtestPressKey(dlg, VK_BACKSPACE, 0, 0);
+    for (const char *c = typed; *c; c++) pmtestPressKey(dlg, 0, *c, 0);
     pmtestProcessEvents();
 }
 
@@ -83,12 +81,8 @@ TEST_F(SmallDialogs, TabOkStoresOnlyValidValues)
         LONG spun;
         LONG stored;
     } cases[] = {
-        {nullptr, 0, 0},
-        {nullptr, 511, 511},
-        {nullptr, 600, 511}, // the spin button keeps to its limits
-        {"12", 0, 12},
-        {"0", 0, 0},
-        {"", 0, 7},          // no valid value typed: the last valid one stays
+        {nullptr, 0, 0}, {nullptr, 511, 511}, {nullptr, 600, 511}, // the spin button keeps to its limits
+        {"12", 0, 12},   {"0", 0, 0},         {"", 0, 7}, // no valid value typed: the last valid one stays
     };
     for (const auto &c : cases) {
         settings.tabWidth = 7;
@@ -137,8 +131,7 @@ TEST_F(SmallDialogs, TabHelpShowsItsPanel)
 std::vector<std::string> currentColourColumn(HWND dlg)
 {
     std::vector<std::string> texts;
-    for (ULONG id = 151; id <= 158; id++)
-        texts.push_back(controlText(dlg, id));
+    for (ULONG id = 151; id <= 158; id++) texts.push_back(controlText(dlg, id));
     return texts;
 }
 
@@ -150,15 +143,15 @@ TEST_F(SmallDialogs, ColourInformationShowsTheColoursInForce)
         press(dlg, DID_ACCEPT);
     };
     EXPECT_EQ(run(COLOURINFODLGPROC, IDD_COLOUR_INFO, capture), 1u);
-    EXPECT_EQ(shown, (std::vector<std::string>{"Blue", "Dark Pink", "Dark Green", "Dark Cyan",
-                                                "Black", "Yellow", "Red", "White"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Blue", "Dark Pink", "Dark Green", "Dark Cyan", "Black",
+                                               "Yellow", "Red", "White"}));
 
-    const LONG colours[8] = {CLR_WHITE, CLR_BLACK, CLR_PALEGRAY, CLR_BACKGROUND,
-                             CLR_NEUTRAL, CLR_DARKGRAY, CLR_BROWN, 99};
+    const LONG colours[8] = {CLR_WHITE,   CLR_BLACK,    CLR_PALEGRAY, CLR_BACKGROUND,
+                             CLR_NEUTRAL, CLR_DARKGRAY, CLR_BROWN,    99};
     std::memcpy(settings.colour, colours, sizeof colours);
     run(COLOURINFODLGPROC, IDD_COLOUR_INFO, capture);
-    EXPECT_EQ(shown, (std::vector<std::string>{"White", "Black", "Pale Grey", "White", "Black",
-                                                "Dark Grey", "Brown", ""}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"White", "Black", "Pale Grey", "White", "Black", "Dark Grey",
+                                               "Brown", ""}));
 }
 
 TEST_F(SmallDialogs, ColourInformationIsNotUpdatedWhileOpen)
@@ -175,10 +168,11 @@ TEST_F(SmallDialogs, ColourInformationIsNotUpdatedWhileOpen)
 
 TEST_F(SmallDialogs, AboutNamesVelkAndEndsWithOk)
 {
-    EXPECT_EQ(run(ABOUTDLGPROC, IDD_ABOUT, [](HWND dlg) {
-                  EXPECT_EQ(controlText(dlg, DID_ACCEPT), "OK");
-                  press(dlg, DID_ACCEPT);
-              }),
+    EXPECT_EQ(run(ABOUTDLGPROC, IDD_ABOUT,
+                  [](HWND dlg) {
+                      EXPECT_EQ(controlText(dlg, DID_ACCEPT), "OK");
+                      press(dlg, DID_ACCEPT);
+                  }),
               1u);
 }
 

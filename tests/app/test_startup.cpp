@@ -57,7 +57,7 @@ void answerDialog(HWND dlg, ULONG id)
 }
 
 class StartUp : public ::testing::Test {
-protected:
+  protected:
     TempTree tree;
     TempTree config;
 
@@ -80,8 +80,7 @@ protected:
     int run(std::vector<std::string> args)
     {
         std::vector<char *> argv;
-        for (auto &arg : args)
-            argv.push_back(arg.data());
+        for (auto &arg : args) argv.push_back(arg.data());
         return runVelk((int)argv.size(), argv.data());
     }
 };

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class BatchRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         const char *base = std::getenv("TMPDIR");
@@ -55,12 +55,10 @@ protected:
     {
         std::string text;
         FILE *file = std::fopen(full.c_str(), "rb");
-        if (!file)
-            return text;
+        if (!file) return text;
         char buffer[4096];
         std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            text.append(buffer, got);
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
         std::fclose(file);
         return text;
     }
@@ -101,8 +99,7 @@ Settings defaultRecord()
 std::string lines(const std::vector<std::string> &texts, const std::string &indent = "")
 {
     std::string bytes;
-    for (const std::string &text : texts)
-        bytes += indent + text + "\n";
+    for (const std::string &text : texts) bytes += indent + text + "\n";
     return bytes;
 }
 
@@ -134,13 +131,15 @@ TEST_F(BatchRun, CompositeExamplesByteForByte)
     const CompositeExample examples[] = {
         {"identical files", {"x", "y", "z"}, {"x", "y", "z"}, {}, "x\ny\nz\n", 0},
         {"one unmatched line each", {"x", "a", "y"}, {"x", "b", "y"}, {}, "x\na\n b\ny\n", 1},
-        {"unmatched runs", {"x", "a1", "a2", "y"}, {"x", "b1", "b2", "y"}, {},
-         "x\na1\na2\n b1\n b2\ny\n", 1},
-        {"unmatched runs interleaved", {"x", "a1", "a2", "y"}, {"x", "b1", "b2", "y"},
-         {"--interleave"}, "x\na1\n b1\na2\n b2\ny\n", 1},
+        {"unmatched runs", {"x", "a1", "a2", "y"}, {"x", "b1", "b2", "y"}, {}, "x\na1\na2\n b1\n b2\ny\n", 1},
+        {"unmatched runs interleaved",
+         {"x", "a1", "a2", "y"},
+         {"x", "b1", "b2", "y"},
+         {"--interleave"},
+         "x\na1\n b1\na2\n b2\ny\n",
+         1},
         {"two lines swapped", {"p", "q"}, {"q", "p"}, {}, " q\np\nq\n", 1},
-        {"two blocks swapped", {"a", "b", "c", "d"}, {"c", "d", "a", "b"}, {},
-         " c\n d\na\nb\nc\nd\n", 1},
+        {"two blocks swapped", {"a", "b", "c", "d"}, {"c", "d", "a", "b"}, {}, " c\n d\na\nb\nc\nd\n", 1},
         {"three lines reversed", {"a", "b", "c"}, {"c", "b", "a"}, {}, " c\n b\na\nb\nc\n", 1},
     };
     for (const CompositeExample &example : examples) {
@@ -166,7 +165,8 @@ TEST_F(BatchRun, FileAWithoutLinesGivesEveryFileBLine)
     EXPECT_EQ(result.status, 1);
 
     // Two files without lines compare equal and give an empty composite.
-    std::string c = write("c.txt", "\x1A" "ignored after the end byte\n");
+    std::string c = write("c.txt", "\x1A"
+                                   "ignored after the end byte\n");
     result = velk({"--composite", a, c});
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.status, 0);
@@ -196,7 +196,8 @@ TEST_F(BatchRun, CompositeKeepsEveryLineEndAndDropsTheEndByte)
 {
     // CR never counts: CR LF lines match LF lines and keep their own ends.
     std::string a = write("a.txt", "one\r\ntwo\r\nA only\r\nlast");
-    std::string b = write("b.txt", "one\ntwo\nB only\nlast\x1A" "hidden\n");
+    std::string b = write("b.txt", "one\ntwo\nB only\nlast\x1A"
+                                   "hidden\n");
     VelkResult result = velk({"--composite", a, b});
     EXPECT_EQ(result.out, "one\r\ntwo\r\nA only\r\nB only\nlast");
     EXPECT_EQ(result.status, 1);
@@ -216,17 +217,17 @@ TEST_F(BatchRun, EqualUnderTheOptionsIsStatusZero)
         std::vector<std::string> options;
         int status;
     } cases[] = {
-        {"a b\n", "ab\n", {}, 0},                                   // blanks ignored by default
+        {"a b\n", "ab\n", {}, 0}, // blanks ignored by default
         {"a b\n", "ab\n", {"--no-ignore-all-blanks"}, 1},
-        {"Hello\n", "hello\n", {}, 1},                              // case sensitive by default
+        {"Hello\n", "hello\n", {}, 1}, // case sensitive by default
         {"Hello\n", "hello\n", {"--ignore-case"}, 0},
         {"x  \n", "x\n", {"--no-ignore-all-blanks"}, 1},
         {"x  \n", "x\n", {"--no-ignore-all-blanks", "--ignore-trailing-blanks"}, 0},
         {"  x\n", "x\n", {"--no-ignore-all-blanks"}, 1},
         {"  x\n", "x\n", {"--no-ignore-all-blanks", "--ignore-leading-blanks"}, 0},
-        {"x\n", "x", {"--no-ignore-all-blanks"}, 1},                // the line feed counts
+        {"x\n", "x", {"--no-ignore-all-blanks"}, 1}, // the line feed counts
         {"x\n", "x", {}, 0},
-        {"x\r\ny\r\n", "x\ny\n", {"--no-ignore-all-blanks"}, 0},     // CR never counts
+        {"x\r\ny\r\n", "x\ny\n", {"--no-ignore-all-blanks"}, 0}, // CR never counts
         {"x\ny\n", "x\ny\nz\n", {}, 1},
         {"x\ny\n", "y\nx\n", {}, 1},
     };
@@ -324,8 +325,8 @@ TEST_F(BatchRun, DirectoryAsFileBComparesTheFileOfTheSameName)
 
 struct TroubleCase {
     const char *title;
-    std::string a, b;           // names given
-    std::string message;        // on standard error, after "velk: "
+    std::string a, b;    // names given
+    std::string message; // on standard error, after "velk: "
 };
 
 TEST_F(BatchRun, TroubleCasesGiveTheirMessageAndStatusTwo)
@@ -336,8 +337,7 @@ TEST_F(BatchRun, TroubleCasesGiveTheirMessageAndStatusTwo)
     std::string fifo = path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string tooMany;
-    for (int i = 0; i < 65535; i++)
-        tooMany += "x\n";
+    for (int i = 0; i < 65535; i++) tooMany += "x\n";
     std::string big = write("big.txt", tooMany);
 
     const TroubleCase cases[] = {
@@ -373,8 +373,7 @@ TEST_F(BatchRun, CompletedFileBNameThatDoesNotFitIsTrouble)
     // A directory whose full name nearly fills a path, and a File A name
     // that does not fit after it.
     std::string directory = home;
-    for (int i = 0; i < 20; i++)
-        directory += "/" + std::string(199, (char)('a' + i));
+    for (int i = 0; i < 20; i++) directory += "/" + std::string(199, (char)('a' + i));
     ASSERT_LT(directory.size(), 4096u - 2);
     fs::create_directories(directory);
     std::string a = write(std::string(250, 'f'), "x\n");
@@ -410,14 +409,13 @@ TEST_F(BatchRun, ReadThatDeliversLessThanTheSizeIsTrouble)
     for (const char *candidate : {"/sys/kernel/warn_count", "/sys/kernel/profiling",
                                   "/sys/kernel/mm/transparent_hugepage/enabled", "/sys/power/state"}) {
         struct stat info;
-        if (stat(candidate, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 4096
-            && access(candidate, R_OK) == 0) {
+        if (stat(candidate, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 4096 &&
+            access(candidate, R_OK) == 0) {
             attribute = candidate;
             break;
         }
     }
-    if (attribute.empty())
-        GTEST_SKIP() << "no sysfs attribute file to read";
+    if (attribute.empty()) GTEST_SKIP() << "no sysfs attribute file to read";
     VelkResult result = velk({"--composite", attribute, write("good.txt", "x\n")});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "velk: Error occurred while reading the file.\n");
@@ -495,8 +493,8 @@ TEST_F(BatchRun, HelpAndVersion)
     VelkResult result = velk({"--help"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.rfind("Usage: velk [OPTION]... FILE_A FILE_B\n", 0), 0u);
-    for (const char *word : {"--composite", "--listing", "--color[=WHEN]", "--ignore-case",
-                             "--no-interleave", "COLORTERM", "Exit status"})
+    for (const char *word : {"--composite", "--listing", "--color[=WHEN]", "--ignore-case", "--no-interleave",
+                             "COLORTERM", "Exit status"})
         EXPECT_NE(result.out.find(word), std::string::npos) << word;
     EXPECT_EQ(result.err, "");
 
@@ -526,18 +524,16 @@ const char *const movedB = "q\np\nv\n";
 TEST_F(BatchRun, ListingShowsWhereEachLineComesFrom)
 {
     VelkResult result = velk({"--listing", write("a.txt", movedA), write("b.txt", movedB)});
-    EXPECT_EQ(result.out,
-              ">     -     1 |q\n"
-              "=     1     2 |p\n"
-              "+     -     3 |v\n"
-              "<     2     - |q\n"
-              "-     3     - |u\n");
+    EXPECT_EQ(result.out, ">     -     1 |q\n"
+                          "=     1     2 |p\n"
+                          "+     -     3 |v\n"
+                          "<     2     - |q\n"
+                          "-     3     - |u\n");
     EXPECT_EQ(result.status, 1);
 
     // Line numbers keep their columns up to five digits.
     std::string many;
-    for (int i = 1; i <= 10001; i++)
-        many += "line " + std::to_string(i) + "\n";
+    for (int i = 1; i <= 10001; i++) many += "line " + std::to_string(i) + "\n";
     result = velk({"--listing", write("a.txt", many), write("b.txt", many)});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.rfind("=     1     1 |line 1\n", 0), 0u);
@@ -557,52 +553,47 @@ TEST_F(BatchRun, ListingExpandsTabsAndHidesLineEnds)
 {
     std::string a = write("a.txt", "a\tb\r\nc\rhidden\n\tx\t\n");
     VelkResult result = velk({"--listing", a, a});
-    EXPECT_EQ(result.out,
-              "=     1     1 |a    b\n"
-              "=     2     2 |c\n"
-              "=     3     3 |    x    \n");
+    EXPECT_EQ(result.out, "=     1     1 |a    b\n"
+                          "=     2     2 |c\n"
+                          "=     3     3 |    x    \n");
 
     Settings record = defaultRecord();
     record.tabWidth = 1;
     storeProfile(record);
     result = velk({"--listing", a, a});
-    EXPECT_EQ(result.out,
-              "=     1     1 |a b\n"
-              "=     2     2 |c\n"
-              "=     3     3 | x \n");
+    EXPECT_EQ(result.out, "=     1     1 |a b\n"
+                          "=     2     2 |c\n"
+                          "=     3     3 | x \n");
 
     record.tabWidth = 0;
     storeProfile(record);
     result = velk({"--listing", a, a});
-    EXPECT_EQ(result.out,
-              "=     1     1 |ab\n"
-              "=     2     2 |c\n"
-              "=     3     3 |x\n");
+    EXPECT_EQ(result.out, "=     1     1 |ab\n"
+                          "=     2     2 |c\n"
+                          "=     3     3 |x\n");
 }
 
 TEST_F(BatchRun, ListingInTheSlotColours)
 {
     std::string a = write("a.txt", movedA);
     std::string b = write("b.txt", movedB);
-    const char *expected16 =
-        "\033[35;101m>     -     1 |q\033[0m\n"
-        "\033[94;107m=     1     2 |p\033[0m\n"
-        "\033[30;101m+     -     3 |v\033[0m\n"
-        "\033[35;103m<     2     - |q\033[0m\n"
-        "\033[30;103m-     3     - |u\033[0m\n";
+    const char *expected16 = "\033[35;101m>     -     1 |q\033[0m\n"
+                             "\033[94;107m=     1     2 |p\033[0m\n"
+                             "\033[30;101m+     -     3 |v\033[0m\n"
+                             "\033[35;103m<     2     - |q\033[0m\n"
+                             "\033[30;103m-     3     - |u\033[0m\n";
     EXPECT_EQ(velk({"--listing", "--color=always", a, b}).out, expected16);
     EXPECT_EQ(velk({"--listing", "--color", a, b}).out, expected16);
 
     VelkRun run;
     run.args = {"--listing", "--color=always", a, b};
     run.env = {{"COLORTERM", "truecolor"}};
-    EXPECT_EQ(velk(run).out.substr(0, 51),
-              "\033[38;2;128;0;128;48;2;255;0;0m>     -     1 |q\033[0m\n");
+    EXPECT_EQ(velk(run).out.substr(0, 51), "\033[38;2;128;0;128;48;2;255;0;0m>     -     1 |q\033[0m\n");
 
     // Colours from the profile.
     Settings record = defaultRecord();
-    record.colour[0] = 15;   // matched foreground #1: pale grey
-    record.colour[7] = 9;    // matched background: dark blue
+    record.colour[0] = 15; // matched foreground #1: pale grey
+    record.colour[7] = 9;  // matched background: dark blue
     storeProfile(record);
     std::string out = velk({"--listing", "--color=always", a, b}).out;
     EXPECT_NE(out.find("\033[37;44m=     1     2 |p\033[0m\n"), std::string::npos) << out;

@@ -21,13 +21,12 @@ Parsed parse(std::vector<std::string> words)
     std::vector<char *> argv;
     static char program[] = "velk";
     argv.push_back(program);
-    for (std::string &word : words)
-        argv.push_back(word.data());
+    for (std::string &word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     Parsed parsed;
     char problem[600];
-    parsed.result = parseBatchOptions((int)words.size() + 1, argv.data(), &parsed.options, problem,
-                                      sizeof problem);
+    parsed.result =
+        parseBatchOptions((int)words.size() + 1, argv.data(), &parsed.options, problem, sizeof problem);
     parsed.problem = problem;
     return parsed;
 }
@@ -87,9 +86,9 @@ TEST(BatchOptions, ComparisonOptionsOverrideOnlyWhatIsGiven)
     EXPECT_EQ(parsed.options.interleaveUnmatched, 1);
 
     // The last of two opposite options wins.
-    parsed = parse({"--composite", "--ignore-case", "--case-sensitive", "--interleave",
-                    "--no-interleave", "--no-ignore-leading-blanks", "--ignore-all-blanks",
-                    "--no-ignore-trailing-blanks", "a", "b"});
+    parsed =
+        parse({"--composite", "--ignore-case", "--case-sensitive", "--interleave", "--no-interleave",
+               "--no-ignore-leading-blanks", "--ignore-all-blanks", "--no-ignore-trailing-blanks", "a", "b"});
     ASSERT_EQ(parsed.result, BATCH_PARSE_RUN);
     EXPECT_EQ(parsed.options.caseSensitive, 1);
     EXPECT_EQ(parsed.options.interleaveUnmatched, 0);
@@ -117,9 +116,9 @@ TEST(BatchOptions, ColourArguments)
         const char *word;
         USHORT when;
     } cases[] = {
-        {"--color", BATCH_COLOUR_ALWAYS},        {"--color=always", BATCH_COLOUR_ALWAYS},
-        {"--color=never", BATCH_COLOUR_NEVER},   {"--color=auto", BATCH_COLOUR_AUTO},
-        {"--colour=yes", BATCH_COLOUR_ALWAYS},   {"--color=none", BATCH_COLOUR_NEVER},
+        {"--color", BATCH_COLOUR_ALWAYS},      {"--color=always", BATCH_COLOUR_ALWAYS},
+        {"--color=never", BATCH_COLOUR_NEVER}, {"--color=auto", BATCH_COLOUR_AUTO},
+        {"--colour=yes", BATCH_COLOUR_ALWAYS}, {"--color=none", BATCH_COLOUR_NEVER},
         {"--color=tty", BATCH_COLOUR_AUTO},
     };
     for (const auto &c : cases) {
@@ -166,18 +165,13 @@ TEST(BatchOptions, WithoutBatchOptionTheWindowGetsTheNames)
         std::vector<std::string> words;
         int firstName;
     } cases[] = {
-        {{}, 1},
-        {{"a", "b"}, 1},
-        {{"--", "-x", "b"}, 2},
-        {{"a", "--composite"}, 1},
-        {{"--"}, 2},
+        {{}, 1}, {{"a", "b"}, 1}, {{"--", "-x", "b"}, 2}, {{"a", "--composite"}, 1}, {{"--"}, 2},
     };
     for (auto &c : cases) {
         std::vector<char *> argv;
         static char program[] = "velk";
         argv.push_back(program);
-        for (std::string &word : c.words)
-            argv.push_back(word.data());
+        for (std::string &word : c.words) argv.push_back(word.data());
         argv.push_back(nullptr);
         int firstName = -7;
         EXPECT_EQ(runBatchIfAsked((int)c.words.size() + 1, argv.data(), &firstName), -1);
@@ -189,9 +183,9 @@ TEST(BatchColours, SixteenColourCodesFollowTheStandardPalette)
 {
     struct {
         LONG index;
-        int fore;   // SGR foreground code; background is fore + 10
+        int fore; // SGR foreground code; background is fore + 10
     } cases[] = {
-        {-2, 97}, {-1, 30}, {1, 94}, {2, 91}, {3, 95}, {4, 92}, {5, 96}, {6, 93},
+        {-2, 97}, {-1, 30}, {1, 94},  {2, 91},  {3, 95},  {4, 92},  {5, 96},  {6, 93},
         {8, 90},  {9, 34},  {10, 31}, {11, 35}, {12, 32}, {13, 36}, {14, 33}, {15, 37},
     };
     for (const auto &c : cases) {

@@ -20,11 +20,10 @@ extern char **environ;
 
 static bool isDroppedVariable(const std::string &entry)
 {
-    static const char *dropped[] = {"LANG=", "LANGUAGE=", "LC_", "COLORTERM=", "NO_COLOR=",
-                                    "TERM=", "XDG_CONFIG_HOME=", "HOME="};
+    static const char *dropped[] = {
+        "LANG=", "LANGUAGE=", "LC_", "COLORTERM=", "NO_COLOR=", "TERM=", "XDG_CONFIG_HOME=", "HOME="};
     for (const char *prefix : dropped)
-        if (entry.compare(0, std::strlen(prefix), prefix) == 0)
-            return true;
+        if (entry.compare(0, std::strlen(prefix), prefix) == 0) return true;
     return false;
 }
 
@@ -32,12 +31,10 @@ static std::vector<std::string> buildEnvironment(const VelkRun &run, const std::
 {
     std::vector<std::string> env;
     for (char **entry = environ; *entry; entry++)
-        if (!isDroppedVariable(*entry))
-            env.push_back(*entry);
+        if (!isDroppedVariable(*entry)) env.push_back(*entry);
     std::vector<std::pair<std::string, std::string>> settings = {
         {"LC_ALL", "C"}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"}};
-    for (const auto &setting : run.env)
-        settings.push_back(setting);
+    for (const auto &setting : run.env) settings.push_back(setting);
     for (const auto &setting : settings) {
         std::string prefix = setting.first + "=";
         for (auto it = env.begin(); it != env.end();) {
@@ -46,8 +43,7 @@ static std::vector<std::string> buildEnvironment(const VelkRun &run, const std::
             else
                 ++it;
         }
-        if (!setting.second.empty())
-            env.push_back(prefix + setting.second);
+        if (!setting.second.empty()) env.push_back(prefix + setting.second);
     }
     return env;
 }
@@ -62,17 +58,15 @@ static std::string readWhole(int fd)
             text.append(buffer, (std::size_t)got);
             continue;
         }
-        if (got < 0 && errno == EINTR)
-            continue;
-        return text;    // end of file, or EIO once a terminal's last writer is gone
+        if (got < 0 && errno == EINTR) continue;
+        return text; // end of file, or EIO once a terminal's last writer is gone
     }
 }
 
 static std::string readFile(const std::string &path)
 {
     int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return std::string();
+    if (fd < 0) return std::string();
     std::string text = readWhole(fd);
     close(fd);
     return text;
@@ -82,15 +76,13 @@ VelkResult runVelk(const VelkRun &run, const std::string &home)
 {
     std::vector<std::string> env = buildEnvironment(run, home);
     std::vector<char *> envp;
-    for (std::string &entry : env)
-        envp.push_back(entry.data());
+    for (std::string &entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string program = VELK_BINARY;
     std::vector<std::string> args = run.args;
     std::vector<char *> argv;
     argv.push_back(program.data());
-    for (std::string &arg : args)
-        argv.push_back(arg.data());
+    for (std::string &arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     std::string outPath = run.stdoutPath.empty() ? home + "/velk.out" : run.stdoutPath;
@@ -99,37 +91,28 @@ VelkResult runVelk(const VelkRun &run, const std::string &home)
     if (run.stdoutTerminal) {
         struct termios raw;
         cfmakeraw(&raw);
-        if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0)
-            return VelkResult();
+        if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) return VelkResult();
     }
 
     pid_t child = fork();
     if (child == 0) {
-        if (!run.directory.empty() && chdir(run.directory.c_str()) != 0)
-            _exit(120);
-        if (run.removeDirectory && rmdir(run.directory.c_str()) != 0)
-            _exit(121);
-        int out = run.stdoutTerminal ? slave
-                                     : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(120);
+        if (run.removeDirectory && rmdir(run.directory.c_str()) != 0) _exit(121);
+        int out = run.stdoutTerminal ? slave : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-            _exit(122);
-        if (master >= 0)
-            close(master);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(122);
+        if (master >= 0) close(master);
         if (run.addressLimit > 0) {
             struct rlimit limit = {(rlim_t)run.addressLimit, (rlim_t)run.addressLimit};
-            if (setrlimit(RLIMIT_AS, &limit) != 0)
-                _exit(123);
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(123);
         }
-        if (run.userId != 0 && (setgid(run.userId) != 0 || setuid(run.userId) != 0))
-            _exit(125);
+        if (run.userId != 0 && (setgid(run.userId) != 0 || setuid(run.userId) != 0)) _exit(125);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(124);
     }
 
     VelkResult result;
-    if (child < 0)
-        return result;
+    if (child < 0) return result;
     std::string terminalText;
     if (run.stdoutTerminal) {
         close(slave);
@@ -137,8 +120,7 @@ VelkResult runVelk(const VelkRun &run, const std::string &home)
         close(master);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (run.stdoutTerminal)
         result.out = terminalText;

@@ -12,51 +12,53 @@
 namespace {
 
 class FileNameTest : public ::testing::Test {
-protected:
-  TempDir dir;
-  std::string here, saved;
-  void SetUp() override {
-    char buffer[PATH_MAX];
-    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-    saved = buffer;
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-    here = buffer; // TMPDIR may itself be reached through a link
-    dir.write("file.txt", "x\n");
-    mkdir((dir.path() + "/sub").c_str(), 0755);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(saved.c_str()), 0); }
+  protected:
+    TempDir dir;
+    std::string here, saved;
+    void SetUp() override
+    {
+        char buffer[PATH_MAX];
+        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+        saved = buffer;
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+        here = buffer; // TMPDIR may itself be reached through a link
+        dir.write("file.txt", "x\n");
+        mkdir((dir.path() + "/sub").c_str(), 0755);
+    }
+    void TearDown() override { ASSERT_EQ(chdir(saved.c_str()), 0); }
 };
 
-TEST_F(FileNameTest, NamesBecomeFullNamesWithTheDirectoryMarkOrGiveTheirProblem) {
-  struct Case {
-    std::string name;
-    ULONG size;         // 0: a path buffer of 4096 bytes
-    std::string buffer; // afterwards
-    ULONG problem;
-  } cases[] = {
-      {"file.txt", 0, here + "/file.txt", 0},
-      {"./sub/../file.txt", 0, here + "/file.txt", 0},
-      {"sub", 0, here + "/sub/", 0},
-      {"sub/", 0, here + "/sub/", 0},
-      {"/", 0, "/", 0},
-      {"//", 0, "/", 0},
-      {"missing.txt", 0, here + "/missing.txt", IDS_CANNOT_FIND},
-      {"file.txt/", 0, here + "/file.txt", 0},
-      {"", 0, "", IDS_CANNOT_QUERY},
-      // The full name does not fit: the name stays as given.
-      {"sub/", (ULONG)(here.size() + 2), "sub", IDS_CANNOT_QUERY},
-      // The full name fits, its directory mark does not.
-      {"sub", (ULONG)(here.size() + 5), here + "/sub", IDS_NAME_TOO_LONG},
-      {"sub", (ULONG)(here.size() + 6), here + "/sub/", 0},
-  };
-  for (const Case &c : cases) {
-    std::string buffer(4096, '\0');
-    buffer.replace(0, c.name.size(), c.name);
-    ULONG size = c.size != 0 ? c.size : 4096;
-    EXPECT_EQ(fullFileName(buffer.data(), size), c.problem) << c.name << " in " << size;
-    EXPECT_EQ(std::string(buffer.c_str()), c.buffer) << c.name << " in " << size;
-  }
+TEST_F(FileNameTest, NamesBecomeFullNamesWithTheDirectoryMarkOrGiveTheirProblem)
+{
+    struct Case {
+        std::string name;
+        ULONG size;         // 0: a path buffer of 4096 bytes
+        std::string buffer; // afterwards
+        ULONG problem;
+    } cases[] = {
+        {"file.txt", 0, here + "/file.txt", 0},
+        {"./sub/../file.txt", 0, here + "/file.txt", 0},
+        {"sub", 0, here + "/sub/", 0},
+        {"sub/", 0, here + "/sub/", 0},
+        {"/", 0, "/", 0},
+        {"//", 0, "/", 0},
+        {"missing.txt", 0, here + "/missing.txt", IDS_CANNOT_FIND},
+        {"file.txt/", 0, here + "/file.txt", 0},
+        {"", 0, "", IDS_CANNOT_QUERY},
+        // The full name does not fit: the name stays as given.
+        {"sub/", (ULONG)(here.size() + 2), "sub", IDS_CANNOT_QUERY},
+        // The full name fits, its directory mark does not.
+        {"sub", (ULONG)(here.size() + 5), here + "/sub", IDS_NAME_TOO_LONG},
+        {"sub", (ULONG)(here.size() + 6), here + "/sub/", 0},
+    };
+    for (const Case &c : cases) {
+        std::string buffer(4096, '\0');
+        buffer.replace(0, c.name.size(), c.name);
+        ULONG size = c.size != 0 ? c.size : 4096;
+        EXPECT_EQ(fullFileName(buffer.data(), size), c.problem) << c.name << " in " << size;
+        EXPECT_EQ(std::string(buffer.c_str()), c.buffer) << c.name << " in " << size;
+    }
 }
 
 } // namespace

@@ -13,110 +13,121 @@ namespace {
 
 // Runs with the current directory set to a temporary one, and puts the old back.
 class FullNameTest : public ::testing::Test {
-protected:
-  TempDir dir;
-  std::string here, saved;
-  void SetUp() override {
-    char buffer[PATH_MAX];
-    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-    saved = buffer;
-    mkdir((dir.path() + "/work").c_str(), 0755);
-    ASSERT_EQ(chdir((dir.path() + "/work").c_str()), 0);
-    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-    here = buffer; // TMPDIR may itself be reached through a link
-  }
-  void TearDown() override { ASSERT_EQ(chdir(saved.c_str()), 0); }
-  std::string fullName(const std::string &name, APIRET *result = nullptr, ULONG size = 4096) {
-    std::string buffer(size, '\0');
-    APIRET got = DosQueryPathInfo(name.c_str(), FIL_QUERYFULLNAME, buffer.data(), size);
-    if (result != nullptr) *result = got;
-    return got == NO_ERROR ? std::string(buffer.c_str()) : "<" + std::to_string(got) + ">";
-  }
+  protected:
+    TempDir dir;
+    std::string here, saved;
+    void SetUp() override
+    {
+        char buffer[PATH_MAX];
+        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+        saved = buffer;
+        mkdir((dir.path() + "/work").c_str(), 0755);
+        ASSERT_EQ(chdir((dir.path() + "/work").c_str()), 0);
+        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+        here = buffer; // TMPDIR may itself be reached through a link
+    }
+    void TearDown() override { ASSERT_EQ(chdir(saved.c_str()), 0); }
+    std::string fullName(const std::string &name, APIRET *result = nullptr, ULONG size = 4096)
+    {
+        std::string buffer(size, '\0');
+        APIRET got = DosQueryPathInfo(name.c_str(), FIL_QUERYFULLNAME, buffer.data(), size);
+        if (result != nullptr) *result = got;
+        return got == NO_ERROR ? std::string(buffer.c_str()) : "<" + std::to_string(got) + ">";
+    }
 };
 
-TEST_F(FullNameTest, NamesAreMadeAbsoluteAndNormalisedLexically) {
-  std::string parent = here.substr(0, here.rfind('/'));
-  struct Case {
-    std::string name, full;
-  } cases[] = {
-      {"file.txt", here + "/file.txt"},
-      {"does/not/exist", here + "/does/not/exist"},
-      {".", here},
-      {"./", here},
-      {"..", parent},
-      {"../work/./x/../y", here + "/y"},
-      {"/", "/"},
-      {"//usr///lib//", "/usr/lib"},
-      {"/..", "/"},
-      {"/../../etc/./", "/etc"},
-      {"/a/b/c/../../d", "/a/d"},
-      {"name with space \xC3\xA4", here + "/name with space \xC3\xA4"},
-      {"a:", here + "/a:"},
-  };
-  for (const Case &c : cases) EXPECT_EQ(fullName(c.name), c.full) << c.name;
+TEST_F(FullNameTest, NamesAreMadeAbsoluteAndNormalisedLexically)
+{
+    std::string parent = here.substr(0, here.rfind('/'));
+    struct Case {
+        std::string name, full;
+    } cases[] = {
+        {"file.txt", here + "/file.txt"},
+        {"does/not/exist", here + "/does/not/exist"},
+        {".", here},
+        {"./", here},
+        {"..", parent},
+        {"../work/./x/../y", here + "/y"},
+        {"/", "/"},
+        {"//usr///lib//", "/usr/lib"},
+        {"/..", "/"},
+        {"/../../etc/./", "/etc"},
+        {"/a/b/c/../../d", "/a/d"},
+        {"name with space \xC3\xA4", here + "/name with space \xC3\xA4"},
+        {"a:", here + "/a:"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(fullName(c.name), c.full) << c.name;
 }
 
-TEST_F(FullNameTest, EmptyNamesAndResultsThatDoNotFitFail) {
-  APIRET result;
-  fullName("", &result);
-  EXPECT_EQ(result, (APIRET)ERROR_INVALID_NAME);
-  std::string exact = "/" + std::string(10, 'x'); // 11 characters and the NUL
-  EXPECT_EQ(fullName(exact, &result, 12), exact);
-  fullName(exact, &result, 11);
-  EXPECT_EQ(result, (APIRET)ERROR_BUFFER_OVERFLOW);
-  fullName("/" + std::string(5000, 'y'), &result);
-  EXPECT_EQ(result, (APIRET)ERROR_BUFFER_OVERFLOW);
+TEST_F(FullNameTest, EmptyNamesAndResultsThatDoNotFitFail)
+{
+    APIRET result;
+    fullName("", &result);
+    EXPECT_EQ(result, (APIRET)ERROR_INVALID_NAME);
+    std::string exact = "/" + std::string(10, 'x'); // 11 characters and the NUL
+    EXPECT_EQ(fullName(exact, &result, 12), exact);
+    fullName(exact, &result, 11);
+    EXPECT_EQ(result, (APIRET)ERROR_BUFFER_OVERFLOW);
+    fullName("/" + std::string(5000, 'y'), &result);
+    EXPECT_EQ(result, (APIRET)ERROR_BUFFER_OVERFLOW);
 }
 
-TEST_F(FullNameTest, FullNameCanBeWrittenOverItsOwnName) {
-  char buffer[4096] = "sub/../other";
-  ASSERT_EQ(DosQueryPathInfo(buffer, FIL_QUERYFULLNAME, buffer, sizeof buffer), (APIRET)NO_ERROR);
-  EXPECT_EQ(std::string(buffer), here + "/other");
+TEST_F(FullNameTest, FullNameCanBeWrittenOverItsOwnName)
+{
+    char buffer[4096] = "sub/../other";
+    ASSERT_EQ(DosQueryPathInfo(buffer, FIL_QUERYFULLNAME, buffer, sizeof buffer), (APIRET)NO_ERROR);
+    EXPECT_EQ(std::string(buffer), here + "/other");
 }
 
-TEST_F(FullNameTest, StandardInformationTellsDirectoriesFromFilesAndFailsForMissingNames) {
-  dir.write("work/f.txt", "12345");
-  FILESTATUS3 info;
-  ASSERT_EQ(DosQueryPathInfo((here + "/f.txt").c_str(), FIL_STANDARD, &info, sizeof info), (APIRET)NO_ERROR);
-  EXPECT_EQ(info.attrFile & FILE_DIRECTORY, 0u);
-  EXPECT_EQ(info.cbFile, 5u);
-  ASSERT_EQ(DosQueryPathInfo(here.c_str(), FIL_STANDARD, &info, sizeof info), (APIRET)NO_ERROR);
-  EXPECT_NE(info.attrFile & FILE_DIRECTORY, 0u);
-  ASSERT_EQ(DosQueryPathInfo("/", FIL_STANDARD, &info, sizeof info), (APIRET)NO_ERROR);
-  EXPECT_NE(info.attrFile & FILE_DIRECTORY, 0u);
-  EXPECT_EQ(DosQueryPathInfo((here + "/missing").c_str(), FIL_STANDARD, &info, sizeof info),
-            (APIRET)ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(DosQueryPathInfo((here + "/f.txt/below").c_str(), FIL_STANDARD, &info, sizeof info),
-            (APIRET)ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(DosQueryPathInfo("", FIL_STANDARD, &info, sizeof info), (APIRET)ERROR_FILE_NOT_FOUND);
+TEST_F(FullNameTest, StandardInformationTellsDirectoriesFromFilesAndFailsForMissingNames)
+{
+    dir.write("work/f.txt", "12345");
+    FILESTATUS3 info;
+    ASSERT_EQ(DosQueryPathInfo((here + "/f.txt").c_str(), FIL_STANDARD, &info, sizeof info),
+              (APIRET)NO_ERROR);
+    EXPECT_EQ(info.attrFile & FILE_DIRECTORY, 0u);
+    EXPECT_EQ(info.cbFile, 5u);
+    ASSERT_EQ(DosQueryPathInfo(here.c_str(), FIL_STANDARD, &info, sizeof info), (APIRET)NO_ERROR);
+    EXPECT_NE(info.attrFile & FILE_DIRECTORY, 0u);
+    ASSERT_EQ(DosQueryPathInfo("/", FIL_STANDARD, &info, sizeof info), (APIRET)NO_ERROR);
+    EXPECT_NE(info.attrFile & FILE_DIRECTORY, 0u);
+    EXPECT_EQ(DosQueryPathInfo((here + "/missing").c_str(), FIL_STANDARD, &info, sizeof info),
+              (APIRET)ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DosQueryPathInfo((here + "/f.txt/below").c_str(), FIL_STANDARD, &info, sizeof info),
+              (APIRET)ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DosQueryPathInfo("", FIL_STANDARD, &info, sizeof info), (APIRET)ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(FullNameTest, CurrentDirectoryIsGivenWithoutItsLeadingSlash) {
-  char buffer[4096];
-  ULONG size = sizeof buffer;
-  ASSERT_EQ(DosQueryCurrentDir(0, buffer, &size), (APIRET)NO_ERROR);
-  EXPECT_EQ("/" + std::string(buffer), here);
-  size = 3;
-  EXPECT_EQ(DosQueryCurrentDir(0, buffer, &size), (APIRET)ERROR_BUFFER_OVERFLOW);
-  EXPECT_EQ(size, (ULONG)here.size()); // what it needs, with the NUL
-  ASSERT_EQ(chdir("/"), 0);
-  size = sizeof buffer;
-  ASSERT_EQ(DosQueryCurrentDir(0, buffer, &size), (APIRET)NO_ERROR);
-  EXPECT_STREQ(buffer, "");
-  ULONG disk = 9, map = 9;
-  EXPECT_EQ(DosQueryCurrentDisk(&disk, &map), (APIRET)NO_ERROR);
-  EXPECT_EQ(disk, 0u);
-  EXPECT_EQ(map, 0u);
+TEST_F(FullNameTest, CurrentDirectoryIsGivenWithoutItsLeadingSlash)
+{
+    char buffer[4096];
+    ULONG size = sizeof buffer;
+    ASSERT_EQ(DosQueryCurrentDir(0, buffer, &size), (APIRET)NO_ERROR);
+    EXPECT_EQ("/" + std::string(buffer), here);
+    size = 3;
+    EXPECT_EQ(DosQueryCurrentDir(0, buffer, &size), (APIRET)ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(size, (ULONG)here.size()); // what it needs, with the NUL
+    ASSERT_EQ(chdir("/"), 0);
+    size = sizeof buffer;
+    ASSERT_EQ(DosQueryCurrentDir(0, buffer, &size), (APIRET)NO_ERROR);
+    EXPECT_STREQ(buffer, "");
+    ULONG disk = 9, map = 9;
+    EXPECT_EQ(DosQueryCurrentDisk(&disk, &map), (APIRET)NO_ERROR);
+    EXPECT_EQ(disk, 0u);
+    EXPECT_EQ(map, 0u);
 }
 
-TEST(SystemValues, MaximumPathLengthAndPageSize) {
-  ULONG values[2] = {0, 0};
-  ASSERT_EQ(DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, values, sizeof(ULONG)), (APIRET)NO_ERROR);
-  EXPECT_EQ(values[0], 4096u);
-  ASSERT_EQ(DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_PAGE_SIZE, values, sizeof values), (APIRET)NO_ERROR);
-  EXPECT_EQ(values[1], 4096u);
-  EXPECT_EQ(DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_PAGE_SIZE, values, sizeof(ULONG)), (APIRET)ERROR_BUFFER_OVERFLOW);
-  EXPECT_EQ(DosQuerySysInfo(0, 0, values, sizeof values), (APIRET)ERROR_INVALID_PARAMETER);
+TEST(SystemValues, MaximumPathLengthAndPageSize)
+{
+    ULONG values[2] = {0, 0};
+    ASSERT_EQ(DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, values, sizeof(ULONG)),
+              (APIRET)NO_ERROR);
+    EXPECT_EQ(values[0], 4096u);
+    ASSERT_EQ(DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_PAGE_SIZE, values, sizeof values), (APIRET)NO_ERROR);
+    EXPECT_EQ(values[1], 4096u);
+    EXPECT_EQ(DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_PAGE_SIZE, values, sizeof(ULONG)),
+              (APIRET)ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(DosQuerySysInfo(0, 0, values, sizeof values), (APIRET)ERROR_INVALID_PARAMETER);
 }
 
 } // namespace

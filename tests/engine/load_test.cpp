@@ -17,276 +17,302 @@
 
 namespace {
 
-int openDescriptors() {
-  int count = 0;
-  DIR *dir = opendir("/proc/self/fd");
-  while (dirent *entry = readdir(dir)) count += entry->d_name[0] != '.';
-  closedir(dir);
-  return count;
+int openDescriptors()
+{
+    int count = 0;
+    DIR *dir = opendir("/proc/self/fd");
+    while (dirent *entry = readdir(dir)) count += entry->d_name[0] != '.';
+    closedir(dir);
+    return count;
 }
 
 class LoadTest : public EngineTest {
-protected:
-  TempDir dir;
-  int run(const std::string &nameA, const std::string &nameB) {
-    setFileNames(nameA, nameB);
-    int descriptors = openDescriptors();
-    int outcome = runComparison(STAGE_LOAD);
-    EXPECT_EQ(openDescriptors(), descriptors) << "a file was left open";
-    if (outcome == RUN_COMPLETED) {
-      EXPECT_TRUE(lineTableInvariants());
+  protected:
+    TempDir dir;
+    int run(const std::string &nameA, const std::string &nameB)
+    {
+        setFileNames(nameA, nameB);
+        int descriptors = openDescriptors();
+        int outcome = runComparison(STAGE_LOAD);
+        EXPECT_EQ(openDescriptors(), descriptors) << "a file was left open";
+        if (outcome == RUN_COMPLETED) {
+            EXPECT_TRUE(lineTableInvariants());
+        }
+        return outcome;
     }
-    return outcome;
-  }
-  std::string good() { return dir.write("good.txt", "x\ny\n"); }
+    std::string good() { return dir.write("good.txt", "x\ny\n"); }
 };
 
-TEST_F(LoadTest, TextBlockHoldsBothFilesWithEndBytes) {
-  ASSERT_EQ(run(dir.write("a", "ab\ncd"), dir.write("b", "ef\n")), RUN_COMPLETED);
-  EXPECT_EQ(textSize, 5 + 3);
-  EXPECT_EQ(std::string(fileText, 10), std::string("ab\ncd\x1A" "ef\n\x1A"));
-  EXPECT_EQ(fileTextB, fileText + 6);
-  EXPECT_EQ(lineCount[0], 2);
-  EXPECT_EQ(lineCount[1], 1);
-  EXPECT_EQ(lineText(2), "cd");
-  EXPECT_EQ(lineText(3), "ef\n");
+TEST_F(LoadTest, TextBlockHoldsBothFilesWithEndBytes)
+{
+    ASSERT_EQ(run(dir.write("a", "ab\ncd"), dir.write("b", "ef\n")), RUN_COMPLETED);
+    EXPECT_EQ(textSize, 5 + 3);
+    EXPECT_EQ(std::string(fileText, 10), std::string("ab\ncd\x1A"
+                                                     "ef\n\x1A"));
+    EXPECT_EQ(fileTextB, fileText + 6);
+    EXPECT_EQ(lineCount[0], 2);
+    EXPECT_EQ(lineCount[1], 1);
+    EXPECT_EQ(lineText(2), "cd");
+    EXPECT_EQ(lineText(3), "ef\n");
 }
 
-TEST_F(LoadTest, FileEndingIn1AGetsNoSecondEndByte) {
-  ASSERT_EQ(run(dir.write("a", "ab\n\x1A"), dir.write("b", "ab\n\x1A")), RUN_COMPLETED);
-  EXPECT_EQ(fileTextB, fileText + 4);
-  EXPECT_EQ(textSize, 8);
-  EXPECT_EQ(lineCount[0], 1);
-  EXPECT_EQ(lineCount[1], 1);
-  EXPECT_EQ(partner[1], 2);
+TEST_F(LoadTest, FileEndingIn1AGetsNoSecondEndByte)
+{
+    ASSERT_EQ(run(dir.write("a", "ab\n\x1A"), dir.write("b", "ab\n\x1A")), RUN_COMPLETED);
+    EXPECT_EQ(fileTextB, fileText + 4);
+    EXPECT_EQ(textSize, 8);
+    EXPECT_EQ(lineCount[0], 1);
+    EXPECT_EQ(lineCount[1], 1);
+    EXPECT_EQ(partner[1], 2);
 }
 
-TEST_F(LoadTest, EndByteInMidFileHidesTheRestOfThatFileOnly) {
-  ASSERT_EQ(run(dir.write("a", "a\nb\n\x1A" "c\nd\n"), dir.write("b", "a\nc\nd\n")), RUN_COMPLETED);
-  EXPECT_EQ(lineCount[0], 2);
-  EXPECT_EQ(lineCount[1], 3);
-  EXPECT_EQ(textSize, 9 + 6);
+TEST_F(LoadTest, EndByteInMidFileHidesTheRestOfThatFileOnly)
+{
+    ASSERT_EQ(run(dir.write("a", "a\nb\n\x1A"
+                                 "c\nd\n"),
+                  dir.write("b", "a\nc\nd\n")),
+              RUN_COMPLETED);
+    EXPECT_EQ(lineCount[0], 2);
+    EXPECT_EQ(lineCount[1], 3);
+    EXPECT_EQ(textSize, 9 + 6);
 }
 
-TEST_F(LoadTest, FileOfOnlyTheEndByteHasNoLines) {
-  ASSERT_EQ(run(dir.write("a", "\x1A"), dir.write("b", "p\nq\n")), RUN_COMPLETED);
-  EXPECT_EQ(lineCount[0], 0);
-  EXPECT_EQ(lineCount[1], 2);
-  EXPECT_EQ(compositeEntries(), (std::vector<LONG>{1, 2}));
-  for (LONG i = 1; i <= 2; i++) {
-    EXPECT_EQ(foreSlot[i], 4);
-    EXPECT_EQ(backSlot[i], 6);
-  }
+TEST_F(LoadTest, FileOfOnlyTheEndByteHasNoLines)
+{
+    ASSERT_EQ(run(dir.write("a", "\x1A"), dir.write("b", "p\nq\n")), RUN_COMPLETED);
+    EXPECT_EQ(lineCount[0], 0);
+    EXPECT_EQ(lineCount[1], 2);
+    EXPECT_EQ(compositeEntries(), (std::vector<LONG>{1, 2}));
+    for (LONG i = 1; i <= 2; i++) {
+        EXPECT_EQ(foreSlot[i], 4);
+        EXPECT_EQ(backSlot[i], 6);
+    }
 }
 
-TEST_F(LoadTest, TwoFilesWithoutLinesGiveAnEmptyComparison) {
-  ASSERT_EQ(run(dir.write("a", "\x1A"), dir.write("b", "\x1A")), RUN_COMPLETED);
-  EXPECT_EQ(totalLines, 0);
-  EXPECT_EQ(lineCount[2], 0);
-  EXPECT_EQ(compositeNext[0], 0);
-  EXPECT_EQ(compositePrev[0], 0);
+TEST_F(LoadTest, TwoFilesWithoutLinesGiveAnEmptyComparison)
+{
+    ASSERT_EQ(run(dir.write("a", "\x1A"), dir.write("b", "\x1A")), RUN_COMPLETED);
+    EXPECT_EQ(totalLines, 0);
+    EXPECT_EQ(lineCount[2], 0);
+    EXPECT_EQ(compositeNext[0], 0);
+    EXPECT_EQ(compositePrev[0], 0);
 }
 
-TEST_F(LoadTest, BadNamesFailWithTheirMessage) {
-  std::string missing = dir.path() + "/does not exist.txt";
-  std::string directory = dir.path() + "/sub";
-  mkdir(directory.c_str(), 0755);
-  std::string fifo = dir.path() + "/pipe";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  std::string empty = dir.write("empty.txt", "");
-  struct Case {
-    std::string nameA, nameB, message;
-  } cases[] = {
-      {missing, good(), "Failed to open file: " + missing},
-      {good(), missing, "Failed to open file: " + missing},
-      {directory, good(), "Failed to open file: " + directory},
-      {fifo, good(), "Failed to open file: " + fifo}, // refused, never waited on
-      {good(), fifo, "Failed to open file: " + fifo},
-      {"/dev/null", good(), "Failed to open file: /dev/null"},
-      {empty, good(), "Zero length file: " + empty},
-      {good(), empty, "Zero length file: " + empty},
-  };
-  for (const Case &c : cases) {
-    messageText[0] = '\0';
-    EXPECT_EQ(run(c.nameA, c.nameB), RUN_FAILED) << c.message;
-    EXPECT_EQ(std::string(messageText), c.message);
-  }
+TEST_F(LoadTest, BadNamesFailWithTheirMessage)
+{
+    std::string missing = dir.path() + "/does not exist.txt";
+    std::string directory = dir.path() + "/sub";
+    mkdir(directory.c_str(), 0755);
+    std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string empty = dir.write("empty.txt", "");
+    struct Case {
+        std::string nameA, nameB, message;
+    } cases[] = {
+        {missing, good(), "Failed to open file: " + missing},
+        {good(), missing, "Failed to open file: " + missing},
+        {directory, good(), "Failed to open file: " + directory},
+        {fifo, good(), "Failed to open file: " + fifo}, // refused, never waited on
+        {good(), fifo, "Failed to open file: " + fifo},
+        {"/dev/null", good(), "Failed to open file: /dev/null"},
+        {empty, good(), "Zero length file: " + empty},
+        {good(), empty, "Zero length file: " + empty},
+    };
+    for (const Case &c : cases) {
+        messageText[0] = '\0';
+        EXPECT_EQ(run(c.nameA, c.nameB), RUN_FAILED) << c.message;
+        EXPECT_EQ(std::string(messageText), c.message);
+    }
 }
 
-TEST_F(LoadTest, UnreadableFileFailsToOpen) {
-  std::string secret = dir.write("secret.txt", "hidden\n");
-  chmod(secret.c_str(), 0);
-  chmod(dir.path().c_str(), 0755);
-  std::string other = good();
-  if (geteuid() != 0) {
-    EXPECT_EQ(run(secret, other), RUN_FAILED);
-    EXPECT_EQ(std::string(messageText), "Failed to open file: " + secret);
-    return;
-  }
-  // Root reads everything: try as an ordinary user in a child process.
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-    setFileNames(secret, other);
-    int outcome = runComparison(STAGE_LOAD);
-    bool message = std::string(messageText) == "Failed to open file: " + secret;
-    _exit(outcome == RUN_FAILED && message ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+TEST_F(LoadTest, UnreadableFileFailsToOpen)
+{
+    std::string secret = dir.write("secret.txt", "hidden\n");
+    chmod(secret.c_str(), 0);
+    chmod(dir.path().c_str(), 0755);
+    std::string other = good();
+    if (geteuid() != 0) {
+        EXPECT_EQ(run(secret, other), RUN_FAILED);
+        EXPECT_EQ(std::string(messageText), "Failed to open file: " + secret);
+        return;
+    }
+    // Root reads everything: try as an ordinary user in a child process.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        setFileNames(secret, other);
+        int outcome = runComparison(STAGE_LOAD);
+        bool message = std::string(messageText) == "Failed to open file: " + secret;
+        _exit(outcome == RUN_FAILED && message ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST_F(LoadTest, NamesWithSpacesAndNonAsciiLoad) {
-  std::string a = dir.write("my file \xC3\xA4.txt", "one\ntwo\n");
-  std::string b = dir.write("\xE6\x97\xA5 b.txt", "one\n");
-  ASSERT_EQ(run(a, b), RUN_COMPLETED);
-  EXPECT_EQ(lineCount[0], 2);
+TEST_F(LoadTest, NamesWithSpacesAndNonAsciiLoad)
+{
+    std::string a = dir.write("my file \xC3\xA4.txt", "one\ntwo\n");
+    std::string b = dir.write("\xE6\x97\xA5 b.txt", "one\n");
+    ASSERT_EQ(run(a, b), RUN_COMPLETED);
+    EXPECT_EQ(lineCount[0], 2);
 }
 
 // A sparse file of `bytes` bytes.
-std::string sparseFile(const TempDir &dir, const char *name, off_t bytes) {
-  std::string full = dir.write(name, "z\n");
-  EXPECT_EQ(truncate(full.c_str(), bytes), 0);
-  return full;
+std::string sparseFile(const TempDir &dir, const char *name, off_t bytes)
+{
+    std::string full = dir.write(name, "z\n");
+    EXPECT_EQ(truncate(full.c_str(), bytes), 0);
+    return full;
 }
 
-TEST_F(LoadTest, FilesTooLargeForTheSizeFieldsAreRefused) {
-  std::string huge = sparseFile(dir, "huge", (off_t)5 << 30);
-  EXPECT_EQ(run(huge, good()), RUN_FAILED);
-  EXPECT_EQ(std::string(messageText), "File too large to compare: " + huge);
-  // Each fits, together they do not.
-  std::string half1 = sparseFile(dir, "half1", (off_t)3 << 29);
-  std::string half2 = sparseFile(dir, "half2", (off_t)3 << 29);
-  EXPECT_EQ(run(half1, half2), RUN_FAILED);
-  EXPECT_EQ(std::string(messageText), "File too large to compare: " + half2);
-  EXPECT_EQ(fileText, nullptr); // nothing was allocated for them
+TEST_F(LoadTest, FilesTooLargeForTheSizeFieldsAreRefused)
+{
+    std::string huge = sparseFile(dir, "huge", (off_t)5 << 30);
+    EXPECT_EQ(run(huge, good()), RUN_FAILED);
+    EXPECT_EQ(std::string(messageText), "File too large to compare: " + huge);
+    // Each fits, together they do not.
+    std::string half1 = sparseFile(dir, "half1", (off_t)3 << 29);
+    std::string half2 = sparseFile(dir, "half2", (off_t)3 << 29);
+    EXPECT_EQ(run(half1, half2), RUN_FAILED);
+    EXPECT_EQ(std::string(messageText), "File too large to compare: " + half2);
+    EXPECT_EQ(fileText, nullptr); // nothing was allocated for them
 }
 
-TEST_F(LoadTest, FileThatShrinksAfterItsSizeWasTakenFailsTheRead) {
-  std::string name = dir.write("shrinks", "0123456789\n");
-  HFILE file;
-  ULONG size;
-  ASSERT_TRUE(openAndSize(name.c_str(), &file, &size));
-  EXPECT_EQ(size, 11u);
-  ASSERT_EQ(truncate(name.c_str(), 4), 0);
-  std::string buffer(size + 1, '\x55');
-  int descriptors = openDescriptors();
-  EXPECT_FALSE(readFileText(file, buffer.data(), &size));
-  EXPECT_EQ(openDescriptors(), descriptors - 1); // closed all the same
-}
-
-TEST_F(LoadTest, ReadAppendsTheEndByteOnlyWhenMissing) {
-  struct Case {
-    std::string bytes;
-    ULONG size;
-  } cases[] = {{"ab", 3}, {"ab\x1A", 3}, {"\x1A", 1}, {"\n", 2}};
-  for (const Case &c : cases) {
-    std::string name = dir.write("r", c.bytes);
+TEST_F(LoadTest, FileThatShrinksAfterItsSizeWasTakenFailsTheRead)
+{
+    std::string name = dir.write("shrinks", "0123456789\n");
     HFILE file;
     ULONG size;
     ASSERT_TRUE(openAndSize(name.c_str(), &file, &size));
-    std::string buffer(size + 1, '\0');
-    ASSERT_TRUE(readFileText(file, buffer.data(), &size));
-    EXPECT_EQ(size, c.size);
-    EXPECT_EQ((unsigned char)buffer[size - 1], 0x1A);
-  }
+    EXPECT_EQ(size, 11u);
+    ASSERT_EQ(truncate(name.c_str(), 4), 0);
+    std::string buffer(size + 1, '\x55');
+    int descriptors = openDescriptors();
+    EXPECT_FALSE(readFileText(file, buffer.data(), &size));
+    EXPECT_EQ(openDescriptors(), descriptors - 1); // closed all the same
+}
+
+TEST_F(LoadTest, ReadAppendsTheEndByteOnlyWhenMissing)
+{
+    struct Case {
+        std::string bytes;
+        ULONG size;
+    } cases[] = {{"ab", 3}, {"ab\x1A", 3}, {"\x1A", 1}, {"\n", 2}};
+    for (const Case &c : cases) {
+        std::string name = dir.write("r", c.bytes);
+        HFILE file;
+        ULONG size;
+        ASSERT_TRUE(openAndSize(name.c_str(), &file, &size));
+        std::string buffer(size + 1, '\0');
+        ASSERT_TRUE(readFileText(file, buffer.data(), &size));
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ((unsigned char)buffer[size - 1], 0x1A);
+    }
 }
 
 // `count` distinct lines; File A and File B take theirs from different
 // ends of one set, so no line of one equals a line of the other.
-std::string numberedLines(LONG count, const char *side) {
-  static const std::vector<std::string> lines = distinctLines(140000);
-  std::string text;
-  size_t offset = side[0] == 'a' ? 0 : 70000;
-  for (LONG i = 0; i < count; i++) text += lines[(offset + (size_t)i) % lines.size()] + "\n";
-  return text;
+std::string numberedLines(LONG count, const char *side)
+{
+    static const std::vector<std::string> lines = distinctLines(140000);
+    std::string text;
+    size_t offset = side[0] == 'a' ? 0 : 70000;
+    for (LONG i = 0; i < count; i++) text += lines[(offset + (size_t)i) % lines.size()] + "\n";
+    return text;
 }
 
-TEST_F(LoadTest, LimitOf65535LinesInTotal) {
-  std::string a = dir.write("a", numberedLines(40000, "a"));
-  ASSERT_EQ(run(a, dir.write("b", numberedLines(25535, "b"))), RUN_COMPLETED);
-  EXPECT_EQ(totalLines, 65535);
-  EXPECT_EQ(entryCount, 65536);
-  EXPECT_EQ(lineCount[2], 65535);
-  struct Case {
-    LONG linesA, linesB;
-  } over[] = {{40000, 25536}, {65536, 1}, {65535, 1}, {1, 65535}, {70000, 10}};
-  for (const Case &c : over) {
-    std::string nameA = dir.write("a", numberedLines(c.linesA, "a"));
-    std::string nameB = dir.write("b", numberedLines(c.linesB, "b"));
-    EXPECT_EQ(run(nameA, nameB), RUN_FAILED) << c.linesA << "+" << c.linesB;
-    EXPECT_STREQ(messageText, "Too many lines - must be less than 65536 in total");
-  }
-  // All in one file is fine too.
-  ASSERT_EQ(run(dir.write("a", numberedLines(65535, "a")), dir.write("b", "\x1A")), RUN_COMPLETED);
-  EXPECT_EQ(lineCount[0], 65535);
-}
-
-TEST_F(LoadTest, LongLinesCapTheWidthAndNulAndCrOnlyTextsLoad) {
-  ASSERT_EQ(run(dir.write("a", std::string(600, 'q') + "\n"), dir.write("b", "\n")), RUN_COMPLETED);
-  EXPECT_EQ(longestLine, 512);
-  ASSERT_EQ(run(dir.write("a", "\n"), dir.write("b", "\n")), RUN_COMPLETED);
-  EXPECT_EQ(longestLine, 8);
-  ASSERT_EQ(run(dir.write("a", std::string(502, 'q') + "\r\n"), dir.write("b", "  " + std::string(501, 'r') + "\r\n")),
-            RUN_COMPLETED);
-  EXPECT_EQ(longestLine, 512); // 505 bytes with blanks, CR and LF: 512 exactly
-  ASSERT_EQ(run(dir.write("a", std::string(502, 'q') + "\n"), dir.write("b", "x")), RUN_COMPLETED);
-  EXPECT_EQ(longestLine, 510);
-  ASSERT_EQ(run(dir.write("a", std::string("a\0b\nc\n", 6)), dir.write("b", std::string("a\0b\n", 4))), RUN_COMPLETED);
-  EXPECT_EQ(partner[1], 3);
-  ASSERT_EQ(run(dir.write("a", "one\rtwo\rthree\r"), dir.write("b", "one\rtwo\r")), RUN_COMPLETED);
-  EXPECT_EQ(lineCount[0], 1);
-  EXPECT_EQ(lineCount[1], 1);
-}
-
-TEST_F(LoadTest, FileBDirectoryIsCompletedWithFileAsName) {
-  std::string a = dir.write("same.txt", "1\n2\n");
-  mkdir((dir.path() + "/old").c_str(), 0755);
-  dir.write("old/same.txt", "1\n3\n");
-  setFileNames(a, dir.path() + "/old/");
-  ASSERT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED);
-  EXPECT_EQ(std::string(fileNameB), dir.path() + "/old/same.txt");
-  EXPECT_EQ(lineCount[1], 2);
-  // It stays completed for the next load.
-  ASSERT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED);
-  EXPECT_EQ(std::string(fileNameB), dir.path() + "/old/same.txt");
-}
-
-TEST(FileBCompletion, NameThatWouldNotFitIsRefusedWithoutWritingPastTheBuffer) {
-  struct Case {
-    std::string nameB, nameA;
-    ULONG size;
-    bool fits;
-    std::string result;
-  } cases[] = {
-      {"/d/", "/x/a.txt", 9, true, "/d/a.txt"},  // 8 characters and the NUL
-      {"/d/", "/x/a.txt", 8, false, "/d/"},
-      {"/d/", "a.txt", 16, true, "/d/a.txt"},    // no '/' in File A: its whole name
-      {"/d/", "/x/", 16, true, "/d/"},           // File A a directory: nothing to add
-      {"/d/f", "/x/a.txt", 16, true, "/d/f"},    // not a directory: unchanged
-  };
-  for (const Case &c : cases) {
-    std::string buffer(c.size + 8, '#');
-    std::memcpy(buffer.data(), c.nameB.c_str(), c.nameB.size() + 1);
-    messageText[0] = '\0';
-    EXPECT_EQ(completeFileBName(buffer.data(), c.size, c.nameA.c_str()), c.fits ? TRUE : FALSE);
-    EXPECT_EQ(std::string(buffer.c_str()), c.result);
-    EXPECT_EQ(buffer.substr(c.size), std::string(8, '#')) << "written past the buffer";
-    if (!c.fits) {
-      EXPECT_EQ(std::string(messageText), "Name too long: " + c.nameB);
+TEST_F(LoadTest, LimitOf65535LinesInTotal)
+{
+    std::string a = dir.write("a", numberedLines(40000, "a"));
+    ASSERT_EQ(run(a, dir.write("b", numberedLines(25535, "b"))), RUN_COMPLETED);
+    EXPECT_EQ(totalLines, 65535);
+    EXPECT_EQ(entryCount, 65536);
+    EXPECT_EQ(lineCount[2], 65535);
+    struct Case {
+        LONG linesA, linesB;
+    } over[] = {{40000, 25536}, {65536, 1}, {65535, 1}, {1, 65535}, {70000, 10}};
+    for (const Case &c : over) {
+        std::string nameA = dir.write("a", numberedLines(c.linesA, "a"));
+        std::string nameB = dir.write("b", numberedLines(c.linesB, "b"));
+        EXPECT_EQ(run(nameA, nameB), RUN_FAILED) << c.linesA << "+" << c.linesB;
+        EXPECT_STREQ(messageText, "Too many lines - must be less than 65536 in total");
     }
-  }
+    // All in one file is fine too.
+    ASSERT_EQ(run(dir.write("a", numberedLines(65535, "a")), dir.write("b", "\x1A")), RUN_COMPLETED);
+    EXPECT_EQ(lineCount[0], 65535);
 }
 
-TEST_F(LoadTest, MessageWithAVeryLongNameStaysInsideMessageText) {
-  std::string longName = dir.path() + "/" + std::string(200, 'n') + "/" + std::string(200, 'm') + "/" +
-                         std::string(200, 'o');
-  EXPECT_EQ(run(longName, good()), RUN_FAILED);
-  EXPECT_LT(std::strlen(messageText), sizeof messageText);
-  EXPECT_EQ(std::string(messageText).rfind("Failed to open file: " + dir.path(), 0), 0u);
+TEST_F(LoadTest, LongLinesCapTheWidthAndNulAndCrOnlyTextsLoad)
+{
+    ASSERT_EQ(run(dir.write("a", std::string(600, 'q') + "\n"), dir.write("b", "\n")), RUN_COMPLETED);
+    EXPECT_EQ(longestLine, 512);
+    ASSERT_EQ(run(dir.write("a", "\n"), dir.write("b", "\n")), RUN_COMPLETED);
+    EXPECT_EQ(longestLine, 8);
+    ASSERT_EQ(run(dir.write("a", std::string(502, 'q') + "\r\n"),
+                  dir.write("b", "  " + std::string(501, 'r') + "\r\n")),
+              RUN_COMPLETED);
+    EXPECT_EQ(longestLine, 512); // 505 bytes with blanks, CR and LF: 512 exactly
+    ASSERT_EQ(run(dir.write("a", std::string(502, 'q') + "\n"), dir.write("b", "x")), RUN_COMPLETED);
+    EXPECT_EQ(longestLine, 510);
+    ASSERT_EQ(run(dir.write("a", std::string("a\0b\nc\n", 6)), dir.write("b", std::string("a\0b\n", 4))),
+              RUN_COMPLETED);
+    EXPECT_EQ(partner[1], 3);
+    ASSERT_EQ(run(dir.write("a", "one\rtwo\rthree\r"), dir.write("b", "one\rtwo\r")), RUN_COMPLETED);
+    EXPECT_EQ(lineCount[0], 1);
+    EXPECT_EQ(lineCount[1], 1);
+}
+
+TEST_F(LoadTest, FileBDirectoryIsCompletedWithFileAsName)
+{
+    std::string a = dir.write("same.txt", "1\n2\n");
+    mkdir((dir.path() + "/old").c_str(), 0755);
+    dir.write("old/same.txt", "1\n3\n");
+    setFileNames(a, dir.path() + "/old/");
+    ASSERT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED);
+    EXPECT_EQ(std::string(fileNameB), dir.path() + "/old/same.txt");
+    EXPECT_EQ(lineCount[1], 2);
+    // It stays completed for the next load.
+    ASSERT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED);
+    EXPECT_EQ(std::string(fileNameB), dir.path() + "/old/same.txt");
+}
+
+TEST(FileBCompletion, NameThatWouldNotFitIsRefusedWithoutWritingPastTheBuffer)
+{
+    struct Case {
+        std::string nameB, nameA;
+        ULONG size;
+        bool fits;
+        std::string result;
+    } cases[] = {
+        {"/d/", "/x/a.txt", 9, true, "/d/a.txt"}, // 8 characters and the NUL
+        {"/d/", "/x/a.txt", 8, false, "/d/"},
+        {"/d/", "a.txt", 16, true, "/d/a.txt"}, // no '/' in File A: its whole name
+        {"/d/", "/x/", 16, true, "/d/"},        // File A a directory: nothing to add
+        {"/d/f", "/x/a.txt", 16, true, "/d/f"}, // not a directory: unchanged
+    };
+    for (const Case &c : cases) {
+        std::string buffer(c.size + 8, '#');
+        std::memcpy(buffer.data(), c.nameB.c_str(), c.nameB.size() + 1);
+        messageText[0] = '\0';
+        EXPECT_EQ(completeFileBName(buffer.data(), c.size, c.nameA.c_str()), c.fits ? TRUE : FALSE);
+        EXPECT_EQ(std::string(buffer.c_str()), c.result);
+        EXPECT_EQ(buffer.substr(c.size), std::string(8, '#')) << "written past the buffer";
+        if (!c.fits) {
+            EXPECT_EQ(std::string(messageText), "Name too long: " + c.nameB);
+        }
+    }
+}
+
+TEST_F(LoadTest, MessageWithAVeryLongNameStaysInsideMessageText)
+{
+    std::string longName =
+        dir.path() + "/" + std::string(200, 'n') + "/" + std::string(200, 'm') + "/" + std::string(200, 'o');
+    EXPECT_EQ(run(longName, good()), RUN_FAILED);
+    EXPECT_LT(std::strlen(messageText), sizeof messageText);
+    EXPECT_EQ(std::string(messageText).rfind("Failed to open file: " + dir.path(), 0), 0u);
 }
 
 } // namespace

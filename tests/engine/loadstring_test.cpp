@@ -10,32 +10,34 @@
 
 namespace {
 
-TEST(LoadString, CopiesTheTextCutToTheBuffer) {
-  char buffer[300];
-  EXPECT_EQ(WinLoadString(0, 0, IDS_NO_MEMORY, sizeof buffer, buffer), 23);
-  EXPECT_STREQ(buffer, "Can not allocate memory");
-  EXPECT_EQ(WinLoadString(0, 0, IDS_NO_MEMORY, 8, buffer), 7);
-  EXPECT_STREQ(buffer, "Can not");
-  EXPECT_EQ(WinLoadString(0, 0, IDS_NO_MEMORY, 1, buffer), 0);
-  EXPECT_STREQ(buffer, "");
-  std::strcpy(buffer, "old");
-  EXPECT_EQ(WinLoadString(0, 0, 0xFFFFFF, sizeof buffer, buffer), 0);
-  EXPECT_STREQ(buffer, "");
-  EXPECT_EQ(WinLoadString(0, 0, IDS_NO_MEMORY, 0, buffer), 0);
+TEST(LoadString, CopiesTheTextCutToTheBuffer)
+{
+    char buffer[300];
+    EXPECT_EQ(WinLoadString(0, 0, IDS_NO_MEMORY, sizeof buffer, buffer), 23);
+    EXPECT_STREQ(buffer, "Can not allocate memory");
+    EXPECT_EQ(WinLoadString(0, 0, IDS_NO_MEMORY, 8, buffer), 7);
+    EXPECT_STREQ(buffer, "Can not");
+    EXPECT_EQ(WinLoadString(0, 0, IDS_NO_MEMORY, 1, buffer), 0);
+    EXPECT_STREQ(buffer, "");
+    std::strcpy(buffer, "old");
+    EXPECT_EQ(WinLoadString(0, 0, 0xFFFFFF, sizeof buffer, buffer), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(WinLoadString(0, 0, IDS_NO_MEMORY, 0, buffer), 0);
 }
 
-TEST(Messages, TextWithTheNameAppendedAndCutToTheBuffer) {
-  setMessage(IDS_ZERO_LENGTH, "/tmp/x.txt");
-  EXPECT_STREQ(messageText, "Zero length file: /tmp/x.txt");
-  setMessage(IDS_READ_FAILED, nullptr);
-  EXPECT_STREQ(messageText, "Error occurred while reading the file.");
-  std::string longName = "/" + std::string(1000, 'n');
-  setMessage(IDS_OPEN_FAILED, longName.c_str());
-  EXPECT_EQ(std::strlen(messageText), sizeof messageText - 1);
-  // A name is never cut inside a UTF-8 character.
-  char small[24];
-  formatMessage(small, sizeof small, IDS_OPEN_FAILED, "\xC3\xA4\xC3\xA4");
-  EXPECT_STREQ(small, "Failed to open file: \xC3\xA4");
+TEST(Messages, TextWithTheNameAppendedAndCutToTheBuffer)
+{
+    setMessage(IDS_ZERO_LENGTH, "/tmp/x.txt");
+    EXPECT_STREQ(messageText, "Zero length file: /tmp/x.txt");
+    setMessage(IDS_READ_FAILED, nullptr);
+    EXPECT_STREQ(messageText, "Error occurred while reading the file.");
+    std::string longName = "/" + std::string(1000, 'n');
+    setMessage(IDS_OPEN_FAILED, longName.c_str());
+    EXPECT_EQ(std::strlen(messageText), sizeof messageText - 1);
+    // A name is never cut inside a UTF-8 character.
+    char small[24];
+    formatMessage(small, sizeof small, IDS_OPEN_FAILED, "\xC3\xA4\xC3\xA4");
+    EXPECT_STREQ(small, "Failed to open file: \xC3\xA4");
 }
 
 } // namespace

@@ -8,109 +8,121 @@
 
 namespace {
 
-TEST(Memory, CommittedBlocksAreZeroAndWritable) {
-  PVOID block = nullptr;
-  ASSERT_EQ(DosAllocMem(&block, 10000, PAG_COMMIT | PAG_READ | PAG_WRITE), (APIRET)NO_ERROR);
-  ASSERT_NE(block, nullptr);
-  EXPECT_EQ((std::uintptr_t)block % 4096, 0u);
-  const unsigned char *bytes = (const unsigned char *)block;
-  for (int i = 0; i < 10000; i++) ASSERT_EQ(bytes[i], 0);
-  std::memset(block, 0xAB, 10000);
-  EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
-  EXPECT_EQ(DosFreeMem(block), (APIRET)ERROR_INVALID_ADDRESS);
+TEST(Memory, CommittedBlocksAreZeroAndWritable)
+{
+    PVOID block = nullptr;
+    ASSERT_EQ(DosAllocMem(&block, 10000, PAG_COMMIT | PAG_READ | PAG_WRITE), (APIRET)NO_ERROR);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ((std::uintptr_t)block % 4096, 0u);
+    const unsigned char *bytes = (const unsigned char *)block;
+    for (int i = 0; i < 10000; i++) ASSERT_EQ(bytes[i], 0);
+    std::memset(block, 0xAB, 10000);
+    EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
+    EXPECT_EQ(DosFreeMem(block), (APIRET)ERROR_INVALID_ADDRESS);
 }
 
-TEST(Memory, ReservedPagesAreCommittedAndDecommittedByDosSetMem) {
-  PVOID block = nullptr;
-  ASSERT_EQ(DosAllocMem(&block, 5 * 4096, PAG_READ | PAG_WRITE), (APIRET)NO_ERROR);
-  char *bytes = (char *)block;
-  ASSERT_EQ(DosSetMem(bytes + 4096, 2 * 4096, PAG_COMMIT | PAG_READ | PAG_WRITE), (APIRET)NO_ERROR);
-  std::memset(bytes + 4096, 'x', 2 * 4096);
-  ASSERT_EQ(DosSetMem(bytes + 2 * 4096, 4096, PAG_DECOMMIT), (APIRET)NO_ERROR);
-  ASSERT_EQ(DosSetMem(bytes, 5 * 4096, PAG_COMMIT | PAG_READ | PAG_WRITE), (APIRET)NO_ERROR);
-  EXPECT_EQ(bytes[4096], 'x');         // stayed committed
-  EXPECT_EQ(bytes[2 * 4096], 0);       // decommitted: contents dropped
-  EXPECT_EQ(bytes[5 * 4096 - 1], 0);
-  EXPECT_EQ(DosSetMem(bytes + 4 * 4096, 2 * 4096, PAG_COMMIT | PAG_READ), (APIRET)ERROR_INVALID_ADDRESS);
-  int local = 0;
-  EXPECT_EQ(DosSetMem(&local, 4, PAG_COMMIT | PAG_READ), (APIRET)ERROR_INVALID_ADDRESS);
-  EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
+TEST(Memory, ReservedPagesAreCommittedAndDecommittedByDosSetMem)
+{
+    PVOID block = nullptr;
+    ASSERT_EQ(DosAllocMem(&block, 5 * 4096, PAG_READ | PAG_WRITE), (APIRET)NO_ERROR);
+    char *bytes = (char *)block;
+    ASSERT_EQ(DosSetMem(bytes + 4096, 2 * 4096, PAG_COMMIT | PAG_READ | PAG_WRITE), (APIRET)NO_ERROR);
+    std::memset(bytes + 4096, 'x', 2 * 4096);
+    ASSERT_EQ(DosSetMem(bytes + 2 * 4096, 4096, PAG_DECOMMIT), (APIRET)NO_ERROR);
+    ASSERT_EQ(DosSetMem(bytes, 5 * 4096, PAG_COMMIT | PAG_READ | PAG_WRITE), (APIRET)NO_ERROR);
+    EXPECT_EQ(bytes[4096], 'x');   // stayed committed
+    EXPECT_EQ(bytes[2 * 4096], 0); // decommitted: contents dropped
+    EXPECT_EQ(bytes[5 * 4096 - 1], 0);
+    EXPECT_EQ(DosSetMem(bytes + 4 * 4096, 2 * 4096, PAG_COMMIT | PAG_READ), (APIRET)ERROR_INVALID_ADDRESS);
+    int local = 0;
+    EXPECT_EQ(DosSetMem(&local, 4, PAG_COMMIT | PAG_READ), (APIRET)ERROR_INVALID_ADDRESS);
+    EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
 }
 
-TEST(Memory, SharedBlocksAreOrdinaryBlocks) {
-  PVOID block = nullptr;
-  ASSERT_EQ(DosAllocSharedMem(&block, nullptr, 100, PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_GIVEABLE), (APIRET)NO_ERROR);
-  std::memset(block, 'c', 100);
-  EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
-  EXPECT_EQ(DosAllocSharedMem(&block, "\\SHAREMEM\\X", 100, PAG_COMMIT | PAG_READ), (APIRET)ERROR_INVALID_PARAMETER);
+TEST(Memory, SharedBlocksAreOrdinaryBlocks)
+{
+    PVOID block = nullptr;
+    ASSERT_EQ(DosAllocSharedMem(&block, nullptr, 100, PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_GIVEABLE),
+              (APIRET)NO_ERROR);
+    std::memset(block, 'c', 100);
+    EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
+    EXPECT_EQ(DosAllocSharedMem(&block, "\\SHAREMEM\\X", 100, PAG_COMMIT | PAG_READ),
+              (APIRET)ERROR_INVALID_PARAMETER);
 }
 
-TEST(Memory, ZeroBytesAreRefused) {
-  PVOID block = (PVOID)1;
-  EXPECT_EQ(DosAllocMem(&block, 0, PAG_COMMIT | PAG_READ | PAG_WRITE), (APIRET)ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(block, nullptr);
+TEST(Memory, ZeroBytesAreRefused)
+{
+    PVOID block = (PVOID)1;
+    EXPECT_EQ(DosAllocMem(&block, 0, PAG_COMMIT | PAG_READ | PAG_WRITE), (APIRET)ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(block, nullptr);
 }
 
 class PoolTest : public ::testing::Test {
-protected:
-  PVOID heap = nullptr;
-  void SetUp() override {
-    // As start-up makes it: reserved, not committed, then a sparse pool.
-    ASSERT_EQ(DosAllocMem(&heap, 3 * 4096, PAG_READ | PAG_WRITE), (APIRET)NO_ERROR);
-    ASSERT_EQ(DosSubSetMem(heap, DOSSUB_INIT | DOSSUB_SPARSE_OBJ, 3 * 4096), (APIRET)NO_ERROR);
-  }
-  void TearDown() override {
-    EXPECT_EQ(DosSubUnsetMem(heap), (APIRET)NO_ERROR);
-    EXPECT_EQ(DosFreeMem(heap), (APIRET)NO_ERROR);
-  }
-  PVOID take(ULONG size) {
-    PVOID block = nullptr;
-    return DosSubAllocMem(heap, &block, size) == NO_ERROR ? block : nullptr;
-  }
+  protected:
+    PVOID heap = nullptr;
+    void SetUp() override
+    {
+        // As start-up makes it: reserved, not committed, then a sparse pool.
+        ASSERT_EQ(DosAllocMem(&heap, 3 * 4096, PAG_READ | PAG_WRITE), (APIRET)NO_ERROR);
+        ASSERT_EQ(DosSubSetMem(heap, DOSSUB_INIT | DOSSUB_SPARSE_OBJ, 3 * 4096), (APIRET)NO_ERROR);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(DosSubUnsetMem(heap), (APIRET)NO_ERROR);
+        EXPECT_EQ(DosFreeMem(heap), (APIRET)NO_ERROR);
+    }
+    PVOID take(ULONG size)
+    {
+        PVOID block = nullptr;
+        return DosSubAllocMem(heap, &block, size) == NO_ERROR ? block : nullptr;
+    }
 };
 
-TEST_F(PoolTest, WholePoolCanBeHandedOutAndBlocksDoNotOverlap) {
-  PVOID a = take(4096), b = take(4096), c = take(4096);
-  ASSERT_TRUE(a && b && c);
-  std::memset(a, 1, 4096);
-  std::memset(b, 2, 4096);
-  std::memset(c, 3, 4096);
-  EXPECT_EQ(((unsigned char *)a)[4095], 1);
-  EXPECT_EQ(((unsigned char *)b)[0], 2);
-  EXPECT_EQ(take(8), nullptr); // full
-  EXPECT_EQ(DosSubFreeMem(heap, b, 4096), (APIRET)NO_ERROR);
-  EXPECT_EQ(take(4096), b);
+TEST_F(PoolTest, WholePoolCanBeHandedOutAndBlocksDoNotOverlap)
+{
+    PVOID a = take(4096), b = take(4096), c = take(4096);
+    ASSERT_TRUE(a && b && c);
+    std::memset(a, 1, 4096);
+    std::memset(b, 2, 4096);
+    std::memset(c, 3, 4096);
+    EXPECT_EQ(((unsigned char *)a)[4095], 1);
+    EXPECT_EQ(((unsigned char *)b)[0], 2);
+    EXPECT_EQ(take(8), nullptr); // full
+    EXPECT_EQ(DosSubFreeMem(heap, b, 4096), (APIRET)NO_ERROR);
+    EXPECT_EQ(take(4096), b);
 }
 
-TEST_F(PoolTest, FreedBlocksMergeAndBadReturnsAreRefused) {
-  std::vector<PVOID> blocks;
-  for (int i = 0; i < 60; i++) {
-    PVOID block = take(100 + i);
-    ASSERT_NE(block, nullptr);
-    std::memset(block, i, 100 + i);
-    blocks.push_back(block);
-  }
-  for (int i = 0; i < 60; i += 2) EXPECT_EQ(DosSubFreeMem(heap, blocks[i], 100 + i), (APIRET)NO_ERROR);
-  for (int i = 1; i < 60; i += 2) {
-    const unsigned char *bytes = (const unsigned char *)blocks[i];
-    EXPECT_EQ(bytes[99 + i], i) << "a block kept its contents";
-    EXPECT_EQ(DosSubFreeMem(heap, blocks[i], 100 + i), (APIRET)NO_ERROR);
-  }
-  EXPECT_NE(take(3 * 4096), nullptr) << "all free space merged again";
-  EXPECT_EQ(DosSubFreeMem(heap, (char *)heap + 3 * 4096, 8), (APIRET)ERROR_DOSSUB_BADADDR);
-  EXPECT_EQ(DosSubFreeMem(heap, (char *)heap + 3, 8), (APIRET)ERROR_DOSSUB_BADADDR);
+TEST_F(PoolTest, FreedBlocksMergeAndBadReturnsAreRefused)
+{
+    std::vector<PVOID> blocks;
+    for (int i = 0; i < 60; i++) {
+        PVOID block = take(100 + i);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, i, 100 + i);
+        blocks.push_back(block);
+    }
+    for (int i = 0; i < 60; i += 2) EXPECT_EQ(DosSubFreeMem(heap, blocks[i], 100 + i), (APIRET)NO_ERROR);
+    for (int i = 1; i < 60; i += 2) {
+        const unsigned char *bytes = (const unsigned char *)blocks[i];
+        EXPECT_EQ(bytes[99 + i], i) << "a block kept its contents";
+        EXPECT_EQ(DosSubFreeMem(heap, blocks[i], 100 + i), (APIRET)NO_ERROR);
+    }
+    EXPECT_NE(take(3 * 4096), nullptr) << "all free space merged again";
+    EXPECT_EQ(DosSubFreeMem(heap, (char *)heap + 3 * 4096, 8), (APIRET)ERROR_DOSSUB_BADADDR);
+    EXPECT_EQ(DosSubFreeMem(heap, (char *)heap + 3, 8), (APIRET)ERROR_DOSSUB_BADADDR);
 }
 
-TEST_F(PoolTest, GivingABlockBackTwiceIsRefused) {
-  PVOID a = take(64);
-  take(64);
-  ASSERT_EQ(DosSubFreeMem(heap, a, 64), (APIRET)NO_ERROR);
-  EXPECT_EQ(DosSubFreeMem(heap, a, 64), (APIRET)ERROR_DOSSUB_OVERLAP);
-  EXPECT_EQ(DosSubFreeMem(heap, a, 16), (APIRET)ERROR_DOSSUB_OVERLAP);
-  int other;
-  PVOID block;
-  EXPECT_EQ(DosSubAllocMem(&other, &block, 8), (APIRET)ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(DosSubAllocMem(heap, &block, 0), (APIRET)ERROR_DOSSUB_BADSIZE);
+TEST_F(PoolTest, GivingABlockBackTwiceIsRefused)
+{
+    PVOID a = take(64);
+    take(64);
+    ASSERT_EQ(DosSubFreeMem(heap, a, 64), (APIRET)NO_ERROR);
+    EXPECT_EQ(DosSubFreeMem(heap, a, 64), (APIRET)ERROR_DOSSUB_OVERLAP);
+    EXPECT_EQ(DosSubFreeMem(heap, a, 16), (APIRET)ERROR_DOSSUB_OVERLAP);
+    int other;
+    PVOID block;
+    EXPECT_EQ(DosSubAllocMem(&other, &block, 8), (APIRET)ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(DosSubAllocMem(heap, &block, 0), (APIRET)ERROR_DOSSUB_BADSIZE);
 }
 
 } // namespace

@@ -24,253 +24,283 @@ typedef std::vector<ULONG> Lines; // one hash per line
 
 // A line table built straight from line hashes, without files.
 class SyntheticTable {
-public:
-  SyntheticTable(const Lines &a, const Lines &b) {
-    LONG n = (LONG)(a.size() + b.size());
-    hashes.assign((size_t)n + 1, 0);
-    std::copy(a.begin(), a.end(), hashes.begin() + 1);
-    std::copy(b.begin(), b.end(), hashes.begin() + 1 + (long)a.size());
-    buckets.assign((size_t)std::max<LONG>(n, 1), 0);
-    partners.assign((size_t)n + 1, 0);
-    prev.assign((size_t)n + 1, -7); // stale values that ordering must not depend on
-    next.assign((size_t)n + 1, -9);
-    fore.assign((size_t)n + 1, 0);
-    back.assign((size_t)n + 1, 0);
-    marks.assign((size_t)n + 1, 0);
-    starts.assign((size_t)n + 1, nullptr);
-    lineCount[0] = (LONG)a.size();
-    lineCount[1] = (LONG)b.size();
-    lineCount[2] = 0;
-    totalLines = n;
-    entryCount = n + 1;
-    longestLine = 7;
-    markedCount = 0;
-    lineHash = hashes.data();
-    hashBucket = buckets.data();
-    partner = partners.data();
-    compositePrev = prev.data();
-    compositeNext = next.data();
-    foreSlot = fore.data();
-    backSlot = back.data();
-    markFlag = marks.data();
-    lineStart = starts.data();
-    buildHashTable();
-    pairUniqueLines();
-    extendMatches();
-    colourBlocks();
-    lineHash = nullptr; // scratch is gone after matching
-    hashBucket = nullptr;
-  }
-  ~SyntheticTable() {
-    lineHash = nullptr;
-    hashBucket = nullptr;
-    partner = compositePrev = compositeNext = nullptr;
-    foreSlot = backSlot = nullptr;
-    markFlag = nullptr;
-    lineStart = nullptr;
-  }
-  std::vector<ULONG> hashes;
-  std::vector<LONG> buckets, partners, prev, next;
-  std::vector<USHORT> fore, back;
-  std::vector<SHORT> marks;
-  std::vector<PCHAR> starts;
+  public:
+    SyntheticTable(const Lines &a, const Lines &b)
+    {
+        LONG n = (LONG)(a.size() + b.size());
+        hashes.assign((size_t)n + 1, 0);
+        std::copy(a.begin(), a.end(), hashes.begin() + 1);
+        std::copy(b.begin(), b.end(), hashes.begin() + 1 + (long)a.size());
+        buckets.assign((size_t)std::max<LONG>(n, 1), 0);
+        partners.assign((size_t)n + 1, 0);
+        prev.assign((size_t)n + 1, -7); // stale values that ordering must not depend on
+        next.assign((size_t)n + 1, -9);
+        fore.assign((size_t)n + 1, 0);
+        back.assign((size_t)n + 1, 0);
+        marks.assign((size_t)n + 1, 0);
+        starts.assign((size_t)n + 1, nullptr);
+        lineCount[0] = (LONG)a.size();
+        lineCount[1] = (LONG)b.size();
+        lineCount[2] = 0;
+        totalLines = n;
+        entryCount = n + 1;
+        longestLine = 7;
+        markedCount = 0;
+        lineHash = hashes.data();
+        hashBucket = buckets.data();
+        partner = partners.data();
+        compositePrev = prev.data();
+        compositeNext = next.data();
+        foreSlot = fore.data();
+        backSlot = back.data();
+        markFlag = marks.data();
+        lineStart = starts.data();
+        buildHashTable();
+        pairUniqueLines();
+        extendMatches();
+        colourBlocks();
+        lineHash = nullptr; // scratch is gone after matching
+        hashBucket = nullptr;
+    }
+    ~SyntheticTable()
+    {
+        lineHash = nullptr;
+        hashBucket = nullptr;
+        partner = compositePrev = compositeNext = nullptr;
+        foreSlot = backSlot = nullptr;
+        markFlag = nullptr;
+        lineStart = nullptr;
+    }
+    std::vector<ULONG> hashes;
+    std::vector<LONG> buckets, partners, prev, next;
+    std::vector<USHORT> fore, back;
+    std::vector<SHORT> marks;
+    std::vector<PCHAR> starts;
 };
 
 struct Snapshot {
-  std::vector<LONG> prev, next;
-  std::vector<USHORT> back;
-  LONG count;
-  bool operator==(const Snapshot &) const = default;
+    std::vector<LONG> prev, next;
+    std::vector<USHORT> back;
+    LONG count;
+    bool operator==(const Snapshot &) const = default;
 };
 
-Snapshot snapshot(const SyntheticTable &table) { return {table.prev, table.next, table.back, lineCount[2]}; }
+Snapshot snapshot(const SyntheticTable &table)
+{
+    return {table.prev, table.next, table.back, lineCount[2]};
+}
 
-void restore(SyntheticTable &table, const Snapshot &before) {
-  table.prev = before.prev;
-  table.next = before.next;
-  table.back = before.back;
-  lineCount[2] = before.count;
-  compositePrev = table.prev.data();
-  compositeNext = table.next.data();
-  backSlot = table.back.data();
+void restore(SyntheticTable &table, const Snapshot &before)
+{
+    table.prev = before.prev;
+    table.next = before.next;
+    table.back = before.back;
+    lineCount[2] = before.count;
+    compositePrev = table.prev.data();
+    compositeNext = table.next.data();
+    backSlot = table.back.data();
 }
 
 // Orders the table both ways; fails on the first difference.
-::testing::AssertionResult sameOrder(const Lines &a, const Lines &b, bool interleave) {
-  SyntheticTable table(a, b);
-  settings.interleaveUnmatched = interleave;
-  Snapshot before = snapshot(table);
-  referenceOrderComposite();
-  Snapshot expected = snapshot(table);
-  restore(table, before);
-  orderComposite();
-  Snapshot actual = snapshot(table);
-  if (!(actual == expected)) {
-    std::vector<LONG> mine = compositeEntries();
-    restore(table, expected);
-    std::vector<LONG> theirs = compositeEntries();
-    auto result = ::testing::AssertionFailure() << "orders differ (" << a.size() << " + " << b.size() << " lines)\n";
-    result << " linear:   ";
-    for (LONG x : mine) result << x << ' ';
-    result << "\n recursive:";
-    for (LONG x : theirs) result << ' ' << x;
-    return result;
-  }
-  ::testing::AssertionResult invariants = lineTableInvariants();
-  if (!invariants) return invariants;
-  // Lines unique in both files are always paired with each other.
-  std::map<ULONG, int> countA, countB;
-  std::map<ULONG, LONG> whereA, whereB;
-  for (size_t i = 0; i < a.size(); i++) countA[a[i]]++, whereA[a[i]] = (LONG)i + 1;
-  for (size_t i = 0; i < b.size(); i++) countB[b[i]]++, whereB[b[i]] = (LONG)(a.size() + i + 1);
-  for (auto [hash, count] : countA)
-    if (count == 1 && countB[hash] == 1 && partner[whereA[hash]] != whereB[hash])
-      return ::testing::AssertionFailure() << "unique line " << whereA[hash] << " not paired";
-  for (LONG i = 1; i <= totalLines; i++)
-    if (partner[i] != 0 && table.hashes[(size_t)i] != table.hashes[(size_t)partner[i]])
-      return ::testing::AssertionFailure() << "unequal lines paired at " << i;
-  // Extension went as far as it could: next to every pair, and next to the
-  // beginnings and ends of both files, no two equal lines are left free.
-  LONG nA = lineCount[0], n = totalLines;
-  auto freeAndEqual = [&](LONG x, LONG y) {
-    return x >= 1 && x <= nA && y > nA && y <= n && partner[x] == 0 && partner[y] == 0 &&
-           table.hashes[(size_t)x] == table.hashes[(size_t)y];
-  };
-  if (nA > 0 && freeAndEqual(1, nA + 1)) return ::testing::AssertionFailure() << "common first line left free";
-  if (freeAndEqual(nA, n)) return ::testing::AssertionFailure() << "common last line left free";
-  for (LONG i = 1; i <= nA; i++) {
-    LONG k = partner[i];
-    if (k != 0 && (freeAndEqual(i + 1, k + 1) || freeAndEqual(i - 1, k - 1)))
-      return ::testing::AssertionFailure() << "pair " << i << "," << k << " not extended";
-  }
-  return ::testing::AssertionSuccess();
+::testing::AssertionResult sameOrder(const Lines &a, const Lines &b, bool interleave)
+{
+    SyntheticTable table(a, b);
+    settings.interleaveUnmatched = interleave;
+    Snapshot before = snapshot(table);
+    referenceOrderComposite();
+    Snapshot expected = snapshot(table);
+    restore(table, before);
+    orderComposite();
+    Snapshot actual = snapshot(table);
+    if (!(actual == expected)) {
+        std::vector<LONG> mine = compositeEntries();
+        restore(table, expected);
+        std::vector<LONG> theirs = compositeEntries();
+        auto result = ::testing::AssertionFailure()
+                      << "orders differ (" << a.size() << " + " << b.size() << " lines)\n";
+        result << " linear:   ";
+        for (LONG x : mine) result << x << ' ';
+        result << "\n recursive:";
+        for (LONG x : theirs) result << ' ' << x;
+        return result;
+    }
+    ::testing::AssertionResult invariants = lineTableInvariants();
+    if (!invariants) return invariants;
+    // Lines unique in both files are always paired with each other.
+    std::map<ULONG, int> countA, countB;
+    std::map<ULONG, LONG> whereA, whereB;
+    for (size_t i = 0; i < a.size(); i++) countA[a[i]]++, whereA[a[i]] = (LONG)i + 1;
+    for (size_t i = 0; i < b.size(); i++) countB[b[i]]++, whereB[b[i]] = (LONG)(a.size() + i + 1);
+    for (auto [hash, count] : countA)
+        if (count == 1 && countB[hash] == 1 && partner[whereA[hash]] != whereB[hash])
+            return ::testing::AssertionFailure() << "unique line " << whereA[hash] << " not paired";
+    for (LONG i = 1; i <= totalLines; i++)
+        if (partner[i] != 0 && table.hashes[(size_t)i] != table.hashes[(size_t)partner[i]])
+            return ::testing::AssertionFailure() << "unequal lines paired at " << i;
+    // Extension went as far as it could: next to every pair, and next to the
+    // beginnings and ends of both files, no two equal lines are left free.
+    LONG nA = lineCount[0], n = totalLines;
+    auto freeAndEqual = [&](LONG x, LONG y) {
+        return x >= 1 && x <= nA && y > nA && y <= n && partner[x] == 0 && partner[y] == 0 &&
+               table.hashes[(size_t)x] == table.hashes[(size_t)y];
+    };
+    if (nA > 0 && freeAndEqual(1, nA + 1))
+        return ::testing::AssertionFailure() << "common first line left free";
+    if (freeAndEqual(nA, n)) return ::testing::AssertionFailure() << "common last line left free";
+    for (LONG i = 1; i <= nA; i++) {
+        LONG k = partner[i];
+        if (k != 0 && (freeAndEqual(i + 1, k + 1) || freeAndEqual(i - 1, k - 1)))
+            return ::testing::AssertionFailure() << "pair " << i << "," << k << " not extended";
+    }
+    return ::testing::AssertionSuccess();
 }
 
-Lines randomLines(std::mt19937 &random, size_t count, ULONG alphabet) {
-  Lines lines(count);
-  for (ULONG &line : lines) line = random() % alphabet + 1;
-  return lines;
+Lines randomLines(std::mt19937 &random, size_t count, ULONG alphabet)
+{
+    Lines lines(count);
+    for (ULONG &line : lines) line = random() % alphabet + 1;
+    return lines;
 }
 
-Lines uniqueLines(size_t count, ULONG base) {
-  Lines lines(count);
-  for (size_t i = 0; i < count; i++) lines[i] = base + (ULONG)i;
-  return lines;
+Lines uniqueLines(size_t count, ULONG base)
+{
+    Lines lines(count);
+    for (size_t i = 0; i < count; i++) lines[i] = base + (ULONG)i;
+    return lines;
 }
 
 // File B as an edited copy of File A: insertions, deletions, changes, moved
 // and duplicated slices.
-Lines edited(std::mt19937 &random, Lines lines, int edits) {
-  for (int e = 0; e < edits; e++) {
-    size_t size = lines.size();
-    size_t at = size == 0 ? 0 : random() % (size + 1);
-    switch (random() % 5) {
-    case 0: lines.insert(lines.begin() + (long)at, 900000 + random() % 50); break;
-    case 1: if (at < size) lines.erase(lines.begin() + (long)at); break;
-    case 2: if (at < size) lines[at] = 800000 + random() % 5; break;
-    default: {
-      if (size < 2) break;
-      size_t from = random() % size, length = 1 + random() % std::min<size_t>(size - from, 12);
-      Lines slice(lines.begin() + (long)from, lines.begin() + (long)(from + length));
-      if (random() % 3 != 0) lines.erase(lines.begin() + (long)from, lines.begin() + (long)(from + length));
-      size_t to = random() % (lines.size() + 1);
-      lines.insert(lines.begin() + (long)to, slice.begin(), slice.end());
+Lines edited(std::mt19937 &random, Lines lines, int edits)
+{
+    for (int e = 0; e < edits; e++) {
+        size_t size = lines.size();
+        size_t at = size == 0 ? 0 : random() % (size + 1);
+        switch (random() % 5) {
+        case 0: lines.insert(lines.begin() + (long)at, 900000 + random() % 50); break;
+        case 1:
+            if (at < size) lines.erase(lines.begin() + (long)at);
+            break;
+        case 2:
+            if (at < size) lines[at] = 800000 + random() % 5;
+            break;
+        default: {
+            if (size < 2) break;
+            size_t from = random() % size, length = 1 + random() % std::min<size_t>(size - from, 12);
+            Lines slice(lines.begin() + (long)from, lines.begin() + (long)(from + length));
+            if (random() % 3 != 0)
+                lines.erase(lines.begin() + (long)from, lines.begin() + (long)(from + length));
+            size_t to = random() % (lines.size() + 1);
+            lines.insert(lines.begin() + (long)to, slice.begin(), slice.end());
+        }
+        }
     }
-    }
-  }
-  return lines;
+    return lines;
 }
 
 // Blocks of the given length in File A, permuted in File B, each block
 // optionally followed by an unmatched line of its own file.
-void permutedBlocks(std::mt19937 &random, int blocks, int length, bool separators, Lines *a, Lines *b) {
-  std::vector<int> order(blocks);
-  for (int k = 0; k < blocks; k++) order[k] = k;
-  std::shuffle(order.begin(), order.end(), random);
-  a->clear();
-  b->clear();
-  for (int k = 0; k < blocks; k++) {
-    for (int j = 0; j < length; j++) a->push_back(1000 + (ULONG)(k * length + j));
-    if (separators) a->push_back(500000 + (ULONG)k);
-    for (int j = 0; j < length; j++) b->push_back(1000 + (ULONG)(order[k] * length + j));
-    if (separators) b->push_back(600000 + (ULONG)k);
-  }
+void permutedBlocks(std::mt19937 &random, int blocks, int length, bool separators, Lines *a, Lines *b)
+{
+    std::vector<int> order(blocks);
+    for (int k = 0; k < blocks; k++) order[k] = k;
+    std::shuffle(order.begin(), order.end(), random);
+    a->clear();
+    b->clear();
+    for (int k = 0; k < blocks; k++) {
+        for (int j = 0; j < length; j++) a->push_back(1000 + (ULONG)(k * length + j));
+        if (separators) a->push_back(500000 + (ULONG)k);
+        for (int j = 0; j < length; j++) b->push_back(1000 + (ULONG)(order[k] * length + j));
+        if (separators) b->push_back(600000 + (ULONG)k);
+    }
 }
 
 class OrderDifferentialTest : public EngineTest {};
 
-TEST_F(OrderDifferentialTest, SmallAndDegenerateFiles) {
-  std::vector<Lines> files = {{}, {1}, {2}, {1, 1}, {1, 2}, {2, 1}, {1, 2, 3}, {3, 2, 1}, {1, 1, 1}, {1, 2, 1, 2}};
-  for (const Lines &a : files)
-    for (const Lines &b : files)
-      for (bool interleave : {false, true}) ASSERT_TRUE(sameOrder(a, b, interleave));
+TEST_F(OrderDifferentialTest, SmallAndDegenerateFiles)
+{
+    std::vector<Lines> files = {{},     {1},       {2},       {1, 1},    {1, 2},
+                                {2, 1}, {1, 2, 3}, {3, 2, 1}, {1, 1, 1}, {1, 2, 1, 2}};
+    for (const Lines &a : files)
+        for (const Lines &b : files)
+            for (bool interleave : {false, true}) ASSERT_TRUE(sameOrder(a, b, interleave));
 }
 
-TEST_F(OrderDifferentialTest, RandomLinesOverSmallAndLargeAlphabets) {
-  std::mt19937 random(12345);
-  for (int round = 0; round < 600; round++) {
-    ULONG alphabet = std::vector<ULONG>{1, 2, 3, 5, 8, 20, 100, 100000}[round % 8];
-    Lines a = randomLines(random, random() % 120, alphabet);
-    Lines b = randomLines(random, random() % 120, alphabet);
-    ASSERT_TRUE(sameOrder(a, b, round % 2 == 1)) << "round " << round;
-  }
+TEST_F(OrderDifferentialTest, RandomLinesOverSmallAndLargeAlphabets)
+{
+    std::mt19937 random(12345);
+    for (int round = 0; round < 600; round++) {
+        ULONG alphabet = std::vector<ULONG>{1, 2, 3, 5, 8, 20, 100, 100000}[round % 8];
+        Lines a = randomLines(random, random() % 120, alphabet);
+        Lines b = randomLines(random, random() % 120, alphabet);
+        ASSERT_TRUE(sameOrder(a, b, round % 2 == 1)) << "round " << round;
+    }
 }
 
-TEST_F(OrderDifferentialTest, EditedCopiesWithMovesAndRepeats) {
-  std::mt19937 random(777);
-  for (int round = 0; round < 500; round++) {
-    Lines a = round % 3 == 0 ? randomLines(random, 20 + random() % 300, 40) : uniqueLines(20 + random() % 300, 1);
-    Lines b = edited(random, a, 1 + (int)(random() % 25));
-    ASSERT_TRUE(sameOrder(a, b, round % 2 == 0)) << "round " << round;
-    ASSERT_TRUE(sameOrder(b, a, round % 2 == 1)) << "round " << round << " (swapped)";
-  }
+TEST_F(OrderDifferentialTest, EditedCopiesWithMovesAndRepeats)
+{
+    std::mt19937 random(777);
+    for (int round = 0; round < 500; round++) {
+        Lines a = round % 3 == 0 ? randomLines(random, 20 + random() % 300, 40)
+                                 : uniqueLines(20 + random() % 300, 1);
+        Lines b = edited(random, a, 1 + (int)(random() % 25));
+        ASSERT_TRUE(sameOrder(a, b, round % 2 == 0)) << "round " << round;
+        ASSERT_TRUE(sameOrder(b, a, round % 2 == 1)) << "round " << round << " (swapped)";
+    }
 }
 
-TEST_F(OrderDifferentialTest, PermutedBlocksOfEqualLength) {
-  std::mt19937 random(4242);
-  for (int round = 0; round < 300; round++) {
-    Lines a, b;
-    permutedBlocks(random, 1 + (int)(random() % 40), 1 + (int)(random() % 4), round % 2 == 0, &a, &b);
-    ASSERT_TRUE(sameOrder(a, b, round % 4 < 2)) << "round " << round;
-  }
+TEST_F(OrderDifferentialTest, PermutedBlocksOfEqualLength)
+{
+    std::mt19937 random(4242);
+    for (int round = 0; round < 300; round++) {
+        Lines a, b;
+        permutedBlocks(random, 1 + (int)(random() % 40), 1 + (int)(random() % 4), round % 2 == 0, &a, &b);
+        ASSERT_TRUE(sameOrder(a, b, round % 4 < 2)) << "round " << round;
+    }
 }
 
-TEST_F(OrderDifferentialTest, ReversedAndAlternatingFiles) {
-  for (size_t count : {2u, 3u, 10u, 101u, 1000u}) {
-    Lines a = uniqueLines(count, 1), b = a;
-    std::reverse(b.begin(), b.end());
-    ASSERT_TRUE(sameOrder(a, b, false));
-    // Every other line different.
-    Lines c = a, d = a;
-    for (size_t i = 1; i < count; i += 2) c[i] = 700000 + (ULONG)i, d[i] = 710000 + (ULONG)i;
-    ASSERT_TRUE(sameOrder(c, d, false));
-    ASSERT_TRUE(sameOrder(c, d, true));
-    // All lines equal.
-    ASSERT_TRUE(sameOrder(Lines(count, 5), Lines(count, 5), false));
-    ASSERT_TRUE(sameOrder(Lines(count, 5), Lines(count / 2 + 1, 5), true));
-  }
+TEST_F(OrderDifferentialTest, ReversedAndAlternatingFiles)
+{
+    for (size_t count : {2u, 3u, 10u, 101u, 1000u}) {
+        Lines a = uniqueLines(count, 1), b = a;
+        std::reverse(b.begin(), b.end());
+        ASSERT_TRUE(sameOrder(a, b, false));
+        // Every other line different.
+        Lines c = a, d = a;
+        for (size_t i = 1; i < count; i += 2) c[i] = 700000 + (ULONG)i, d[i] = 710000 + (ULONG)i;
+        ASSERT_TRUE(sameOrder(c, d, false));
+        ASSERT_TRUE(sameOrder(c, d, true));
+        // All lines equal.
+        ASSERT_TRUE(sameOrder(Lines(count, 5), Lines(count, 5), false));
+        ASSERT_TRUE(sameOrder(Lines(count, 5), Lines(count / 2 + 1, 5), true));
+    }
 }
 
 // The recursive reference needs one frame per nesting level: run it on a
 // thread with a stack that holds thousands of levels.
 struct DeepCase {
-  Lines a, b;
-  bool result;
+    Lines a, b;
+    bool result;
 };
 
 DeepCase deep;
 
-void runDeepCase(ULONG) { deep.result = (bool)sameOrder(deep.a, deep.b, false); }
+void runDeepCase(ULONG)
+{
+    deep.result = (bool)sameOrder(deep.a, deep.b, false);
+}
 
-TEST_F(OrderDifferentialTest, DeepNestingAgreesToo) {
-  deep.a = uniqueLines(12000, 1);
-  deep.b = deep.a;
-  for (size_t i = 1; i < deep.a.size(); i += 2) deep.a[i] = 700000 + (ULONG)i, deep.b[i] = 710000 + (ULONG)i;
-  deep.result = false;
-  TID tid = 0;
-  ASSERT_EQ(DosCreateThread(&tid, runDeepCase, 0, 0, 256u << 20), (APIRET)NO_ERROR);
-  ASSERT_EQ(DosWaitThread(&tid, DCWW_WAIT), (APIRET)NO_ERROR);
-  EXPECT_TRUE(deep.result);
+TEST_F(OrderDifferentialTest, DeepNestingAgreesToo)
+{
+    deep.a = uniqueLines(12000, 1);
+    deep.b = deep.a;
+    for (size_t i = 1; i < deep.a.size(); i += 2)
+        deep.a[i] = 700000 + (ULONG)i, deep.b[i] = 710000 + (ULONG)i;
+    deep.result = false;
+    TID tid = 0;
+    ASSERT_EQ(DosCreateThread(&tid, runDeepCase, 0, 0, 256u << 20), (APIRET)NO_ERROR);
+    ASSERT_EQ(DosWaitThread(&tid, DCWW_WAIT), (APIRET)NO_ERROR);
+    EXPECT_TRUE(deep.result);
 }
 
 } // namespace

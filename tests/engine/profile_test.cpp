@@ -15,148 +15,164 @@
 
 namespace {
 
-std::string readAll(const std::string &name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string readAll(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 class ProfileTest : public ::testing::Test {
-protected:
-  TempDir config;
-  std::string file;
-  void SetUp() override {
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    file = config.path() + "/velk/profile.ini";
-  }
-  void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
-  std::string query(const char *application, const char *key, ULONG offer = 64) {
-    char buffer[256];
-    ULONG size = offer;
-    if (!PrfQueryProfileData(HINI_USERPROFILE, application, key, buffer, &size)) return "<none>";
-    return std::string(buffer, size);
-  }
-  bool write(const char *application, const char *key, const std::string &value) {
-    return PrfWriteProfileData(HINI_USERPROFILE, application, key, value.data(), (ULONG)value.size());
-  }
+  protected:
+    TempDir config;
+    std::string file;
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        file = config.path() + "/velk/profile.ini";
+    }
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+    std::string query(const char *application, const char *key, ULONG offer = 64)
+    {
+        char buffer[256];
+        ULONG size = offer;
+        if (!PrfQueryProfileData(HINI_USERPROFILE, application, key, buffer, &size)) return "<none>";
+        return std::string(buffer, size);
+    }
+    bool write(const char *application, const char *key, const std::string &value)
+    {
+        return PrfWriteProfileData(HINI_USERPROFILE, application, key, value.data(), (ULONG)value.size());
+    }
 };
 
-TEST_F(ProfileTest, MissingProfileHasNoEntries) {
-  char buffer[8];
-  ULONG size = sizeof buffer;
-  EXPECT_FALSE(PrfQueryProfileData(HINI_USERPROFILE, "Velk", "Options", buffer, &size));
-  EXPECT_EQ(size, 0u);
-  char name[4096];
-  ASSERT_TRUE(profileFileName(name, sizeof name));
-  EXPECT_EQ(std::string(name), file);
-}
-
-TEST_F(ProfileTest, EntriesAreStoredByteForByteAndKeptApart) {
-  std::string binary("\x00\x01\xFF\n=[]\x1A", 8);
-  ASSERT_TRUE(write("Velk", "Options", binary));
-  ASSERT_TRUE(write("Velk", "Other", "two"));
-  ASSERT_TRUE(write("Another", "Options", "three"));
-  EXPECT_EQ(query("Velk", "Options"), binary);
-  EXPECT_EQ(query("Velk", "Other"), "two");
-  EXPECT_EQ(query("Another", "Options"), "three");
-  EXPECT_EQ(query("Velk", "Opt"), "<none>");
-  ASSERT_TRUE(write("Velk", "Options", "changed"));
-  EXPECT_EQ(query("Velk", "Options"), "changed");
-  EXPECT_EQ(query("Velk", "Other"), "two");
-  ULONG size = 0;
-  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Velk", "Options", &size));
-  EXPECT_EQ(size, 7u);
-  EXPECT_EQ(query("Velk", "Options", 3), "cha"); // never more than offered
-  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Velk", "Other", nullptr, 0));
-  EXPECT_EQ(query("Velk", "Other"), "<none>");
-  EXPECT_EQ(query("Velk", "Options"), "changed");
-}
-
-TEST_F(ProfileTest, LinesItDoesNotKnowAreKeptAndBadValuesReadAsMissing) {
-  mkdir((config.path() + "/velk").c_str(), 0700);
-  std::ofstream(file) << "; a comment\n[Velk]\nBroken=XYZ\nOdd=123\n[Mine]\nkey=value\n";
-  EXPECT_EQ(query("Velk", "Broken"), "<none>");
-  EXPECT_EQ(query("Velk", "Odd"), "<none>");
-  ASSERT_TRUE(write("Velk", "Options", "ok"));
-  std::string text = readAll(file);
-  EXPECT_NE(text.find("; a comment\n"), std::string::npos);
-  EXPECT_NE(text.find("[Mine]\nkey=value\n"), std::string::npos);
-  EXPECT_NE(text.find("[Velk]\nBroken=XYZ\nOdd=123\nOptions=6F6B\n"), std::string::npos) << text;
-}
-
-TEST_F(ProfileTest, ReplaceIsAtomicAndLeavesNoTemporaryFiles) {
-  ASSERT_TRUE(write("Velk", "Options", "one"));
-  struct stat before;
-  ASSERT_EQ(stat(file.c_str(), &before), 0);
-  ASSERT_TRUE(write("Velk", "Options", "two"));
-  struct stat after;
-  ASSERT_EQ(stat(file.c_str(), &after), 0);
-  EXPECT_NE(before.st_ino, after.st_ino) << "a new file is renamed over the old one";
-  DIR *dir = opendir((config.path() + "/velk").c_str());
-  int entries = 0;
-  while (dirent *entry = readdir(dir)) entries += entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2;
-  closedir(dir);
-  EXPECT_EQ(entries, 1);
-}
-
-TEST_F(ProfileTest, UnwritableProfileFailsAndKeepsTheOldOne) {
-  ASSERT_TRUE(write("Velk", "Options", "old"));
-  chmod((config.path() + "/velk").c_str(), 0555);
-  if (geteuid() != 0) {
-    EXPECT_FALSE(write("Velk", "Options", "new"));
-  } else {
-    // Root writes anywhere: try as an ordinary user in a child process.
-    chmod(config.path().c_str(), 0755);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-      _exit(write("Velk", "Options", "new") ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
-  chmod((config.path() + "/velk").c_str(), 0700);
-  EXPECT_EQ(query("Velk", "Options"), "old");
-}
-
-TEST_F(ProfileTest, ProfileThatIsNotAFileIsNeitherReadNorReplaced) {
-  mkdir((config.path() + "/velk").c_str(), 0700);
-  mkdir(file.c_str(), 0700);
-  EXPECT_EQ(query("Velk", "Options"), "<none>");
-  EXPECT_FALSE(write("Velk", "Options", "x"));
-  struct stat st;
-  ASSERT_EQ(stat(file.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-}
-
-TEST_F(ProfileTest, HomeConfigIsUsedWhenXdgConfigHomeIsUnsetOrRelative) {
-  TempDir home;
-  std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
-  setenv("HOME", home.path().c_str(), 1);
-  char name[4096];
-  for (const char *value : {(const char *)nullptr, "", "relative/dir"}) {
-    if (value == nullptr) unsetenv("XDG_CONFIG_HOME");
-    else setenv("XDG_CONFIG_HOME", value, 1);
+TEST_F(ProfileTest, MissingProfileHasNoEntries)
+{
+    char buffer[8];
+    ULONG size = sizeof buffer;
+    EXPECT_FALSE(PrfQueryProfileData(HINI_USERPROFILE, "Velk", "Options", buffer, &size));
+    EXPECT_EQ(size, 0u);
+    char name[4096];
     ASSERT_TRUE(profileFileName(name, sizeof name));
-    EXPECT_EQ(std::string(name), home.path() + "/.config/velk/profile.ini");
-  }
-  ASSERT_TRUE(write("Velk", "Options", "home"));
-  EXPECT_EQ(readAll(home.path() + "/.config/velk/profile.ini"), "[Velk]\nOptions=686F6D65\n");
-  if (savedHome.empty()) unsetenv("HOME");
-  else setenv("HOME", savedHome.c_str(), 1);
+    EXPECT_EQ(std::string(name), file);
 }
 
-TEST_F(ProfileTest, NamesThatWouldBreakTheFileAreRefused) {
-  EXPECT_FALSE(write("Ve]lk", "Options", "x"));
-  EXPECT_FALSE(write("Velk", "Opt=ions", "x"));
-  EXPECT_FALSE(write("Velk", "Opt\nions", "x"));
-  EXPECT_FALSE(write("", "Options", "x"));
-  EXPECT_FALSE(PrfWriteProfileData(12345, "Velk", "Options", "x", 1));
-  EXPECT_EQ(query("Velk", "Options"), "<none>");
+TEST_F(ProfileTest, EntriesAreStoredByteForByteAndKeptApart)
+{
+    std::string binary("\x00\x01\xFF\n=[]\x1A", 8);
+    ASSERT_TRUE(write("Velk", "Options", binary));
+    ASSERT_TRUE(write("Velk", "Other", "two"));
+    ASSERT_TRUE(write("Another", "Options", "three"));
+    EXPECT_EQ(query("Velk", "Options"), binary);
+    EXPECT_EQ(query("Velk", "Other"), "two");
+    EXPECT_EQ(query("Another", "Options"), "three");
+    EXPECT_EQ(query("Velk", "Opt"), "<none>");
+    ASSERT_TRUE(write("Velk", "Options", "changed"));
+    EXPECT_EQ(query("Velk", "Options"), "changed");
+    EXPECT_EQ(query("Velk", "Other"), "two");
+    ULONG size = 0;
+    EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Velk", "Options", &size));
+    EXPECT_EQ(size, 7u);
+    EXPECT_EQ(query("Velk", "Options", 3), "cha"); // never more than offered
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Velk", "Other", nullptr, 0));
+    EXPECT_EQ(query("Velk", "Other"), "<none>");
+    EXPECT_EQ(query("Velk", "Options"), "changed");
+}
+
+TEST_F(ProfileTest, LinesItDoesNotKnowAreKeptAndBadValuesReadAsMissing)
+{
+    mkdir((config.path() + "/velk").c_str(), 0700);
+    std::ofstream(file) << "; a comment\n[Velk]\nBroken=XYZ\nOdd=123\n[Mine]\nkey=value\n";
+    EXPECT_EQ(query("Velk", "Broken"), "<none>");
+    EXPECT_EQ(query("Velk", "Odd"), "<none>");
+    ASSERT_TRUE(write("Velk", "Options", "ok"));
+    std::string text = readAll(file);
+    EXPECT_NE(text.find("; a comment\n"), std::string::npos);
+    EXPECT_NE(text.find("[Mine]\nkey=value\n"), std::string::npos);
+    EXPECT_NE(text.find("[Velk]\nBroken=XYZ\nOdd=123\nOptions=6F6B\n"), std::string::npos) << text;
+}
+
+TEST_F(ProfileTest, ReplaceIsAtomicAndLeavesNoTemporaryFiles)
+{
+    ASSERT_TRUE(write("Velk", "Options", "one"));
+    struct stat before;
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    ASSERT_TRUE(write("Velk", "Options", "two"));
+    struct stat after;
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino) << "a new file is renamed over the old one";
+    DIR *dir = opendir((config.path() + "/velk").c_str());
+    int entries = 0;
+    while (dirent *entry = readdir(dir)) entries += entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2;
+    closedir(dir);
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(ProfileTest, UnwritableProfileFailsAndKeepsTheOldOne)
+{
+    ASSERT_TRUE(write("Velk", "Options", "old"));
+    chmod((config.path() + "/velk").c_str(), 0555);
+    if (geteuid() != 0) {
+        EXPECT_FALSE(write("Velk", "Options", "new"));
+    } else {
+        // Root writes anywhere: try as an ordinary user in a child process.
+        chmod(config.path().c_str(), 0755);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+            _exit(write("Velk", "Options", "new") ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    chmod((config.path() + "/velk").c_str(), 0700);
+    EXPECT_EQ(query("Velk", "Options"), "old");
+}
+
+TEST_F(ProfileTest, ProfileThatIsNotAFileIsNeitherReadNorReplaced)
+{
+    mkdir((config.path() + "/velk").c_str(), 0700);
+    mkdir(file.c_str(), 0700);
+    EXPECT_EQ(query("Velk", "Options"), "<none>");
+    EXPECT_FALSE(write("Velk", "Options", "x"));
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(ProfileTest, HomeConfigIsUsedWhenXdgConfigHomeIsUnsetOrRelative)
+{
+    TempDir home;
+    std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    setenv("HOME", home.path().c_str(), 1);
+    char name[4096];
+    for (const char *value : {(const char *)nullptr, "", "relative/dir"}) {
+        if (value == nullptr)
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", value, 1);
+        ASSERT_TRUE(profileFileName(name, sizeof name));
+        EXPECT_EQ(std::string(name), home.path() + "/.config/velk/profile.ini");
+    }
+    ASSERT_TRUE(write("Velk", "Options", "home"));
+    EXPECT_EQ(readAll(home.path() + "/.config/velk/profile.ini"), "[Velk]\nOptions=686F6D65\n");
+    if (savedHome.empty())
+        unsetenv("HOME");
+    else
+        setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(ProfileTest, NamesThatWouldBreakTheFileAreRefused)
+{
+    EXPECT_FALSE(write("Ve]lk", "Options", "x"));
+    EXPECT_FALSE(write("Velk", "Opt=ions", "x"));
+    EXPECT_FALSE(write("Velk", "Opt\nions", "x"));
+    EXPECT_FALSE(write("", "Options", "x"));
+    EXPECT_FALSE(PrfWriteProfileData(12345, "Velk", "Options", "x", 1));
+    EXPECT_EQ(query("Velk", "Options"), "<none>");
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 struct Options {
-  USHORT leading, trailing, all, caseSensitive;
+    USHORT leading, trailing, all, caseSensitive;
 };
 const Options none = {0, 0, 0, 1};
 const Options leadingOnly = {1, 0, 0, 1};
@@ -20,147 +20,165 @@ const Options allBlanks = {0, 0, 1, 1};
 const Options caseless = {0, 0, 0, 0};
 
 class SplitTest : public EngineTest {
-protected:
-  std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
-  std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
-  std::string text;
+  protected:
+    std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
+    std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
+    std::string text;
 
-  void SetUp() override {
-    EngineTest::SetUp();
-    lineStart = starts.data();
-    lineHash = hashes.data();
-  }
-  void TearDown() override {
-    lineStart = nullptr;
-    lineHash = nullptr;
-    EngineTest::TearDown();
-  }
-  void use(const Options &o) {
-    settings.ignoreLeadingBlanks = o.leading;
-    settings.ignoreTrailingBlanks = o.trailing;
-    settings.ignoreAllBlanks = o.all;
-    settings.caseSensitive = o.caseSensitive;
-  }
-  // Splits `bytes` (0x1A is appended) from line 1; returns the last index.
-  LONG split(const std::string &bytes, LONG first = 1) {
-    text = bytes + '\x1A';
-    longestLine = 7;
-    return splitAndHash(text.c_str(), first);
-  }
-  ULONG hashOf(const std::string &line, const Options &o) {
-    use(o);
-    EXPECT_EQ(split(line), 1) << "one line expected in " << line;
-    return hashes[1];
-  }
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        lineStart = starts.data();
+        lineHash = hashes.data();
+    }
+    void TearDown() override
+    {
+        lineStart = nullptr;
+        lineHash = nullptr;
+        EngineTest::TearDown();
+    }
+    void use(const Options &o)
+    {
+        settings.ignoreLeadingBlanks = o.leading;
+        settings.ignoreTrailingBlanks = o.trailing;
+        settings.ignoreAllBlanks = o.all;
+        settings.caseSensitive = o.caseSensitive;
+    }
+    // Splits `bytes` (0x1A is appended) from line 1; returns the last index.
+    LONG split(const std::string &bytes, LONG first = 1)
+    {
+        text = bytes + '\x1A';
+        longestLine = 7;
+        return splitAndHash(text.c_str(), first);
+    }
+    ULONG hashOf(const std::string &line, const Options &o)
+    {
+        use(o);
+        EXPECT_EQ(split(line), 1) << "one line expected in " << line;
+        return hashes[1];
+    }
 };
 
-TEST(HashMultipliers, FollowTheRecurrence) {
-  EXPECT_EQ(hashMultiplier[0], 0xABCDEF01u);
-  EXPECT_EQ(hashMultiplier[1], 0x06D39A06u);
-  EXPECT_EQ(hashMultiplier[2], 0xCDEFF11Fu);
-  EXPECT_EQ(hashMultiplier[3], 0xB17DA49Cu);
-  EXPECT_EQ(hashMultiplier[511], 0x13FD3E00u);
-  for (int k = 1; k < HASH_CHARS; k++) EXPECT_EQ(hashMultiplier[k], 5u * hashMultiplier[k - 1] - 0x543210FFu);
+TEST(HashMultipliers, FollowTheRecurrence)
+{
+    EXPECT_EQ(hashMultiplier[0], 0xABCDEF01u);
+    EXPECT_EQ(hashMultiplier[1], 0x06D39A06u);
+    EXPECT_EQ(hashMultiplier[2], 0xCDEFF11Fu);
+    EXPECT_EQ(hashMultiplier[3], 0xB17DA49Cu);
+    EXPECT_EQ(hashMultiplier[511], 0x13FD3E00u);
+    for (int k = 1; k < HASH_CHARS; k++)
+        EXPECT_EQ(hashMultiplier[k], 5u * hashMultiplier[k - 1] - 0x543210FFu);
 }
 
-TEST_F(SplitTest, CheckValues) {
-  EXPECT_EQ(hashOf("abc\n", none), 0x48BB32C2u);
-  EXPECT_EQ(hashOf("abc", none), 0x59D2C4AAu);
-  EXPECT_EQ(hashOf("abc\n", trailingOnly), 0x59D2C4AAu);
-  EXPECT_EQ(hashOf("abc\n", allBlanks), 0x59D2C4AAu);
-  EXPECT_EQ(hashOf("ABC\n", caseless), 0x48BB32C2u);
-  EXPECT_EQ(hashOf("ABC", caseless), 0x59D2C4AAu);
+TEST_F(SplitTest, CheckValues)
+{
+    EXPECT_EQ(hashOf("abc\n", none), 0x48BB32C2u);
+    EXPECT_EQ(hashOf("abc", none), 0x59D2C4AAu);
+    EXPECT_EQ(hashOf("abc\n", trailingOnly), 0x59D2C4AAu);
+    EXPECT_EQ(hashOf("abc\n", allBlanks), 0x59D2C4AAu);
+    EXPECT_EQ(hashOf("ABC\n", caseless), 0x48BB32C2u);
+    EXPECT_EQ(hashOf("ABC", caseless), 0x59D2C4AAu);
 }
 
-TEST_F(SplitTest, EqualityUnderTheOptions) {
-  struct Case {
-    const char *name;
-    std::string a, b;
-    Options options;
-    bool equal;
-  } cases[] = {
-      {"blanks inside ignored by default", "a b\n", "ab\n", {0, 0, 1, 1}, true},
-      {"case counts by default", "Ab\n", "ab\n", {0, 0, 1, 1}, false},
-      {"case folded", "Ab\n", "ab\n", caseless, true},
-      {"only A-Z fold", "\xC4\n", "\xE4\n", caseless, false},
-      {"blank line vs spaces, no option", "\n", "   \n", none, false},
-      {"blank line vs spaces, trailing", "\n", "   \n", trailingOnly, true},
-      {"blank line vs spaces, all", "\n", "   \n", allBlanks, true},
-      {"blank line vs spaces, leading", "\n", "   \n", leadingOnly, true},
-      {"indent ignored with leading", "\t  x y\n", "x y\n", leadingOnly, true},
-      {"indent counts without", "  x\n", "x\n", none, false},
-      {"inner blanks count with trailing", "a b\n", "ab\n", trailingOnly, false},
-      {"trailing blanks ignored", "ab \t\n", "ab\n", trailingOnly, true},
-      {"CR never counts", "ab\r\n", "ab\n", none, true},
-      {"CR inside never counts", "a\rb\n", "ab\n", none, true},
-      {"missing last LF differs", "ab", "ab\n", none, false},
-      {"missing last LF, trailing", "ab", "ab\n", trailingOnly, true},
-      {"missing last LF, all", "ab", "ab\n", allBlanks, true},
-      {"NUL is a blank", std::string("a\0b\n", 4), "ab\n", allBlanks, true},
-      {"NUL counts without options", std::string("a\0b\n", 4), "ab\n", none, false},
-      {"after 512 characters nothing counts", std::string(550, 'x') + "a\n", std::string(550, 'x') + "b\n", none, true},
-      {"character 512 counts", std::string(511, 'x') + "a\n", std::string(511, 'x') + "b\n", none, false},
-      {"skipped blanks do not use positions", std::string(600, ' ') + "a\n", "a\n", allBlanks, true},
-  };
-  for (const Case &c : cases) {
-    ULONG a = hashOf(c.a, c.options), b = hashOf(c.b, c.options);
-    EXPECT_EQ(a == b, c.equal) << c.name;
-  }
-}
-
-TEST_F(SplitTest, BlankOnlyLineHashesToZeroWithTrailing) {
-  EXPECT_EQ(hashOf("  \t \n", trailingOnly), 0u);
-}
-
-TEST_F(SplitTest, LinesAndStarts) {
-  use(none);
-  struct Case {
-    std::string text;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"", {}},
-      {"a\nb\n", {"a\n", "b\n"}},
-      {"a\nb", {"a\n", "b"}},
-      {"\n\n", {"\n", "\n"}},
-      {"a\rb\rc\r", {"a\rb\rc\r"}},          // CR alone does not end a line
-      {"a\nb\x1A" "c\nd\n", {"a\n", "b"}},    // 0x1A ends the text
-      {"\x1A" "a\n", {}},
-      {std::string("x\0y\n", 4), {std::string("x\0y\n", 4)}},
-  };
-  for (const Case &c : cases) {
-    LONG last = split(c.text);
-    ASSERT_EQ(last, (LONG)c.lines.size()) << "in " << c.text;
-    for (LONG i = 1; i <= last; i++) {
-      EXPECT_EQ(starts[i], text.c_str() + (starts[i] - text.c_str()));
-      std::string line;
-      for (const char *p = starts[i]; *p != '\x1A'; p++) {
-        line += *p;
-        if (*p == '\n') break;
-      }
-      EXPECT_EQ(line, c.lines[(size_t)i - 1]);
+TEST_F(SplitTest, EqualityUnderTheOptions)
+{
+    struct Case {
+        const char *name;
+        std::string a, b;
+        Options options;
+        bool equal;
+    } cases[] = {
+        {"blanks inside ignored by default", "a b\n", "ab\n", {0, 0, 1, 1}, true},
+        {"case counts by default", "Ab\n", "ab\n", {0, 0, 1, 1}, false},
+        {"case folded", "Ab\n", "ab\n", caseless, true},
+        {"only A-Z fold", "\xC4\n", "\xE4\n", caseless, false},
+        {"blank line vs spaces, no option", "\n", "   \n", none, false},
+        {"blank line vs spaces, trailing", "\n", "   \n", trailingOnly, true},
+        {"blank line vs spaces, all", "\n", "   \n", allBlanks, true},
+        {"blank line vs spaces, leading", "\n", "   \n", leadingOnly, true},
+        {"indent ignored with leading", "\t  x y\n", "x y\n", leadingOnly, true},
+        {"indent counts without", "  x\n", "x\n", none, false},
+        {"inner blanks count with trailing", "a b\n", "ab\n", trailingOnly, false},
+        {"trailing blanks ignored", "ab \t\n", "ab\n", trailingOnly, true},
+        {"CR never counts", "ab\r\n", "ab\n", none, true},
+        {"CR inside never counts", "a\rb\n", "ab\n", none, true},
+        {"missing last LF differs", "ab", "ab\n", none, false},
+        {"missing last LF, trailing", "ab", "ab\n", trailingOnly, true},
+        {"missing last LF, all", "ab", "ab\n", allBlanks, true},
+        {"NUL is a blank", std::string("a\0b\n", 4), "ab\n", allBlanks, true},
+        {"NUL counts without options", std::string("a\0b\n", 4), "ab\n", none, false},
+        {"after 512 characters nothing counts", std::string(550, 'x') + "a\n", std::string(550, 'x') + "b\n",
+         none, true},
+        {"character 512 counts", std::string(511, 'x') + "a\n", std::string(511, 'x') + "b\n", none, false},
+        {"skipped blanks do not use positions", std::string(600, ' ') + "a\n", "a\n", allBlanks, true},
+    };
+    for (const Case &c : cases) {
+        ULONG a = hashOf(c.a, c.options), b = hashOf(c.b, c.options);
+        EXPECT_EQ(a == b, c.equal) << c.name;
     }
-  }
 }
 
-TEST_F(SplitTest, NumbersFromFirstAndStopsAtTheCapacity) {
-  use(none);
-  EXPECT_EQ(split("a\nb\n", 10), 11);
-  EXPECT_EQ(starts[10], text.c_str());
-  EXPECT_EQ(split("", 10), 9); // no lines: first - 1
-  EXPECT_EQ(split("a\n", 65536), 65536);
-  EXPECT_EQ(split("", 65536), 65535);
-  EXPECT_EQ(split("a\nb\n", 65535), 65536); // the second line does not fit
-  EXPECT_EQ(split("a\n", 65535), 65535);
+TEST_F(SplitTest, BlankOnlyLineHashesToZeroWithTrailing)
+{
+    EXPECT_EQ(hashOf("  \t \n", trailingOnly), 0u);
 }
 
-TEST_F(SplitTest, LongestLineCountsEveryByteOfTheLinePlusSeven) {
-  use(allBlanks);
-  split("\n");
-  EXPECT_EQ(longestLine, 8);
-  split("  ab\r\n" + std::string(600, 'z') + "\nq");
-  EXPECT_EQ(longestLine, 608); // capped at 512 later, by the run
-  split("abc");
-  EXPECT_EQ(longestLine, 10);
+TEST_F(SplitTest, LinesAndStarts)
+{
+    use(none);
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"a\nb\n", {"a\n", "b\n"}},
+        {"a\nb", {"a\n", "b"}},
+        {"\n\n", {"\n", "\n"}},
+        {"a\rb\rc\r", {"a\rb\rc\r"}}, // CR alone does not end a line
+        {"a\nb\x1A"
+         "c\nd\n",
+         {"a\n", "b"}}, // 0x1A ends the text
+        {"\x1A"
+         "a\n",
+         {}},
+        {std::string("x\0y\n", 4), {std::string("x\0y\n", 4)}},
+    };
+    for (const Case &c : cases) {
+        LONG last = split(c.text);
+        ASSERT_EQ(last, (LONG)c.lines.size()) << "in " << c.text;
+        for (LONG i = 1; i <= last; i++) {
+            EXPECT_EQ(starts[i], text.c_str() + (starts[i] - text.c_str()));
+            std::string line;
+            for (const char *p = starts[i]; *p != '\x1A'; p++) {
+                line += *p;
+                if (*p == '\n') break;
+            }
+            EXPECT_EQ(line, c.lines[(size_t)i - 1]);
+        }
+    }
+}
+
+TEST_F(SplitTest, NumbersFromFirstAndStopsAtTheCapacity)
+{
+    use(none);
+    EXPECT_EQ(split("a\nb\n", 10), 11);
+    EXPECT_EQ(starts[10], text.c_str());
+    EXPECT_EQ(split("", 10), 9); // no lines: first - 1
+    EXPECT_EQ(split("a\n", 65536), 65536);
+    EXPECT_EQ(split("", 65536), 65535);
+    EXPECT_EQ(split("a\nb\n", 65535), 65536); // the second line does not fit
+    EXPECT_EQ(split("a\n", 65535), 65535);
+}
+
+TEST_F(SplitTest, LongestLineCountsEveryByteOfTheLinePlusSeven)
+{
+    use(allBlanks);
+    split("\n");
+    EXPECT_EQ(longestLine, 8);
+    split("  ab\r\n" + std::string(600, 'z') + "\nq");
+    EXPECT_EQ(longestLine, 608); // capped at 512 later, by the run
+    split("abc");
+    EXPECT_EQ(longestLine, 10);
 }
 
 } // namespace

@@ -9,17 +9,17 @@
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
 class TempDir {
-public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  const std::string &path() const { return path_; }
-  // Writes `bytes` to path()/name and returns the full name.
-  std::string write(const std::string &name, const std::string &bytes) const;
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    // Writes `bytes` to path()/name and returns the full name.
+    std::string write(const std::string &name, const std::string &bytes) const;
 
-private:
-  std::string path_;
+  private:
+    std::string path_;
 };
 
 // Sets the worker's file-name buffers (maxPathLength bytes each) to the names.
@@ -41,9 +41,9 @@ void resetEngine();
 
 // A test with a clean engine: default Settings, no tables, no event.
 class EngineTest : public ::testing::Test {
-protected:
-  void SetUp() override;
-  void TearDown() override;
+  protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 // `count` lines of letters (without LF) whose hashes under the default

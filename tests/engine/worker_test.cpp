@@ -18,7 +18,7 @@
 namespace {
 
 struct Report {
-  ULONG message, request;
+    ULONG message, request;
 };
 
 // What the worker posted, as the window's queue would hold it.
@@ -29,15 +29,16 @@ std::vector<Report> reports;
 // When set, called (once) on the worker thread with the first report.
 void (*onNextReport)();
 
-void recordReport(ULONG message, ULONG request) {
-  void (*action)() = onNextReport;
-  onNextReport = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(reportLock);
-    reports.push_back({message, request});
-    reportArrived.notify_all();
-  }
-  if (action != nullptr) action();
+void recordReport(ULONG message, ULONG request)
+{
+    void (*action)() = onNextReport;
+    onNextReport = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(reportLock);
+        reports.push_back({message, request});
+        reportArrived.notify_all();
+    }
+    if (action != nullptr) action();
 }
 
 // Called at every check of a run on the worker thread.
@@ -46,263 +47,282 @@ int requestAtCheck; // make a request at this check (0: never)
 USHORT requestStage;
 BOOL requestRaiseOnly;
 void (*beforeRequest)();
-void checkHook() {
-  checksSeen++;
-  if (checksSeen == requestAtCheck) {
-    if (beforeRequest != nullptr) beforeRequest();
-    if (requestStage != 0) requestComparison(requestStage, requestRaiseOnly);
-  }
+void checkHook()
+{
+    checksSeen++;
+    if (checksSeen == requestAtCheck) {
+        if (beforeRequest != nullptr) beforeRequest();
+        if (requestStage != 0) requestComparison(requestStage, requestRaiseOnly);
+    }
 }
 
 // Checks in a run: two while loading, seven while matching.
 const int LOAD_CHECKS = 2, MATCH_CHECKS = 7;
 
 class WorkerTest : public EngineTest {
-protected:
-  TempDir dir;
-  TID worker = 0;
+  protected:
+    TempDir dir;
+    TID worker = 0;
 
-  void SetUp() override {
-    EngineTest::SetUp();
-    reports.clear();
-    checksSeen = 0;
-    requestAtCheck = 0;
-    requestRaiseOnly = TRUE;
-    beforeRequest = nullptr;
-    onNextReport = nullptr;
-    ASSERT_EQ(DosCreateEventSem(nullptr, &compareEvent, 0, FALSE), (APIRET)NO_ERROR);
-    compareReport = recordReport;
-    compareCheckHook = checkHook;
-    compareStage = STAGE_LOAD;
-    compareRequest = 0;
-  }
-  void TearDown() override {
-    if (worker != 0) quit();
-    compareCheckHook = nullptr;
-    DosCloseEventSem(compareEvent);
-    compareEvent = 0;
-    EngineTest::TearDown();
-  }
-  void start() {
-    ASSERT_EQ(DosCreateThread(&worker, CompareWorker, 0, 0, WORKER_STACK_SIZE), (APIRET)NO_ERROR);
-  }
-  void quit() {
-    compareStage = STAGE_QUIT;
-    DosPostEventSem(compareEvent);
-    ASSERT_EQ(DosWaitThread(&worker, DCWW_WAIT), (APIRET)NO_ERROR);
-    worker = 0;
-  }
-  // Waits until `count` reports have arrived (or a generous time passed).
-  bool waitForReports(size_t count) {
-    std::unique_lock<std::mutex> guard(reportLock);
-    return reportArrived.wait_for(guard, std::chrono::seconds(60), [count] { return reports.size() >= count; });
-  }
-  // Waits until the worker sits in its wait with no request pending.
-  void settle() {
-    for (int i = 0; i < 6000 && DosWaitEventSem(compareEvent, 0) == NO_ERROR; i++)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  std::vector<Report> reportsSoFar() {
-    std::lock_guard<std::mutex> guard(reportLock);
-    return reports;
-  }
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        reports.clear();
+        checksSeen = 0;
+        requestAtCheck = 0;
+        requestRaiseOnly = TRUE;
+        beforeRequest = nullptr;
+        onNextReport = nullptr;
+        ASSERT_EQ(DosCreateEventSem(nullptr, &compareEvent, 0, FALSE), (APIRET)NO_ERROR);
+        compareReport = recordReport;
+        compareCheckHook = checkHook;
+        compareStage = STAGE_LOAD;
+        compareRequest = 0;
+    }
+    void TearDown() override
+    {
+        if (worker != 0) quit();
+        compareCheckHook = nullptr;
+        DosCloseEventSem(compareEvent);
+        compareEvent = 0;
+        EngineTest::TearDown();
+    }
+    void start()
+    {
+        ASSERT_EQ(DosCreateThread(&worker, CompareWorker, 0, 0, WORKER_STACK_SIZE), (APIRET)NO_ERROR);
+    }
+    void quit()
+    {
+        compareStage = STAGE_QUIT;
+        DosPostEventSem(compareEvent);
+        ASSERT_EQ(DosWaitThread(&worker, DCWW_WAIT), (APIRET)NO_ERROR);
+        worker = 0;
+    }
+    // Waits until `count` reports have arrived (or a generous time passed).
+    bool waitForReports(size_t count)
+    {
+        std::unique_lock<std::mutex> guard(reportLock);
+        return reportArrived.wait_for(guard, std::chrono::seconds(60),
+                                      [count] { return reports.size() >= count; });
+    }
+    // Waits until the worker sits in its wait with no request pending.
+    void settle()
+    {
+        for (int i = 0; i < 6000 && DosWaitEventSem(compareEvent, 0) == NO_ERROR; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::vector<Report> reportsSoFar()
+    {
+        std::lock_guard<std::mutex> guard(reportLock);
+        return reports;
+    }
 };
 
-TEST_F(WorkerTest, FirstRunLoadsAndReportsDoneForTheInitialRequest) {
-  setFileNames(dir.write("a", "1\n2\n"), dir.write("b", "1\n3\n"));
-  start();
-  ASSERT_TRUE(waitForReports(1));
-  quit(); // the table is released at the end, so look at the report only
-  std::vector<Report> seen = reportsSoFar();
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].message, (ULONG)WMU_COMPARE_DONE);
-  EXPECT_EQ(seen[0].request, 0u);
+TEST_F(WorkerTest, FirstRunLoadsAndReportsDoneForTheInitialRequest)
+{
+    setFileNames(dir.write("a", "1\n2\n"), dir.write("b", "1\n3\n"));
+    start();
+    ASSERT_TRUE(waitForReports(1));
+    quit(); // the table is released at the end, so look at the report only
+    std::vector<Report> seen = reportsSoFar();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, (ULONG)WMU_COMPARE_DONE);
+    EXPECT_EQ(seen[0].request, 0u);
 }
 
-TEST_F(WorkerTest, NewerRequestAbandonsTheRunWithoutAReport) {
-  setFileNames(dir.write("a", "Abc\n"), dir.write("b", "abc\n"));
-  start();
-  ASSERT_TRUE(waitForReports(1));
-  // Toggle case sensitivity twice while the next run is hashing: the run
-  // for the first toggle is abandoned at its next check.
-  requestAtCheck = checksSeen + 2; // the check after File A's split
-  requestStage = STAGE_MATCH;
-  beforeRequest = [] { toggleSettingsFlag(&settings.caseSensitive); };
-  toggleSettingsFlag(&settings.caseSensitive);
-  ULONG first = requestComparison(STAGE_MATCH, FALSE);
-  ASSERT_TRUE(waitForReports(2));
-  settle();
-  std::vector<Report> seen = reportsSoFar();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[1].message, (ULONG)WMU_COMPARE_DONE);
-  EXPECT_EQ(seen[1].request, first + 1) << "the report answers the newest request";
-  EXPECT_EQ(settings.caseSensitive, 1);
-  EXPECT_EQ(partner[1], 0) << "the completed run used the final flag";
-  EXPECT_EQ(checksSeen, LOAD_CHECKS + MATCH_CHECKS + 2 + MATCH_CHECKS);
-  EXPECT_TRUE(lineTableInvariants());
-  quit();
+TEST_F(WorkerTest, NewerRequestAbandonsTheRunWithoutAReport)
+{
+    setFileNames(dir.write("a", "Abc\n"), dir.write("b", "abc\n"));
+    start();
+    ASSERT_TRUE(waitForReports(1));
+    // Toggle case sensitivity twice while the next run is hashing: the run
+    // for the first toggle is abandoned at its next check.
+    requestAtCheck = checksSeen + 2; // the check after File A's split
+    requestStage = STAGE_MATCH;
+    beforeRequest = [] { toggleSettingsFlag(&settings.caseSensitive); };
+    toggleSettingsFlag(&settings.caseSensitive);
+    ULONG first = requestComparison(STAGE_MATCH, FALSE);
+    ASSERT_TRUE(waitForReports(2));
+    settle();
+    std::vector<Report> seen = reportsSoFar();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].message, (ULONG)WMU_COMPARE_DONE);
+    EXPECT_EQ(seen[1].request, first + 1) << "the report answers the newest request";
+    EXPECT_EQ(settings.caseSensitive, 1);
+    EXPECT_EQ(partner[1], 0) << "the completed run used the final flag";
+    EXPECT_EQ(checksSeen, LOAD_CHECKS + MATCH_CHECKS + 2 + MATCH_CHECKS);
+    EXPECT_TRUE(lineTableInvariants());
+    quit();
 }
 
-TEST_F(WorkerTest, AbandonedLoadIsRedoneEvenWhenOnlyReorderingIsAsked) {
-  std::string a = dir.write("a", "1\n2\n");
-  setFileNames(a, dir.write("b", "1\n2\n"));
-  start();
-  ASSERT_TRUE(waitForReports(1));
-  // Refresh, and toggle interleaving while the load is under way; File A
-  // changes meanwhile, so only a reload shows its new line.
-  requestAtCheck = checksSeen + 1; // after reading File A
-  requestStage = STAGE_ORDER;
-  requestRaiseOnly = FALSE; // even a stage written lower: the worker remembers
-  beforeRequest = [] { toggleSettingsFlag(&settings.interleaveUnmatched); };
-  dir.write("a", "1\n2\n9\n");
-  requestComparison(STAGE_LOAD, FALSE);
-  ASSERT_TRUE(waitForReports(2));
-  settle();
-  std::vector<Report> seen = reportsSoFar();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[1].message, (ULONG)WMU_COMPARE_DONE) << messageText;
-  EXPECT_EQ(lineCount[0], 3);
-  // The run after the abandoned one loaded again: it passed the load checks.
-  EXPECT_EQ(checksSeen, LOAD_CHECKS + MATCH_CHECKS + 1 + LOAD_CHECKS + MATCH_CHECKS);
-  quit();
+TEST_F(WorkerTest, AbandonedLoadIsRedoneEvenWhenOnlyReorderingIsAsked)
+{
+    std::string a = dir.write("a", "1\n2\n");
+    setFileNames(a, dir.write("b", "1\n2\n"));
+    start();
+    ASSERT_TRUE(waitForReports(1));
+    // Refresh, and toggle interleaving while the load is under way; File A
+    // changes meanwhile, so only a reload shows its new line.
+    requestAtCheck = checksSeen + 1; // after reading File A
+    requestStage = STAGE_ORDER;
+    requestRaiseOnly = FALSE; // even a stage written lower: the worker remembers
+    beforeRequest = [] { toggleSettingsFlag(&settings.interleaveUnmatched); };
+    dir.write("a", "1\n2\n9\n");
+    requestComparison(STAGE_LOAD, FALSE);
+    ASSERT_TRUE(waitForReports(2));
+    settle();
+    std::vector<Report> seen = reportsSoFar();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].message, (ULONG)WMU_COMPARE_DONE) << messageText;
+    EXPECT_EQ(lineCount[0], 3);
+    // The run after the abandoned one loaded again: it passed the load checks.
+    EXPECT_EQ(checksSeen, LOAD_CHECKS + MATCH_CHECKS + 1 + LOAD_CHECKS + MATCH_CHECKS);
+    quit();
 }
 
-TEST_F(WorkerTest, FailedRunIsReportedAndItsStageRemembered) {
-  std::string missing = dir.path() + "/later.txt";
-  setFileNames(dir.write("a", "x\n"), missing);
-  start();
-  ASSERT_TRUE(waitForReports(1));
-  std::vector<Report> seen = reportsSoFar();
-  EXPECT_EQ(seen[0].message, (ULONG)WMU_COMPARE_FAILED);
-  EXPECT_EQ(std::string(messageText), "Failed to open file: " + missing);
-  // The file appears; a request for reordering alone still reloads.
-  dir.write("later.txt", "x\n");
-  ULONG request = requestComparison(STAGE_ORDER, FALSE);
-  ASSERT_TRUE(waitForReports(2));
-  settle();
-  seen = reportsSoFar();
-  EXPECT_EQ(seen[1].message, (ULONG)WMU_COMPARE_DONE);
-  EXPECT_EQ(seen[1].request, request);
-  EXPECT_EQ(partner[1], 2);
-  quit();
+TEST_F(WorkerTest, FailedRunIsReportedAndItsStageRemembered)
+{
+    std::string missing = dir.path() + "/later.txt";
+    setFileNames(dir.write("a", "x\n"), missing);
+    start();
+    ASSERT_TRUE(waitForReports(1));
+    std::vector<Report> seen = reportsSoFar();
+    EXPECT_EQ(seen[0].message, (ULONG)WMU_COMPARE_FAILED);
+    EXPECT_EQ(std::string(messageText), "Failed to open file: " + missing);
+    // The file appears; a request for reordering alone still reloads.
+    dir.write("later.txt", "x\n");
+    ULONG request = requestComparison(STAGE_ORDER, FALSE);
+    ASSERT_TRUE(waitForReports(2));
+    settle();
+    seen = reportsSoFar();
+    EXPECT_EQ(seen[1].message, (ULONG)WMU_COMPARE_DONE);
+    EXPECT_EQ(seen[1].request, request);
+    EXPECT_EQ(partner[1], 2);
+    quit();
 }
 
-TEST_F(WorkerTest, RequestDuringOrderingDoesNotStopIt) {
-  setFileNames(dir.write("a", "1\n2\n"), dir.write("b", "2\n1\n"));
-  // A request made after the run's last check (while it orders, or as it
-  // reports) does not stop it: the run reports, and the next run starts
-  // when the worker reaches its wait.
-  onNextReport = [] { requestComparison(STAGE_ORDER, FALSE); };
-  start();
-  ASSERT_TRUE(waitForReports(2));
-  settle();
-  std::vector<Report> seen = reportsSoFar();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].message, (ULONG)WMU_COMPARE_DONE);
-  EXPECT_EQ(seen[0].request, 0u);
-  EXPECT_EQ(seen[1].message, (ULONG)WMU_COMPARE_DONE);
-  EXPECT_EQ(seen[1].request, 1u);
-  EXPECT_EQ(checksSeen, LOAD_CHECKS + MATCH_CHECKS) << "the second run only ordered";
-  EXPECT_TRUE(lineTableInvariants());
-  quit();
+TEST_F(WorkerTest, RequestDuringOrderingDoesNotStopIt)
+{
+    setFileNames(dir.write("a", "1\n2\n"), dir.write("b", "2\n1\n"));
+    // A request made after the run's last check (while it orders, or as it
+    // reports) does not stop it: the run reports, and the next run starts
+    // when the worker reaches its wait.
+    onNextReport = [] { requestComparison(STAGE_ORDER, FALSE); };
+    start();
+    ASSERT_TRUE(waitForReports(2));
+    settle();
+    std::vector<Report> seen = reportsSoFar();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].message, (ULONG)WMU_COMPARE_DONE);
+    EXPECT_EQ(seen[0].request, 0u);
+    EXPECT_EQ(seen[1].message, (ULONG)WMU_COMPARE_DONE);
+    EXPECT_EQ(seen[1].request, 1u);
+    EXPECT_EQ(checksSeen, LOAD_CHECKS + MATCH_CHECKS) << "the second run only ordered";
+    EXPECT_TRUE(lineTableInvariants());
+    quit();
 }
 
-TEST_F(WorkerTest, QuitDuringARunAbandonsItReleasesEverythingAndEndsTheThread) {
-  setFileNames(dir.write("a", "1\n2\n"), dir.write("b", "1\n"));
-  compareCheckHook = nullptr;
-  start();
-  ASSERT_TRUE(waitForReports(1));
-  compareCheckHook = checkHook;
-  requestAtCheck = checksSeen + 3;
-  requestStage = STAGE_QUIT;
-  requestComparison(STAGE_MATCH, FALSE);
-  ASSERT_EQ(DosWaitThread(&worker, DCWW_WAIT), (APIRET)NO_ERROR);
-  worker = 0;
-  EXPECT_EQ(reportsSoFar().size(), 1u) << "nothing posted for the abandoned run";
-  EXPECT_EQ(fileText, nullptr);
-  EXPECT_EQ(lineStart, nullptr);
-  EXPECT_EQ(partner, nullptr);
-  EXPECT_EQ(compositeNext, nullptr);
-  EXPECT_EQ(compositePrev, nullptr);
-  EXPECT_EQ(foreSlot, nullptr);
-  EXPECT_EQ(backSlot, nullptr);
-  EXPECT_EQ(markFlag, nullptr);
-  EXPECT_EQ(lineHash, nullptr);
-  EXPECT_EQ(hashBucket, nullptr);
+TEST_F(WorkerTest, QuitDuringARunAbandonsItReleasesEverythingAndEndsTheThread)
+{
+    setFileNames(dir.write("a", "1\n2\n"), dir.write("b", "1\n"));
+    compareCheckHook = nullptr;
+    start();
+    ASSERT_TRUE(waitForReports(1));
+    compareCheckHook = checkHook;
+    requestAtCheck = checksSeen + 3;
+    requestStage = STAGE_QUIT;
+    requestComparison(STAGE_MATCH, FALSE);
+    ASSERT_EQ(DosWaitThread(&worker, DCWW_WAIT), (APIRET)NO_ERROR);
+    worker = 0;
+    EXPECT_EQ(reportsSoFar().size(), 1u) << "nothing posted for the abandoned run";
+    EXPECT_EQ(fileText, nullptr);
+    EXPECT_EQ(lineStart, nullptr);
+    EXPECT_EQ(partner, nullptr);
+    EXPECT_EQ(compositeNext, nullptr);
+    EXPECT_EQ(compositePrev, nullptr);
+    EXPECT_EQ(foreSlot, nullptr);
+    EXPECT_EQ(backSlot, nullptr);
+    EXPECT_EQ(markFlag, nullptr);
+    EXPECT_EQ(lineHash, nullptr);
+    EXPECT_EQ(hashBucket, nullptr);
 }
 
-TEST_F(WorkerTest, StaleReportIsRecognisableByItsRequestNumber) {
-  setFileNames(dir.write("a", "1\n"), dir.write("b", "1\n"));
-  start();
-  ASSERT_TRUE(waitForReports(1));
-  // A report sits in the queue when the window makes a new request: its
-  // number is older than the window's newest.
-  ULONG answered = reportsSoFar()[0].request;
-  ULONG newest = requestComparison(STAGE_ORDER, FALSE);
-  EXPECT_LT(answered, newest);
-  ASSERT_TRUE(waitForReports(2));
-  EXPECT_EQ(reportsSoFar()[1].request, newest);
-  quit();
+TEST_F(WorkerTest, StaleReportIsRecognisableByItsRequestNumber)
+{
+    setFileNames(dir.write("a", "1\n"), dir.write("b", "1\n"));
+    start();
+    ASSERT_TRUE(waitForReports(1));
+    // A report sits in the queue when the window makes a new request: its
+    // number is older than the window's newest.
+    ULONG answered = reportsSoFar()[0].request;
+    ULONG newest = requestComparison(STAGE_ORDER, FALSE);
+    EXPECT_LT(answered, newest);
+    ASSERT_TRUE(waitForReports(2));
+    EXPECT_EQ(reportsSoFar()[1].request, newest);
+    quit();
 }
 
 bool lockWasFree;
 
-TEST_F(WorkerTest, NamesCanChangeWhileTheFilesAreReadAndTheRunUsesItsCopies) {
-  std::string nameA = dir.write("same.txt", "1\n2\n3\n");
-  mkdir((dir.path() + "/b").c_str(), 0755);
-  dir.write("b/same.txt", "1\n");
-  setFileNames(nameA, dir.path() + "/b/");
-  lockWasFree = false;
-  requestAtCheck = 1; // after File A was read, before File B is opened
-  requestStage = 0;   // no request: the run goes on
-  beforeRequest = [] {
-    // As the Open Files dialog does: the names change under the lock, which
-    // the run does not hold while it reads.
-    lockWasFree = fileNameLock.try_lock();
-    if (!lockWasFree) return;
-    std::strcpy(fileNameA, "/nonexistent/a");
-    std::strcpy(fileNameB, "/nonexistent/b");
-    fileNameLock.unlock();
-  };
-  start();
-  ASSERT_TRUE(waitForReports(1));
-  EXPECT_TRUE(lockWasFree);
-  std::vector<Report> seen = reportsSoFar();
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].message, (ULONG)WMU_COMPARE_DONE) << messageText;
-  EXPECT_EQ(lineCount[0], 3);
-  EXPECT_EQ(lineCount[1], 1) << "File B was read under the name completed before the change";
-  quit();
+TEST_F(WorkerTest, NamesCanChangeWhileTheFilesAreReadAndTheRunUsesItsCopies)
+{
+    std::string nameA = dir.write("same.txt", "1\n2\n3\n");
+    mkdir((dir.path() + "/b").c_str(), 0755);
+    dir.write("b/same.txt", "1\n");
+    setFileNames(nameA, dir.path() + "/b/");
+    lockWasFree = false;
+    requestAtCheck = 1; // after File A was read, before File B is opened
+    requestStage = 0;   // no request: the run goes on
+    beforeRequest = [] {
+        // As the Open Files dialog does: the names change under the lock, which
+        // the run does not hold while it reads.
+        lockWasFree = fileNameLock.try_lock();
+        if (!lockWasFree) return;
+        std::strcpy(fileNameA, "/nonexistent/a");
+        std::strcpy(fileNameB, "/nonexistent/b");
+        fileNameLock.unlock();
+    };
+    start();
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_TRUE(lockWasFree);
+    std::vector<Report> seen = reportsSoFar();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, (ULONG)WMU_COMPARE_DONE) << messageText;
+    EXPECT_EQ(lineCount[0], 3);
+    EXPECT_EQ(lineCount[1], 1) << "File B was read under the name completed before the change";
+    quit();
 }
 
-TEST_F(WorkerTest, DirectRunIsAbandonedWhenTheEventIsPosted) {
-  compareCheckHook = nullptr;
-  setFileNames(dir.write("a", "1\n"), dir.write("b", "1\n"));
-  DosPostEventSem(compareEvent);
-  EXPECT_EQ(runComparison(STAGE_LOAD), RUN_ABANDONED);
-  DosResetEventSem(compareEvent, nullptr);
-  EXPECT_EQ(runComparison(STAGE_ORDER), RUN_FAILED) << "nothing matched to order";
-  EXPECT_EQ(runComparison(STAGE_MATCH), RUN_FAILED) << "no text loaded";
-  EXPECT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED);
-  EXPECT_TRUE(lineTableInvariants());
+TEST_F(WorkerTest, DirectRunIsAbandonedWhenTheEventIsPosted)
+{
+    compareCheckHook = nullptr;
+    setFileNames(dir.write("a", "1\n"), dir.write("b", "1\n"));
+    DosPostEventSem(compareEvent);
+    EXPECT_EQ(runComparison(STAGE_LOAD), RUN_ABANDONED);
+    DosResetEventSem(compareEvent, nullptr);
+    EXPECT_EQ(runComparison(STAGE_ORDER), RUN_FAILED) << "nothing matched to order";
+    EXPECT_EQ(runComparison(STAGE_MATCH), RUN_FAILED) << "no text loaded";
+    EXPECT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED);
+    EXPECT_TRUE(lineTableInvariants());
 }
 
-TEST(WorkerRequests, StageOnlyRisesWhileARequestIsUnanswered) {
-  HEV event = 0;
-  ASSERT_EQ(DosCreateEventSem(nullptr, &event, 0, FALSE), (APIRET)NO_ERROR);
-  HEV saved = compareEvent;
-  compareEvent = event;
-  compareStage = STAGE_ORDER;
-  ULONG before = compareRequest.load();
-  requestComparison(STAGE_LOAD, TRUE);
-  requestComparison(STAGE_ORDER, TRUE);
-  EXPECT_EQ(compareStage.load(), STAGE_LOAD);
-  requestComparison(STAGE_MATCH, FALSE); // answered: the window writes it as it is
-  EXPECT_EQ(compareStage.load(), STAGE_MATCH);
-  EXPECT_EQ(compareRequest.load(), before + 3);
-  EXPECT_EQ(DosWaitEventSem(event, 0), (APIRET)NO_ERROR);
-  compareEvent = saved;
-  DosCloseEventSem(event);
+TEST(WorkerRequests, StageOnlyRisesWhileARequestIsUnanswered)
+{
+    HEV event = 0;
+    ASSERT_EQ(DosCreateEventSem(nullptr, &event, 0, FALSE), (APIRET)NO_ERROR);
+    HEV saved = compareEvent;
+    compareEvent = event;
+    compareStage = STAGE_ORDER;
+    ULONG before = compareRequest.load();
+    requestComparison(STAGE_LOAD, TRUE);
+    requestComparison(STAGE_ORDER, TRUE);
+    EXPECT_EQ(compareStage.load(), STAGE_LOAD);
+    requestComparison(STAGE_MATCH, FALSE); // answered: the window writes it as it is
+    EXPECT_EQ(compareStage.load(), STAGE_MATCH);
+    EXPECT_EQ(compareRequest.load(), before + 3);
+    EXPECT_EQ(DosWaitEventSem(event, 0), (APIRET)NO_ERROR);
+    compareEvent = saved;
+    DosCloseEventSem(event);
 }
 
 } // namespace

@@ -39,8 +39,7 @@ HWND makeHelp()
 QPushButton *buttonOf(QWidget *box, const QString &text)
 {
     for (QPushButton *b : box->findChildren<QPushButton *>())
-        if (b->text().remove(QLatin1Char('&')) == text)
-            return b;
+        if (b->text().remove(QLatin1Char('&')) == text) return b;
     return nullptr;
 }
 
@@ -49,14 +48,17 @@ void whenModal(std::function<void(QWidget *)> act)
 {
     QTimer::singleShot(0, [act] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal)
-            act(modal);
+        if (modal) act(modal);
     });
 }
 
 TEST(MessageBox, ButtonsGiveTheirAnswers)
 {
-    struct Case { ULONG style; const char *press; ULONG answer; };
+    struct Case {
+        ULONG style;
+        const char *press;
+        ULONG answer;
+    };
     const Case cases[] = {
         {MB_OK | MB_ICONEXCLAMATION, "OK", MBID_OK},
         {MB_YESNO | MB_ICONEXCLAMATION, "No", MBID_NO},
@@ -95,8 +97,8 @@ TEST(MessageBox, HelpShowsTheBoxsPanelAndKeepsItOpen)
         stillOpen = box->isVisible();
         buttonOf(box, QStringLiteral("Yes"))->click();
     });
-    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "Overwrite?", "Refresh Composite",
-                            IDW_RELOAD_QUESTION, MB_YESNO | MB_ICONEXCLAMATION | MB_HELP),
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, 0, "Overwrite?", "Refresh Composite", IDW_RELOAD_QUESTION,
+                            MB_YESNO | MB_ICONEXCLAMATION | MB_HELP),
               (ULONG)MBID_YES);
     EXPECT_EQ(shown, PANEL_RELOAD);
     EXPECT_TRUE(stillOpen);
@@ -105,8 +107,8 @@ TEST(MessageBox, HelpShowsTheBoxsPanelAndKeepsItOpen)
 
 TEST(FileDialog, SaveAsStartsFromTheGivenPathAndReturnsTheChoice)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("velk-pm-save-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("velk-pm-save-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string start = (dir / "b.txt").string();
     HWND help = makeHelp();
@@ -115,8 +117,7 @@ TEST(FileDialog, SaveAsStartsFromTheGivenPathAndReturnsTheChoice)
     USHORT shown = 0;
     whenModal([&](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
-        if (!dialog)
-            return;
+        if (!dialog) return;
         offered = dialog->selectedFiles().value(0);
         if (auto *box = dialog->findChild<QDialogButtonBox *>())
             if (QPushButton *b = box->button(QDialogButtonBox::Help)) {
@@ -141,8 +142,7 @@ TEST(FileDialog, SaveAsStartsFromTheGivenPathAndReturnsTheChoice)
     EXPECT_EQ(shown, PANEL_SAVE);
 
     whenModal([](QWidget *w) {
-        if (auto *dialog = qobject_cast<QFileDialog *>(w))
-            dialog->reject();
+        if (auto *dialog = qobject_cast<QFileDialog *>(w)) dialog->reject();
     });
     std::strcpy(fd.szFullFile, start.c_str());
     WinFileDlg(HWND_DESKTOP, 0, &fd);
@@ -162,16 +162,17 @@ TEST(MenuHelp, F1OnAHighlightedItemShowsItsPanel)
     ASSERT_TRUE(WinRegisterClass(testHab, "MenuHelpTest", plainClient, 0, 0));
     ULONG flags = FCF_STANDARD;
     HWND client = 0;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "MenuHelpTest", nullptr, 0,
-                                    0, ID_VELK, &client);
+    HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "MenuHelpTest", nullptr, 0, 0, ID_VELK, &client);
     WinAssociateHelpInstance(help, frame);
     pmtestProcessEvents();
     QMainWindow *main = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible() && qobject_cast<QMainWindow *>(top))
-            main = qobject_cast<QMainWindow *>(top);
+        if (top->isVisible() && qobject_cast<QMainWindow *>(top)) main = qobject_cast<QMainWindow *>(top);
     ASSERT_NE(main, nullptr);
-    struct Case { USHORT menu, item, panel; };
+    struct Case {
+        USHORT menu, item, panel;
+    };
     const Case cases[] = {{IDM_OPTIONS, CMD_SET_TAB, PANEL_TAB},
                           {IDM_OPTIONS, CMD_IGNORE_ALL, PANEL_OPTIONS_MENU},
                           {IDM_FILE, CMD_SAVE_COMPOSITE, PANEL_SAVE},
@@ -179,13 +180,11 @@ TEST(MenuHelp, F1OnAHighlightedItemShowsItsPanel)
     for (const Case &c : cases) {
         QMenu *menu = nullptr;
         for (QAction *a : main->menuBar()->actions())
-            if (a->property("pmId").toUInt() == c.menu)
-                menu = a->menu();
+            if (a->property("pmId").toUInt() == c.menu) menu = a->menu();
         ASSERT_NE(menu, nullptr);
         menu->popup(QPoint(0, 0));
         for (QAction *a : menu->actions())
-            if (a->property("pmId").toUInt() == c.item)
-                menu->setActiveAction(a);
+            if (a->property("pmId").toUInt() == c.item) menu->setActiveAction(a);
         QTest::keyClick(menu, Qt::Key_F1);
         EXPECT_EQ(pmtestHelpPanel(help), c.panel) << c.item;
         menu->hide();
@@ -199,29 +198,33 @@ TEST(MenuHelp, F1OnAHighlightedItemShowsItsPanel)
 // cut short by a line's end.
 TEST(WindowText, CharacterBytesTakeExactlyWellFormedUtf8)
 {
-    struct Case { const char *bytes; LONG available; LONG length; };
+    struct Case {
+        const char *bytes;
+        LONG available;
+        LONG length;
+    };
     const Case cases[] = {
         {"A", 1, 1},
-        {"\xB3", 1, 1},                    // a continuation byte alone
-        {"\xC1\xBF", 2, 1},                // overlong two-byte form
+        {"\xB3", 1, 1},     // a continuation byte alone
+        {"\xC1\xBF", 2, 1}, // overlong two-byte form
         {"\xC2\x80", 2, 2},
         {"\xDF\xBF", 2, 2},
-        {"\xC2\x80", 1, 1},                // not all of it available
-        {"\xC3\x41", 2, 1},                // second byte does not continue
-        {"\xE0\x9F\xBF", 3, 1},            // overlong three-byte form
+        {"\xC2\x80", 1, 1},     // not all of it available
+        {"\xC3\x41", 2, 1},     // second byte does not continue
+        {"\xE0\x9F\xBF", 3, 1}, // overlong three-byte form
         {"\xE0\xA0\x80", 3, 3},
         {"\xE2\x82\xAC", 3, 3},
         {"\xE2\x82\xAC", 2, 1},
-        {"\xE2\x82\x0D", 4, 1},            // a line's end inside the sequence
+        {"\xE2\x82\x0D", 4, 1}, // a line's end inside the sequence
         {"\xED\x9F\xBF", 3, 3},
-        {"\xED\xA0\x80", 3, 1},            // a surrogate
+        {"\xED\xA0\x80", 3, 1}, // a surrogate
         {"\xEF\xBF\xBF", 3, 3},
-        {"\xF0\x8F\xBF\xBF", 4, 1},        // overlong four-byte form
+        {"\xF0\x8F\xBF\xBF", 4, 1}, // overlong four-byte form
         {"\xF0\x90\x80\x80", 4, 4},
         {"\xF4\x8F\xBF\xBF", 4, 4},
-        {"\xF4\x90\x80\x80", 4, 1},        // past U+10FFFF
+        {"\xF4\x90\x80\x80", 4, 1}, // past U+10FFFF
         {"\xF5\x80\x80\x80", 4, 1},
-        {"\xF0\x9F\x98\x0A", 4, 1},        // LF where the last byte belongs
+        {"\xF0\x9F\x98\x0A", 4, 1}, // LF where the last byte belongs
     };
     for (const Case &c : cases)
         EXPECT_EQ(pmCharacterBytes((const UCHAR *)c.bytes, c.available), c.length)
@@ -231,23 +234,28 @@ TEST(WindowText, CharacterBytesTakeExactlyWellFormedUtf8)
 TEST(WindowText, BytesAreDecodedAsUtf8ElseCodePage437)
 {
     ASSERT_TRUE(WinRegisterClass(testHab, "TextTest", plainClient, 0, 0));
-    HWND owner = WinCreateWindow(HWND_DESKTOP, "TextTest", "", 0, 0, 0, 100, 50, 0, HWND_TOP, 1,
-                                 nullptr, nullptr);
-    HWND text = WinCreateWindow(owner, WC_STATIC, "", SS_TEXT, 0, 0, 100, 20, owner, HWND_TOP, 3,
-                                nullptr, nullptr);
-    struct Case { const char *in, *out; };
+    HWND owner =
+        WinCreateWindow(HWND_DESKTOP, "TextTest", "", 0, 0, 0, 100, 50, 0, HWND_TOP, 1, nullptr, nullptr);
+    HWND text =
+        WinCreateWindow(owner, WC_STATIC, "", SS_TEXT, 0, 0, 100, 20, owner, HWND_TOP, 3, nullptr, nullptr);
+    struct Case {
+        const char *in, *out;
+    };
     const Case cases[] = {
-        {"caf\xC3\xA9", "caf\xC3\xA9"},                 // valid UTF-8 stays
-        {"a\xB3" "b", "a\xE2\x94\x82" "b"},             // lone 0xB3: the separator glyph
-        {"\xE0\x80\x41", "\xCE\xB1\xC3\x87" "A"},       // overlong: two glyphs, then A
-        {"\xED\xA0\x80", "\xCF\x86\xC3\xA1\xC3\x87"},   // a surrogate is not UTF-8
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},       // four bytes
+        {"caf\xC3\xA9", "caf\xC3\xA9"}, // valid UTF-8 stays
+        {"a\xB3"
+         "b",
+         "a\xE2\x94\x82"
+         "b"}, // lone 0xB3: the separator glyph
+        {"\xE0\x80\x41", "\xCE\xB1\xC3\x87"
+                         "A"},                        // overlong: two glyphs, then A
+        {"\xED\xA0\x80", "\xCF\x86\xC3\xA1\xC3\x87"}, // a surrogate is not UTF-8
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},     // four bytes
     };
     // What the static shows (its text reads back as the bytes it was given).
     QLabel *shown = nullptr;
     for (QWidget *widget : QApplication::allWidgets())
-        if (widget->property("pmHwnd").toULongLong() == text)
-            shown = qobject_cast<QLabel *>(widget);
+        if (widget->property("pmHwnd").toULongLong() == text) shown = qobject_cast<QLabel *>(widget);
     ASSERT_NE(shown, nullptr);
     for (const Case &c : cases) {
         WinSetWindowText(text, c.in);

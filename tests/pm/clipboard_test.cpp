@@ -16,8 +16,8 @@ namespace {
 char *blockWith(const std::string &text)
 {
     PVOID block = nullptr;
-    EXPECT_EQ(DosAllocMem(&block, (ULONG)text.size() + 1,
-                          PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_GIVEABLE), 0u);
+    EXPECT_EQ(DosAllocMem(&block, (ULONG)text.size() + 1, PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_GIVEABLE),
+              0u);
     std::memcpy(block, text.c_str(), text.size() + 1);
     return (char *)block;
 }
@@ -35,7 +35,7 @@ TEST(Clipboard, VelkTextRoundTripsByteForByte)
 {
     const std::string text = "abc\r\nd\te\xB3\xFF\x80 caf\xC3\xA9\nlast";
     ASSERT_TRUE(WinOpenClipbrd(testHab));
-    EXPECT_FALSE(WinOpenClipbrd(testHab));   // already open
+    EXPECT_FALSE(WinOpenClipbrd(testHab)); // already open
     ASSERT_TRUE(WinSetClipbrdData(testHab, (LHANDLE)blockWith(text), CF_TEXT, CFI_POINTER));
     WinCloseClipbrd(testHab);
     ULONG info = 0;
@@ -82,7 +82,7 @@ TEST(Clipboard, ClosedClipboardTakesNothing)
     char *block = blockWith("x");
     EXPECT_FALSE(WinSetClipbrdData(testHab, (LHANDLE)block, CF_TEXT, CFI_POINTER));
     EXPECT_EQ(WinQueryClipbrdData(testHab, CF_TEXT), 0u);
-    EXPECT_EQ(DosFreeMem(block), 0u);   // still the caller's
+    EXPECT_EQ(DosFreeMem(block), 0u); // still the caller's
 }
 
 } // namespace

@@ -16,12 +16,12 @@ MRESULT ownerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 }
 
 class Controls : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(WinRegisterClass(testHab, "ControlsTest", ownerProc, 0, 0));
-        owner = WinCreateWindow(HWND_DESKTOP, "ControlsTest", "", WS_VISIBLE, 0, 0, 300, 200, 0,
-                                HWND_TOP, 1, nullptr, nullptr);
+        owner = WinCreateWindow(HWND_DESKTOP, "ControlsTest", "", WS_VISIBLE, 0, 0, 300, 200, 0, HWND_TOP, 1,
+                                nullptr, nullptr);
         ASSERT_NE(owner, 0u);
         pmtestProcessEvents();
         received.clear();
@@ -29,8 +29,8 @@ protected:
     void TearDown() override { WinDestroyWindow(owner); }
     HWND make(PCSZ cls, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy, ULONG id)
     {
-        return WinCreateWindow(owner, cls, text, style | WS_VISIBLE, x, y, cx, cy, owner,
-                               HWND_TOP, id, nullptr, nullptr);
+        return WinCreateWindow(owner, cls, text, style | WS_VISIBLE, x, y, cx, cy, owner, HWND_TOP, id,
+                               nullptr, nullptr);
     }
     std::string item(HWND list, int i, int max = 64)
     {
@@ -48,11 +48,10 @@ TEST_F(Controls, ListBoxKeepsSortedInsertionsInAscendingOrder)
         WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name));
     const char *order[] = {"..", "[C:]", "Alpha", "alpha", "beta", "Beta2", "gamma"};
     ASSERT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0)), 7);
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(item(list, i), order[i]) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(item(list, i), order[i]) << i;
     EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("aaa"))), 7);
     EXPECT_EQ(item(list, 7), "aaa");
-    EXPECT_EQ(item(list, 6, 4), "gam");   // the size includes the NUL
+    EXPECT_EQ(item(list, 6, 4), "gam"); // the size includes the NUL
     EXPECT_EQ(countReceived(WM_CONTROL), 0);
 }
 
@@ -79,13 +78,13 @@ TEST_F(Controls, TextsReadBackAsTheBytesThatWereSet)
     WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name));
     EXPECT_EQ(item(list, 0), name);
     EXPECT_EQ(item(list, 1), "b");
-    EXPECT_EQ(item(list, 0, 9), "/tmp/caf");   // cut short by bytes, as given
+    EXPECT_EQ(item(list, 0, 9), "/tmp/caf"); // cut short by bytes, as given
 
     pmtestPressKey(entry, VK_END, 0, KC_VIRTUALKEY);
     WinSetFocus(HWND_DESKTOP, entry);
     pmtestPressKey(entry, 0, 'y', KC_CHAR);
     WinQueryWindowText(entry, sizeof text, text);
-    EXPECT_STREQ(text, "/tmp/caf\xCE\x98/\xE2\x94\x82xy");   // what the user saw, typed on
+    EXPECT_STREQ(text, "/tmp/caf\xCE\x98/\xE2\x94\x82xy"); // what the user saw, typed on
 }
 
 TEST_F(Controls, ListBoxSelectionNotifiesAndDeleteAllDoesNot)
@@ -93,8 +92,7 @@ TEST_F(Controls, ListBoxSelectionNotifiesAndDeleteAllDoesNot)
     HWND list = make(WC_LISTBOX, "", WS_TABSTOP, 10, 10, 100, 100, 107);
     for (const char *name : {"one", "two", "three"})
         WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(name));
-    EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)),
-              LIT_NONE);
+    EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)), LIT_NONE);
     WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(2), MPFROMSHORT(TRUE));
     EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)), 2);
     ASSERT_EQ(countReceived(WM_CONTROL), 1);
@@ -115,8 +113,7 @@ TEST_F(Controls, ListBoxDoubleClickIsEnter)
     pmtestProcessEvents();
     bool enter = false;
     for (const Received &r : received)
-        if (r.msg == WM_CONTROL && SHORT2FROMMP(r.mp1) == LN_ENTER)
-            enter = true;
+        if (r.msg == WM_CONTROL && SHORT2FROMMP(r.mp1) == LN_ENTER) enter = true;
     EXPECT_TRUE(enter);
 }
 
@@ -130,17 +127,16 @@ TEST_F(Controls, ScrollBarReportsTheUserAndKeepsTheOwnersPosition)
     EXPECT_EQ(SHORT1FROMMR(range), 1);
     EXPECT_EQ(SHORT2FROMMR(range), 81);
     pmtestProcessEvents();
-    pmtestClick(bar, 10, 2);   // the arrow at the bottom end
+    pmtestClick(bar, 10, 2); // the arrow at the bottom end
     pmtestProcessEvents();
     ASSERT_GE(countReceived(WM_VSCROLL), 1);
     const Received *first = nullptr;
     for (const Received &r : received)
-        if (r.msg == WM_VSCROLL && !first)
-            first = &r;
+        if (r.msg == WM_VSCROLL && !first) first = &r;
     EXPECT_EQ(SHORT1FROMMP(first->mp1), 1);
     EXPECT_EQ(SHORT2FROMMP(first->mp2), SB_LINEDOWN);
     EXPECT_EQ(SHORT1FROMMP(first->mp2), 5);
-    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, 0, 0)), 5);   // the owner did not move it
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, 0, 0)), 5); // the owner did not move it
 }
 
 TEST_F(Controls, PlainCheckBoxChangesOnlyWhenTold)
@@ -160,8 +156,8 @@ TEST_F(Controls, SpinButtonKeepsItsLimits)
     WinSendMsg(spin, SPBM_SETLIMITS, MPFROMLONG(511), MPFROMLONG(0));
     WinSendMsg(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(8), 0);
     LONG value = -1;
-    EXPECT_TRUE(LONGFROMMR(WinSendMsg(spin, SPBM_QUERYVALUE, MPFROMP(&value),
-                                      MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))));
+    EXPECT_TRUE(
+        LONGFROMMR(WinSendMsg(spin, SPBM_QUERYVALUE, MPFROMP(&value), MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))));
     EXPECT_EQ(value, 8);
     WinSendMsg(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(900), 0);
     WinSendMsg(spin, SPBM_QUERYVALUE, MPFROMP(&value), MPFROM2SHORT(0, SPBQ_UPDATEIFVALID));
@@ -184,7 +180,7 @@ TEST_F(Controls, StaticTextTakesItsColoursAndText)
     char text[40];
     WinQueryWindowText(title, sizeof text, text);
     EXPECT_STREQ(text, "Composite (EDITED)");
-    EXPECT_TRUE(WinSetPresParam(title, PP_FONTNAMESIZE, 10, (PVOID)"8.Courier"));
+    EXPECT_TRUE(WinSetPresParam(title, PP_FONTNAMESIZE, 10, (PVOID) "8.Courier"));
 }
 
 TEST_F(Controls, ChildWindowsKeepTheirPlaceFromTheBottomLeft)
@@ -200,7 +196,7 @@ TEST_F(Controls, ChildWindowsKeepTheirPlaceFromTheBottomLeft)
     WinSetWindowPos(owner, 0, ownerPos.x, ownerPos.y, 300, 260, SWP_SIZE);
     pmtestProcessEvents();
     ASSERT_TRUE(WinQueryWindowPos(bar, &swp));
-    EXPECT_EQ(swp.y, 0);   // still at the bottom after the parent grew
+    EXPECT_EQ(swp.y, 0); // still at the bottom after the parent grew
     WinSetWindowPos(bar, HWND_BOTTOM, 10, 20, 100, 16, SWP_MOVE | SWP_SIZE | SWP_SHOW);
     ASSERT_TRUE(WinQueryWindowPos(bar, &swp));
     EXPECT_EQ(swp.x, 10);

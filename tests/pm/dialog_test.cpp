@@ -24,8 +24,7 @@ std::vector<Received> messagesOf(ULONG msg)
 {
     std::vector<Received> out;
     for (const Received &r : dialogMessages)
-        if (r.msg == msg)
-            out.push_back(r);
+        if (r.msg == msg) out.push_back(r);
     return out;
 }
 
@@ -39,9 +38,9 @@ struct Expected {
 const Expected expected[] = {
     {IDD_OPEN_FILES, "Open Files", {101, 102, 103, 104, 105, 106, 107, 108, 1, 2, 3}, 19},
     {IDD_ABOUT, "About", {1}, 6},
-    {IDD_COLOURS, "Colour defintion",
-     {121, 122, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 1, 2,
-      123, 3},
+    {IDD_COLOURS,
+     "Colour defintion",
+     {121, 122, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 1, 2, 123, 3},
      23},
     {IDD_FONT, "Set Font Used", {141, 142, 143, 1, 2, 3}, 7},
     {IDD_COLOUR_INFO, "Velk Colours", {151, 152, 153, 154, 155, 156, 157, 158, 1}, 19},
@@ -49,7 +48,7 @@ const Expected expected[] = {
 };
 
 class Dialogs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         dialogMessages.clear();
@@ -96,8 +95,8 @@ TEST_F(Dialogs, ControlsArePlacedFromTheBottomLeft)
     WinQueryWindowPos(WinWindowFromID(dlg, 1), &open);
     WinQueryWindowPos(WinWindowFromID(dlg, 2), &cancel);
     WinQueryWindowPos(dlg, &dialog);
-    EXPECT_GT(entry.y, list.y + list.cy - 1);   // the entry field is above the list
-    EXPECT_LT(open.y, list.y);                  // the buttons are at the bottom
+    EXPECT_GT(entry.y, list.y + list.cy - 1); // the entry field is above the list
+    EXPECT_LT(open.y, list.y);                // the buttons are at the bottom
     EXPECT_GT(cancel.x, open.x + open.cx - 1);
     // 360 x 200 dialog units: width / height keeps the units' ratio.
     const DLGTEMPLATEDEF *tpl = findDialogResource(IDD_OPEN_FILES);
@@ -126,7 +125,7 @@ TEST_F(Dialogs, ModalRunEndsWithTheCommandOfItsButton)
     pmtestSetDialogHook(pressOpen);
     EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, recordingDlgProc, 0, IDD_TAB, nullptr), 1u);
     EXPECT_EQ(lastDialogId, (ULONG)IDD_TAB);
-    EXPECT_FALSE(WinIsWindow(testHab, lastDialog));   // taken down
+    EXPECT_FALSE(WinIsWindow(testHab, lastDialog)); // taken down
     auto commands = messagesOf(WM_COMMAND);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(SHORT1FROMMP(commands[0].mp1), DID_ACCEPT);
@@ -136,17 +135,18 @@ TEST_F(Dialogs, ModalRunEndsWithTheCommandOfItsButton)
 TEST_F(Dialogs, EscapeIsCancel)
 {
     pmtestSetDialogHook(pressEscape);
-    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, recordingDlgProc, 0, IDD_ABOUT, nullptr),
-              (ULONG)DID_CANCEL);
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, recordingDlgProc, 0, IDD_ABOUT, nullptr), (ULONG)DID_CANCEL);
 }
 
-void closeIt(HWND hwnd, ULONG) { WinSendMsg(hwnd, WM_CLOSE, 0, 0); }
+void closeIt(HWND hwnd, ULONG)
+{
+    WinSendMsg(hwnd, WM_CLOSE, 0, 0);
+}
 
 TEST_F(Dialogs, CloseIsCancelToo)
 {
     pmtestSetDialogHook(closeIt);
-    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, recordingDlgProc, 0, IDD_FONT, nullptr),
-              (ULONG)DID_CANCEL);
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, recordingDlgProc, 0, IDD_FONT, nullptr), (ULONG)DID_CANCEL);
 }
 
 void fontDialogUser(HWND hwnd, ULONG)
@@ -165,8 +165,7 @@ TEST_F(Dialogs, ProcedureGetsSelectionAndClickNotifications)
     EXPECT_EQ(WinDlgBox(HWND_DESKTOP, 0, recordingDlgProc, 0, IDD_FONT, nullptr), 7u);
     auto controls = messagesOf(WM_CONTROL);
     std::vector<std::pair<USHORT, USHORT>> seen;
-    for (const Received &r : controls)
-        seen.push_back({SHORT1FROMMP(r.mp1), SHORT2FROMMP(r.mp1)});
+    for (const Received &r : controls) seen.push_back({SHORT1FROMMP(r.mp1), SHORT2FROMMP(r.mp1)});
     std::vector<std::pair<USHORT, USHORT>> wanted = {{141, LN_SELECT}, {143, BN_CLICKED}};
     EXPECT_EQ(seen, wanted);
 }
@@ -178,8 +177,7 @@ std::vector<Received> entryKeys;
 
 MRESULT entrySubclass(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (msg == WM_CHAR)
-        entryKeys.push_back({hwnd, msg, mp1, mp2});
+    if (msg == WM_CHAR) entryKeys.push_back({hwnd, msg, mp1, mp2});
     return entryProcBefore(hwnd, msg, mp1, mp2);
 }
 
@@ -289,7 +287,7 @@ void enterInSpinButton(HWND hwnd, ULONG)
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, 161));
     pmtestPressKey(hwnd, VK_NEWLINE, 0, 0);
     pmtestProcessEvents();
-    WinDismissDlg(hwnd, 99);   // not reached when Enter pressed OK
+    WinDismissDlg(hwnd, 99); // not reached when Enter pressed OK
 }
 
 TEST_F(Dialogs, EnterPressesTheDefaultButton)

@@ -16,12 +16,12 @@ MRESULT fontProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 }
 
 class Fonts : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(WinRegisterClass(testHab, "FontTest", fontProc, 0, 0));
-        hwnd = WinCreateWindow(HWND_DESKTOP, "FontTest", "", WS_VISIBLE, 0, 0, 200, 100, 0,
-                               HWND_TOP, 1, nullptr, nullptr);
+        hwnd = WinCreateWindow(HWND_DESKTOP, "FontTest", "", WS_VISIBLE, 0, 0, 200, 100, 0, HWND_TOP, 1,
+                               nullptr, nullptr);
         hps = WinGetPS(hwnd);
         ASSERT_NE(hps, 0u);
         LONG none = 0;
@@ -61,7 +61,7 @@ TEST_F(Fonts, ListHoldsFixedPitchDisplayFontsAtWholePoints)
     EXPECT_EQ(sizeof(FATTRS), 56u);
     LONG res[2] = {0, 0};
     ASSERT_TRUE(DevQueryCaps(GpiQueryDevice(hps), CAPS_HORIZONTAL_FONT_RES, 2, res));
-    EXPECT_LE(fonts.size(), 120u);   // fits the window's font pool
+    EXPECT_LE(fonts.size(), 120u); // fits the window's font pool
     for (const FONTMETRICS &fm : fonts) {
         EXPECT_TRUE(fm.fsType & FM_TYPE_FIXED) << fm.szFacename;
         EXPECT_NE(fm.usCodePage, 65400);
@@ -123,8 +123,7 @@ TEST_F(Fonts, TextIsDrawnOneCharacterPerColumn)
             for (LONG y = 40; y < 70; ++y) {
                 ULONG rgb;
                 pmtestQueryPixel(hwnd, x, y, &rgb);
-                if (rgb != 0xFFFFFF)
-                    ++dark;
+                if (rgb != 0xFFFFFF) ++dark;
             }
         return dark;
     };
@@ -139,36 +138,35 @@ namespace {
 
 TEST_F(Fonts, ItalicAndBoldChangeTheGlyphsOfEveryFace)
 {
-  std::string seen;
-  for (const FONTMETRICS &fm : fonts) {
-    if (seen == fm.szFacename)
-        continue;
-    seen = fm.szFacename;
-    SCOPED_TRACE(seen);
-    FATTRS fa = attrsOf(fm);
-    RECTL all{0, 0, 200, 100};
-    auto draw = [&](USHORT selection) {
-        fa.fsSelection = selection;
-        GpiCreateLogFont(hps, nullptr, 1, &fa);
-        GpiSetCharSet(hps, 1);
-        WinFillRect(hps, &all, CLR_WHITE);
-        GpiSetColor(hps, CLR_BLACK);
-        POINTL at{2, 40};
-        GpiCharStringPosAt(hps, &at, nullptr, 0, 6, "IlIlIl", nullptr);
-        std::vector<ULONG> pixels;
-        for (LONG y = 30; y < 80; ++y)
-            for (LONG x = 0; x < 120; ++x) {
-                ULONG rgb;
-                pmtestQueryPixel(hwnd, x, y, &rgb);
-                pixels.push_back(rgb);
-            }
-        return pixels;
-    };
-    std::vector<ULONG> upright = draw(0), italic = draw(FATTR_SEL_ITALIC), bold = draw(FATTR_SEL_BOLD);
-    EXPECT_NE(upright, italic);
-    EXPECT_NE(upright, bold);
-    EXPECT_EQ(upright, draw(0));   // and drawing is repeatable
-  }
+    std::string seen;
+    for (const FONTMETRICS &fm : fonts) {
+        if (seen == fm.szFacename) continue;
+        seen = fm.szFacename;
+        SCOPED_TRACE(seen);
+        FATTRS fa = attrsOf(fm);
+        RECTL all{0, 0, 200, 100};
+        auto draw = [&](USHORT selection) {
+            fa.fsSelection = selection;
+            GpiCreateLogFont(hps, nullptr, 1, &fa);
+            GpiSetCharSet(hps, 1);
+            WinFillRect(hps, &all, CLR_WHITE);
+            GpiSetColor(hps, CLR_BLACK);
+            POINTL at{2, 40};
+            GpiCharStringPosAt(hps, &at, nullptr, 0, 6, "IlIlIl", nullptr);
+            std::vector<ULONG> pixels;
+            for (LONG y = 30; y < 80; ++y)
+                for (LONG x = 0; x < 120; ++x) {
+                    ULONG rgb;
+                    pmtestQueryPixel(hwnd, x, y, &rgb);
+                    pixels.push_back(rgb);
+                }
+            return pixels;
+        };
+        std::vector<ULONG> upright = draw(0), italic = draw(FATTR_SEL_ITALIC), bold = draw(FATTR_SEL_BOLD);
+        EXPECT_NE(upright, italic);
+        EXPECT_NE(upright, bold);
+        EXPECT_EQ(upright, draw(0)); // and drawing is repeatable
+    }
 }
 
 } // namespace

@@ -16,12 +16,14 @@ TEST(HelpTable, EveryWindowFindsItsExtendedHelpPanel)
 {
     const HELPTABLE *table = findHelpTableResource(ID_VELK);
     ASSERT_NE(table, nullptr);
-    struct Entry { USHORT window, panel; };
-    const Entry entries[] = {{1, 401}, {100, 402}, {256, 409}, {140, 504}, {120, 503},
+    struct Entry {
+        USHORT window, panel;
+    };
+    const Entry entries[] = {{1, 401},   {100, 402}, {256, 409}, {140, 504}, {120, 503},
                              {150, 502}, {160, 505}, {201, 403}, {170, 409}, {180, 507}};
     for (const Entry &e : entries) {
         EXPECT_EQ(pmHelpPanelFor(table, e.window, 0), e.panel) << e.window;
-        EXPECT_EQ(pmHelpPanelFor(table, e.window, 0x7777), e.panel) << e.window;   // no such item
+        EXPECT_EQ(pmHelpPanelFor(table, e.window, 0x7777), e.panel) << e.window; // no such item
     }
     EXPECT_EQ(pmHelpPanelFor(table, IDD_ABOUT, 0), 0);
 }
@@ -29,37 +31,91 @@ TEST(HelpTable, EveryWindowFindsItsExtendedHelpPanel)
 TEST(HelpTable, MainWindowItemsFindTheirPanels)
 {
     const HELPTABLE *table = findHelpTableResource(ID_VELK);
-    struct Entry { USHORT item, panel; };
-    const Entry entries[] = {
-        {1, 404}, {12, 404}, {13, 404}, {10, 402}, {11, 409}, {4, 410}, {41, 410}, {42, 410},
-        {43, 410}, {44, 410}, {45, 410}, {46, 410}, {2, 407}, {20, 407}, {21, 407}, {22, 407},
-        {3, 408}, {30, 408}, {31, 408}, {32, 408}, {33, 408}, {34, 408}, {35, 408}, {36, 503},
-        {37, 504}, {38, 505}, {9, 405}, {90, 405}, {SC_HELPEXTENDED, 405}, {SC_HELPKEYS, 405},
-        {SC_HELPINDEX, 405}, {91, 405}};
-    for (const Entry &e : entries)
-        EXPECT_EQ(pmHelpPanelFor(table, ID_VELK, e.item), e.panel) << e.item;
+    struct Entry {
+        USHORT item, panel;
+    };
+    const Entry entries[] = {{1, 404},
+                             {12, 404},
+                             {13, 404},
+                             {10, 402},
+                             {11, 409},
+                             {4, 410},
+                             {41, 410},
+                             {42, 410},
+                             {43, 410},
+                             {44, 410},
+                             {45, 410},
+                             {46, 410},
+                             {2, 407},
+                             {20, 407},
+                             {21, 407},
+                             {22, 407},
+                             {3, 408},
+                             {30, 408},
+                             {31, 408},
+                             {32, 408},
+                             {33, 408},
+                             {34, 408},
+                             {35, 408},
+                             {36, 503},
+                             {37, 504},
+                             {38, 505},
+                             {9, 405},
+                             {90, 405},
+                             {SC_HELPEXTENDED, 405},
+                             {SC_HELPKEYS, 405},
+                             {SC_HELPINDEX, 405},
+                             {91, 405}};
+    for (const Entry &e : entries) EXPECT_EQ(pmHelpPanelFor(table, ID_VELK, e.item), e.panel) << e.item;
     EXPECT_EQ(pmHelpPanelFor(table, ID_VELK, FID_CLIENT), PANEL_MAIN);
     // The subtable's entries stand in the order of the menu.
     const HELPSUBTABLE *sub = table[0].phstHelpSubTable;
-    const USHORT order[] = {1, 10, 11, 12, 13, 4, 41, 42, 43, 44, 45, 46, 2, 20, 21, 22, 3, 30,
-                            31, 32, 33, 34, 35, 36, 37, 38, 9, 90, SC_HELPEXTENDED, SC_HELPKEYS,
-                            SC_HELPINDEX, 91};
+    const USHORT order[] = {1,
+                            10,
+                            11,
+                            12,
+                            13,
+                            4,
+                            41,
+                            42,
+                            43,
+                            44,
+                            45,
+                            46,
+                            2,
+                            20,
+                            21,
+                            22,
+                            3,
+                            30,
+                            31,
+                            32,
+                            33,
+                            34,
+                            35,
+                            36,
+                            37,
+                            38,
+                            9,
+                            90,
+                            SC_HELPEXTENDED,
+                            SC_HELPKEYS,
+                            SC_HELPINDEX,
+                            91};
     ASSERT_EQ(sub[0], 2);
-    for (size_t i = 0; i < sizeof order / sizeof order[0]; ++i)
-        EXPECT_EQ(sub[1 + 2 * i], order[i]) << i;
+    for (size_t i = 0; i < sizeof order / sizeof order[0]; ++i) EXPECT_EQ(sub[1 + 2 * i], order[i]) << i;
     EXPECT_EQ(sub[1 + 2 * (sizeof order / sizeof order[0])], 0);
 }
 
 MRESULT helpClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     received.push_back({hwnd, msg, mp1, mp2});
-    if (msg == HM_QUERY_KEYS_HELP)
-        return MRFROMSHORT(PANEL_KEYS);
+    if (msg == HM_QUERY_KEYS_HELP) return MRFROMSHORT(PANEL_KEYS);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 class Help : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         received.clear();
@@ -75,8 +131,8 @@ protected:
         returnCode = init.ulReturnCode;
         ASSERT_TRUE(WinRegisterClass(testHab, "HelpTest", helpClientProc, 0, 0));
         ULONG flags = FCF_STANDARD;
-        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "HelpTest", nullptr, 0, 0,
-                                   ID_VELK, &client);
+        frame =
+            WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "HelpTest", nullptr, 0, 0, ID_VELK, &client);
         ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
         WinSetFocus(HWND_DESKTOP, client);
         pmtestProcessEvents();
@@ -120,7 +176,7 @@ TEST_F(Help, KeysHelpAsksTheActiveWindowForItsPanel)
     WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_HELPKEYS), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     EXPECT_EQ(countReceived(HM_QUERY_KEYS_HELP), 1);
     EXPECT_EQ(pmtestHelpPanel(help), PANEL_KEYS);
-    pmtestPressKey(client, VK_F9, 0, 0);   // the accelerator does the same
+    pmtestPressKey(client, VK_F9, 0, 0); // the accelerator does the same
     pmtestProcessEvents();
     EXPECT_EQ(countReceived(HM_QUERY_KEYS_HELP), 2);
 }
@@ -129,7 +185,7 @@ TEST_F(Help, F1ShowsTheMainWindowsPanel)
 {
     pmtestPressKey(client, VK_F1, 0, 0);
     EXPECT_EQ(pmtestHelpPanel(help), PANEL_MAIN);
-    EXPECT_EQ(countReceived(WM_CHAR), 1);   // only the release reaches the client
+    EXPECT_EQ(countReceived(WM_CHAR), 1); // only the release reaches the client
 }
 
 TEST_F(Help, LinksLeadToPanelsAndAnInformLinkInformsTheWindow)
@@ -137,7 +193,7 @@ TEST_F(Help, LinksLeadToPanelsAndAnInformLinkInformsTheWindow)
     WinSendMsg(help, HM_EXT_HELP, 0, 0);
     ASSERT_TRUE(pmtestFollowHelpLink(help, 0));
     EXPECT_EQ(pmtestHelpPanel(help), PANEL_FILE_MENU);
-    ASSERT_TRUE(pmtestFollowHelpLink(help, 0));   // on to saving
+    ASSERT_TRUE(pmtestFollowHelpLink(help, 0)); // on to saving
     EXPECT_EQ(pmtestHelpPanel(help), PANEL_SAVE);
     EXPECT_TRUE(pmtestHelpBack(help));
     EXPECT_EQ(pmtestHelpPanel(help), PANEL_FILE_MENU);
@@ -148,7 +204,7 @@ TEST_F(Help, LinksLeadToPanelsAndAnInformLinkInformsTheWindow)
         WinSendMsg(help, HM_EXT_HELP, 0, 0);
         ASSERT_TRUE(pmtestFollowHelpLink(help, n)) << "panel 401 has no inform link";
     }
-    EXPECT_EQ(pmtestHelpPanel(help), PANEL_MAIN);   // an inform link changes no panel
+    EXPECT_EQ(pmtestHelpPanel(help), PANEL_MAIN); // an inform link changes no panel
 }
 
 USHORT panelSeenInDialog = 0;
@@ -163,8 +219,7 @@ void askHelpInDialog(HWND hwnd, ULONG)
 
 MRESULT plainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (msg == WM_INITDLG)
-        WinAssociateHelpInstance(helpInstance, hwnd);
+    if (msg == WM_INITDLG) WinAssociateHelpInstance(helpInstance, hwnd);
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
@@ -176,7 +231,7 @@ TEST_F(Help, F1InADialogShowsItsExtendedHelp)
     EXPECT_EQ(panelSeenInDialog, PANEL_TAB);
     WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(PANEL_OPEN_FILES), MPFROMSHORT(HM_RESOURCEID));
     WinDlgBox(HWND_DESKTOP, frame, plainDlgProc, 0, IDD_ABOUT, nullptr);
-    EXPECT_EQ(panelSeenInDialog, PANEL_OPEN_FILES);   // the About dialog has no help
+    EXPECT_EQ(panelSeenInDialog, PANEL_OPEN_FILES); // the About dialog has no help
     pmtestSetDialogHook(nullptr);
 }
 

@@ -19,26 +19,26 @@ namespace {
 MRESULT inputProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     received.push_back({hwnd, msg, mp1, mp2});
-    if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1UP || msg == WM_CHAR)
-        return MRFROMLONG(TRUE);
+    if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1UP || msg == WM_CHAR) return MRFROMLONG(TRUE);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 class Input : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         received.clear();
         ASSERT_TRUE(WinRegisterClass(testHab, "InputTest", inputProc, CS_SIZEREDRAW, 0));
         ULONG flags = FCF_STANDARD;
-        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "InputTest", nullptr, 0, 0,
-                                   ID_VELK, &client);
+        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "InputTest", nullptr, 0, 0, ID_VELK,
+                                   &client);
         ASSERT_NE(frame, 0u);
         WinSetFocus(HWND_DESKTOP, client);
         pmtestProcessEvents();
         widget = QApplication::focusWidget();
-        main = qobject_cast<QMainWindow *>(QApplication::topLevelWidgets().isEmpty()
-                                               ? nullptr : widget ? widget->window() : nullptr);
+        main = qobject_cast<QMainWindow *>(QApplication::topLevelWidgets().isEmpty() ? nullptr
+                                           : widget                                  ? widget->window()
+                                                                                     : nullptr);
         received.clear();
     }
     void TearDown() override { WinDestroyWindow(frame); }
@@ -46,8 +46,7 @@ protected:
     {
         std::vector<USHORT> ids;
         for (const Received &r : received)
-            if (r.msg == WM_COMMAND)
-                ids.push_back(SHORT1FROMMP(r.mp1));
+            if (r.msg == WM_COMMAND) ids.push_back(SHORT1FROMMP(r.mp1));
         return ids;
     }
     HWND frame = 0, client = 0;
@@ -58,9 +57,9 @@ protected:
 TEST_F(Input, AltLetterIsTheAcceleratorNotTheMnemonic)
 {
     ASSERT_NE(widget, nullptr) << "the client did not get the keyboard focus";
-    QTest::keyClick(widget, Qt::Key_F, Qt::AltModifier);    // File's mnemonic is F
-    QTest::keyClick(widget, Qt::Key_O, Qt::AltModifier);    // Options' mnemonic is O
-    QTest::keyClick(widget, Qt::Key_V, Qt::AltModifier);    // View's mnemonic is V
+    QTest::keyClick(widget, Qt::Key_F, Qt::AltModifier); // File's mnemonic is F
+    QTest::keyClick(widget, Qt::Key_O, Qt::AltModifier); // Options' mnemonic is O
+    QTest::keyClick(widget, Qt::Key_V, Qt::AltModifier); // View's mnemonic is V
     pmtestProcessEvents();
     std::vector<USHORT> wanted = {CMD_SET_FONT, CMD_OPEN_FILES, CMD_SAVE_COMPOSITE};
     EXPECT_EQ(commands(), wanted);
@@ -86,14 +85,12 @@ TEST_F(Input, F10OpensTheMenuBar)
     pmtestProcessEvents();
     QMenu *edit = nullptr;
     for (QAction *a : main->menuBar()->actions())
-        if (a->property("pmId").toUInt() == IDM_EDIT)
-            edit = a->menu();
+        if (a->property("pmId").toUInt() == IDM_EDIT) edit = a->menu();
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isVisible());
     bool initEdit = false;
     for (const Received &r : received)
-        if (r.msg == WM_INITMENU && SHORT1FROMMP(r.mp1) == IDM_EDIT)
-            initEdit = true;
+        if (r.msg == WM_INITMENU && SHORT1FROMMP(r.mp1) == IDM_EDIT) initEdit = true;
     EXPECT_TRUE(initEdit);
     edit->hide();
 }
@@ -119,7 +116,7 @@ TEST_F(Input, PointerPositionMinusWindowPositionsIsTheClientPoint)
     // client's place in the frame and the frame's place on the desktop.
     QWidget *clientWidget = widget;
     ASSERT_NE(clientWidget, nullptr);
-    QPoint local(11, 5);   // Qt coordinates: 5 rows below the client's top
+    QPoint local(11, 5); // Qt coordinates: 5 rows below the client's top
     QCursor::setPos(clientWidget->mapToGlobal(local));
     if (QCursor::pos() != clientWidget->mapToGlobal(local))
         GTEST_SKIP() << "this platform cannot move the pointer";
@@ -142,8 +139,8 @@ TEST_F(Input, WheelScrollsByLinesLikeTheArrows)
 {
     ASSERT_NE(widget, nullptr);
     QPointF at(20, 20);
-    QWheelEvent down(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent down(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(widget, &down);
     int lines = QApplication::wheelScrollLines();
     ASSERT_EQ(countReceived(WM_VSCROLL), 2 * lines);
@@ -152,10 +149,10 @@ TEST_F(Input, WheelScrollsByLinesLikeTheArrows)
             EXPECT_EQ(SHORT2FROMMP(r.mp2), SB_LINEDOWN);
         }
     received.clear();
-    QWheelEvent half(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 60), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent half(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 60), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(widget, &half);
-    EXPECT_EQ(countReceived(WM_VSCROLL), 0);   // half a notch: nothing yet
+    EXPECT_EQ(countReceived(WM_VSCROLL), 0); // half a notch: nothing yet
     QCoreApplication::sendEvent(widget, &half);
     EXPECT_EQ(countReceived(WM_VSCROLL), lines);
 }

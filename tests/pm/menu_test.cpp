@@ -16,28 +16,26 @@ PFNWP frameProcBefore = nullptr;
 MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     received.push_back({hwnd, msg, mp1, mp2});
-    if (msg == WM_CHAR)
-        return MRFROMLONG(TRUE);
+    if (msg == WM_CHAR) return MRFROMLONG(TRUE);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 MRESULT frameRecorder(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (msg == WM_SYSCOMMAND)
-        frameSystemCommands.push_back({hwnd, msg, mp1, mp2});
+    if (msg == WM_SYSCOMMAND) frameSystemCommands.push_back({hwnd, msg, mp1, mp2});
     return frameProcBefore(hwnd, msg, mp1, mp2);
 }
 
 class Menu : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         received.clear();
         frameSystemCommands.clear();
         ASSERT_TRUE(WinRegisterClass(testHab, "MenuTest", clientProc, CS_SIZEREDRAW, 0));
         ULONG flags = FCF_STANDARD;
-        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "MenuTest", nullptr, 0, 0,
-                                   ID_VELK, &client);
+        frame =
+            WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "MenuTest", nullptr, 0, 0, ID_VELK, &client);
         ASSERT_NE(frame, 0u);
         menu = WinWindowFromID(frame, FID_MENU);
         ASSERT_NE(menu, 0u);
@@ -57,8 +55,7 @@ protected:
     {
         std::vector<USHORT> ids;
         for (const Received &r : received)
-            if (r.msg == WM_COMMAND)
-                ids.push_back(SHORT1FROMMP(r.mp1));
+            if (r.msg == WM_COMMAND) ids.push_back(SHORT1FROMMP(r.mp1));
         return ids;
     }
     HWND frame = 0, client = 0, menu = 0;
@@ -85,25 +82,41 @@ TEST_F(Menu, InitialStatesComeFromTheResource)
 
 TEST_F(Menu, EveryCommandHasItsTextAndKeyExceptOpenFiles)
 {
-    struct Item { USHORT id; const char *text; };
+    struct Item {
+        USHORT id;
+        const char *text;
+    };
     const Item items[] = {
-        {CMD_SAVE_COMPOSITE, "~Save composite...\tAlt+V"}, {CMD_REFRESH, "~Refresh\tAlt+R"},
-        {CMD_EXIT, "E~xit\tF3"}, {CMD_CUT, "Cu~t\tShift+Del"}, {CMD_COPY, "~Copy\tCtrl+Ins"},
-        {CMD_PASTE, "~Paste\tShift+Ins"}, {CMD_DELETE, "~Delete\tAlt+Del"},
-        {CMD_MARK_ALL, "~Mark all\tAlt+M"}, {CMD_UNMARK_ALL, "~Unmark All\tAlt+W"},
-        {CMD_SHOW_FILE_A, "File ~A\tAlt+A"}, {CMD_SHOW_FILE_B, "File ~B\tAlt+B"},
+        {CMD_SAVE_COMPOSITE, "~Save composite...\tAlt+V"},
+        {CMD_REFRESH, "~Refresh\tAlt+R"},
+        {CMD_EXIT, "E~xit\tF3"},
+        {CMD_CUT, "Cu~t\tShift+Del"},
+        {CMD_COPY, "~Copy\tCtrl+Ins"},
+        {CMD_PASTE, "~Paste\tShift+Ins"},
+        {CMD_DELETE, "~Delete\tAlt+Del"},
+        {CMD_MARK_ALL, "~Mark all\tAlt+M"},
+        {CMD_UNMARK_ALL, "~Unmark All\tAlt+W"},
+        {CMD_SHOW_FILE_A, "File ~A\tAlt+A"},
+        {CMD_SHOW_FILE_B, "File ~B\tAlt+B"},
         {CMD_SHOW_COMPOSITE, "~Composite\tAlt+C"},
         {CMD_IGNORE_LEADING, "Ignore ~leading blanks\tAlt+L"},
         {CMD_IGNORE_TRAILING, "Ignore ~trailing blanks\tAlt+T"},
-        {CMD_IGNORE_ALL, "~Ignore all blanks\tAlt+I"}, {CMD_CASE_SENSITIVE, "Case ~sensitive\tAlt+S"},
+        {CMD_IGNORE_ALL, "~Ignore all blanks\tAlt+I"},
+        {CMD_CASE_SENSITIVE, "Case ~sensitive\tAlt+S"},
         {CMD_INTERLEAVE, "Interleave ~unmatched lines\tAlt+U"},
         {CMD_LINE_NUMBERS, "Show line ~numbers\tAlt+N"},
         {CMD_DEFINE_COLOURS, "Define ~colours used...\tAlt+D"},
-        {CMD_SET_FONT, "Set ~font used...\tAlt+F"}, {CMD_SET_TAB, "Set TAB e~quivalent...\tAlt+Q"},
+        {CMD_SET_FONT, "Set ~font used...\tAlt+F"},
+        {CMD_SET_TAB, "Set TAB e~quivalent...\tAlt+Q"},
         {CMD_HELP_FOR_HELP, "~Help for help...\tShift+F10"},
-        {SC_HELPEXTENDED, "~Extended help...\tF2"}, {SC_HELPKEYS, "~Keys help...\tF9"},
-        {SC_HELPINDEX, "Help ~index...\tF11"}, {CMD_ABOUT, "~About..."},
-        {IDM_FILE, "~File"}, {IDM_EDIT, "~Edit"}, {IDM_VIEW, "~View"}, {IDM_OPTIONS, "~Options"},
+        {SC_HELPEXTENDED, "~Extended help...\tF2"},
+        {SC_HELPKEYS, "~Keys help...\tF9"},
+        {SC_HELPINDEX, "Help ~index...\tF11"},
+        {CMD_ABOUT, "~About..."},
+        {IDM_FILE, "~File"},
+        {IDM_EDIT, "~Edit"},
+        {IDM_VIEW, "~View"},
+        {IDM_OPTIONS, "~Options"},
         {IDM_HELP, "~Help"},
     };
     char text[100];
@@ -119,14 +132,12 @@ TEST_F(Menu, SetItemAttrChangesCheckAndEnabledStates)
     WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(CMD_IGNORE_ALL, TRUE),
                MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
     EXPECT_EQ(attr(CMD_IGNORE_ALL), MIA_CHECKED);
-    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(CMD_SHOW_COMPOSITE, TRUE),
-               MPFROM2SHORT(MIA_DISABLED, 0));
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(CMD_SHOW_COMPOSITE, TRUE), MPFROM2SHORT(MIA_DISABLED, 0));
     EXPECT_EQ(attr(CMD_SHOW_COMPOSITE), MIA_CHECKED);
-    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(IDM_EDIT, TRUE),
-               MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(IDM_EDIT, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
     EXPECT_EQ(attr(IDM_EDIT), MIA_DISABLED);
-    EXPECT_FALSE(LONGFROMMR(WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(777, TRUE),
-                                       MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED))));
+    EXPECT_FALSE(LONGFROMMR(
+        WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(777, TRUE), MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED))));
 }
 
 TEST_F(Menu, ChoosingAnItemSendsItsCommandAndLeavesTheCheckMarkAlone)
@@ -135,8 +146,8 @@ TEST_F(Menu, ChoosingAnItemSendsItsCommandAndLeavesTheCheckMarkAlone)
     pmtestProcessEvents();
     ASSERT_EQ(commands(), std::vector<USHORT>{CMD_IGNORE_LEADING});
     EXPECT_EQ(SHORT1FROMMP(received.back().mp2), CMDSRC_MENU);
-    EXPECT_EQ(attr(CMD_IGNORE_LEADING), 0);   // only the program checks items
-    EXPECT_FALSE(pmtestChooseMenuItem(frame, CMD_CUT));   // disabled
+    EXPECT_EQ(attr(CMD_IGNORE_LEADING), 0);             // only the program checks items
+    EXPECT_FALSE(pmtestChooseMenuItem(frame, CMD_CUT)); // disabled
 }
 
 TEST_F(Menu, HelpItemsAreSystemCommandsForTheFrame)
@@ -161,21 +172,39 @@ TEST_F(Menu, OpeningAPullDownSendsInitMenuFirst)
 
 TEST_F(Menu, EveryAcceleratorReachesItsCommand)
 {
-    struct Key { USHORT vk; char ch; USHORT fs; USHORT cmd; bool system; };
+    struct Key {
+        USHORT vk;
+        char ch;
+        USHORT fs;
+        USHORT cmd;
+        bool system;
+    };
     const Key keys[] = {
-        {VK_F2, 0, 0, SC_HELPEXTENDED, true}, {VK_F3, 0, 0, CMD_EXIT, false},
-        {VK_F9, 0, 0, SC_HELPKEYS, true}, {VK_F10, 0, KC_SHIFT, CMD_HELP_FOR_HELP, false},
-        {VK_F11, 0, 0, SC_HELPINDEX, true}, {VK_INSERT, 0, KC_CTRL, CMD_COPY, false},
-        {VK_INSERT, 0, KC_SHIFT, CMD_PASTE, false}, {VK_DELETE, 0, KC_SHIFT, CMD_CUT, false},
+        {VK_F2, 0, 0, SC_HELPEXTENDED, true},
+        {VK_F3, 0, 0, CMD_EXIT, false},
+        {VK_F9, 0, 0, SC_HELPKEYS, true},
+        {VK_F10, 0, KC_SHIFT, CMD_HELP_FOR_HELP, false},
+        {VK_F11, 0, 0, SC_HELPINDEX, true},
+        {VK_INSERT, 0, KC_CTRL, CMD_COPY, false},
+        {VK_INSERT, 0, KC_SHIFT, CMD_PASTE, false},
+        {VK_DELETE, 0, KC_SHIFT, CMD_CUT, false},
         {VK_DELETE, 0, KC_ALT, CMD_DELETE, false},
-        {0, 'a', KC_ALT, CMD_SHOW_FILE_A, false}, {0, 'b', KC_ALT, CMD_SHOW_FILE_B, false},
-        {0, 'c', KC_ALT, CMD_SHOW_COMPOSITE, false}, {0, 'd', KC_ALT, CMD_DEFINE_COLOURS, false},
-        {0, 'f', KC_ALT, CMD_SET_FONT, false}, {0, 'i', KC_ALT, CMD_IGNORE_ALL, false},
-        {0, 'l', KC_ALT, CMD_IGNORE_LEADING, false}, {0, 'm', KC_ALT, CMD_MARK_ALL, false},
-        {0, 'n', KC_ALT, CMD_LINE_NUMBERS, false}, {0, 'o', KC_ALT, CMD_OPEN_FILES, false},
-        {0, 'q', KC_ALT, CMD_SET_TAB, false}, {0, 'r', KC_ALT, CMD_REFRESH, false},
-        {0, 's', KC_ALT, CMD_CASE_SENSITIVE, false}, {0, 't', KC_ALT, CMD_IGNORE_TRAILING, false},
-        {0, 'u', KC_ALT, CMD_INTERLEAVE, false}, {0, 'v', KC_ALT, CMD_SAVE_COMPOSITE, false},
+        {0, 'a', KC_ALT, CMD_SHOW_FILE_A, false},
+        {0, 'b', KC_ALT, CMD_SHOW_FILE_B, false},
+        {0, 'c', KC_ALT, CMD_SHOW_COMPOSITE, false},
+        {0, 'd', KC_ALT, CMD_DEFINE_COLOURS, false},
+        {0, 'f', KC_ALT, CMD_SET_FONT, false},
+        {0, 'i', KC_ALT, CMD_IGNORE_ALL, false},
+        {0, 'l', KC_ALT, CMD_IGNORE_LEADING, false},
+        {0, 'm', KC_ALT, CMD_MARK_ALL, false},
+        {0, 'n', KC_ALT, CMD_LINE_NUMBERS, false},
+        {0, 'o', KC_ALT, CMD_OPEN_FILES, false},
+        {0, 'q', KC_ALT, CMD_SET_TAB, false},
+        {0, 'r', KC_ALT, CMD_REFRESH, false},
+        {0, 's', KC_ALT, CMD_CASE_SENSITIVE, false},
+        {0, 't', KC_ALT, CMD_IGNORE_TRAILING, false},
+        {0, 'u', KC_ALT, CMD_INTERLEAVE, false},
+        {0, 'v', KC_ALT, CMD_SAVE_COMPOSITE, false},
         {0, 'w', KC_ALT, CMD_UNMARK_ALL, false},
     };
     for (const Key &k : keys) {
@@ -183,7 +212,7 @@ TEST_F(Menu, EveryAcceleratorReachesItsCommand)
         frameSystemCommands.clear();
         pmtestPressKey(client, k.vk, k.ch, k.fs);
         pmtestProcessEvents();
-        for (const Received &r : received)   // key releases are not translated
+        for (const Received &r : received) // key releases are not translated
             if (r.msg == WM_CHAR) {
                 EXPECT_TRUE(SHORT1FROMMP(r.mp1) & KC_KEYUP) << "the client saw key " << k.vk << k.ch;
             }
@@ -202,12 +231,11 @@ TEST_F(Menu, OtherKeysReachTheClientAsCharacterMessages)
 {
     pmtestPressKey(client, VK_DOWN, 0, 0);
     pmtestPressKey(client, 0, 'x', 0);
-    pmtestPressKey(client, 0, 'f', KC_CTRL);   // not in the table
+    pmtestPressKey(client, 0, 'f', KC_CTRL); // not in the table
     std::vector<Received> chars;
     for (const Received &r : received)
-        if (r.msg == WM_CHAR)
-            chars.push_back(r);
-    ASSERT_EQ(chars.size(), 6u);   // each key down and up
+        if (r.msg == WM_CHAR) chars.push_back(r);
+    ASSERT_EQ(chars.size(), 6u); // each key down and up
     USHORT fs = SHORT1FROMMP(chars[0].mp1);
     EXPECT_TRUE(fs & KC_VIRTUALKEY);
     EXPECT_FALSE(fs & KC_KEYUP);

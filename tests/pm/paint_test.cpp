@@ -8,26 +8,32 @@
 namespace {
 
 const LONG rowHeight = 10;
-const LONG colours[] = {CLR_RED, CLR_GREEN, CLR_BLUE, CLR_YELLOW, CLR_CYAN, CLR_PINK,
-                        CLR_DARKRED, CLR_DARKGREEN, CLR_DARKBLUE, CLR_BROWN, CLR_DARKCYAN,
-                        CLR_DARKPINK};
-int firstRow = 0;          // the row of `colours` shown at the top
-int paintedRows = 0;       // rows the last paints drew
+const LONG colours[] = {CLR_RED,     CLR_GREEN,     CLR_BLUE,     CLR_YELLOW, CLR_CYAN,     CLR_PINK,
+                        CLR_DARKRED, CLR_DARKGREEN, CLR_DARKBLUE, CLR_BROWN,  CLR_DARKCYAN, CLR_DARKPINK};
+int firstRow = 0;    // the row of `colours` shown at the top
+int paintedRows = 0; // rows the last paints drew
 RECTL lastUpdate;
 int sizeMessages = 0;
 LONG sizeCx = 0, sizeCy = 0;
 
-LONG rowColour(int row) { return colours[(row + firstRow) % 12]; }
+LONG rowColour(int row)
+{
+    return colours[(row + firstRow) % 12];
+}
 
 // The fixed colours: every index from CLR_WHITE to CLR_PALEGRAY but the two
 // theme colours has its RGB value, and painting uses exactly that value.
 TEST(Colours, FixedIndicesHaveTheirRgbAndPaintWithIt)
 {
-    struct Case { LONG index; BOOL fixed; ULONG rgb; };
+    struct Case {
+        LONG index;
+        BOOL fixed;
+        ULONG rgb;
+    };
     const Case cases[] = {
-        {CLR_WHITE - 1, FALSE, 0}, {CLR_WHITE, TRUE, 0xFFFFFF}, {CLR_BLACK, TRUE, 0x000000},
-        {CLR_BACKGROUND, FALSE, 0}, {CLR_BLUE, TRUE, 0x0000FF}, {CLR_YELLOW, TRUE, 0xFFFF00},
-        {CLR_NEUTRAL, FALSE, 0}, {CLR_DARKGRAY, TRUE, 0x808080}, {CLR_DARKPINK, TRUE, 0x800080},
+        {CLR_WHITE - 1, FALSE, 0},   {CLR_WHITE, TRUE, 0xFFFFFF},    {CLR_BLACK, TRUE, 0x000000},
+        {CLR_BACKGROUND, FALSE, 0},  {CLR_BLUE, TRUE, 0x0000FF},     {CLR_YELLOW, TRUE, 0xFFFF00},
+        {CLR_NEUTRAL, FALSE, 0},     {CLR_DARKGRAY, TRUE, 0x808080}, {CLR_DARKPINK, TRUE, 0x800080},
         {CLR_BROWN, TRUE, 0x808000}, {CLR_PALEGRAY, TRUE, 0xCCCCCC}, {CLR_PALEGRAY + 1, FALSE, 0},
     };
     for (const Case &c : cases) {
@@ -57,8 +63,7 @@ MRESULT paintProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         // Paint the rows the update rectangle touches (rows from the top).
         for (LONG row = 0; row * rowHeight < all.yTop; ++row) {
             LONG top = all.yTop - row * rowHeight, bottom = top - rowHeight;
-            if (bottom >= update.yTop || top <= update.yBottom)
-                continue;
+            if (bottom >= update.yTop || top <= update.yBottom) continue;
             RECTL r{0, bottom, all.xRight, top};
             WinFillRect(hps, &r, rowColour(row));
             ++paintedRows;
@@ -66,20 +71,19 @@ MRESULT paintProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         WinEndPaint(hps);
         return 0;
     }
-    default:
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 
 class Paint : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         firstRow = 0;
         sizeMessages = 0;
         ASSERT_TRUE(WinRegisterClass(testHab, "PaintTest", paintProc, CS_SIZEREDRAW, 0));
-        hwnd = WinCreateWindow(HWND_DESKTOP, "PaintTest", "", WS_VISIBLE, 0, 0, 120, 100, 0,
-                               HWND_TOP, 1, nullptr, nullptr);
+        hwnd = WinCreateWindow(HWND_DESKTOP, "PaintTest", "", WS_VISIBLE, 0, 0, 120, 100, 0, HWND_TOP, 1,
+                               nullptr, nullptr);
         ASSERT_NE(hwnd, 0u);
         pmtestProcessEvents();
         paintedRows = 0;
@@ -115,10 +119,9 @@ TEST_F(Paint, FirstPaintFillsTheWholeWindowFromTheTop)
 TEST_F(Paint, ScrollMovesPixelsAndPaintsOnlyTheExposedRows)
 {
     RECTL area{0, 0, 120, 100};
-    firstRow = 2;                       // the view moves down by two rows
+    firstRow = 2; // the view moves down by two rows
     RECTL exposed;
-    LONG kind = WinScrollWindow(hwnd, 0, 2 * rowHeight, &area, &area, 0, &exposed,
-                                SW_INVALIDATERGN);
+    LONG kind = WinScrollWindow(hwnd, 0, 2 * rowHeight, &area, &area, 0, &exposed, SW_INVALIDATERGN);
     EXPECT_EQ(kind, RGN_RECT);
     EXPECT_EQ(exposed.yBottom, 0);
     EXPECT_EQ(exposed.yTop, 2 * rowHeight);
@@ -134,7 +137,7 @@ TEST_F(Paint, ScrollMovesPixelsAndPaintsOnlyTheExposedRows)
 TEST_F(Paint, ScrollingDownAndBeyondTheArea)
 {
     RECTL area{0, 0, 120, 100};
-    firstRow = 11;                      // one row back up (11 = -1 mod 12)
+    firstRow = 11; // one row back up (11 = -1 mod 12)
     WinScrollWindow(hwnd, 0, -rowHeight, &area, &area, 0, nullptr, SW_INVALIDATERGN);
     WinUpdateWindow(hwnd);
     EXPECT_EQ(paintedRows, 1);
@@ -143,7 +146,7 @@ TEST_F(Paint, ScrollingDownAndBeyondTheArea)
     firstRow = 5;
     WinScrollWindow(hwnd, 0, 500, &area, &area, 0, nullptr, SW_INVALIDATERGN);
     WinUpdateWindow(hwnd);
-    EXPECT_EQ(paintedRows, 10);         // the whole area was exposed
+    EXPECT_EQ(paintedRows, 10); // the whole area was exposed
     expectRows();
 }
 
@@ -154,19 +157,19 @@ TEST_F(Paint, ScrollKeepsPixelsOutsideTheClip)
     WinScrollWindow(hwnd, 0, rowHeight, &area, &area, 0, nullptr, 0);
     EXPECT_EQ(pixel(100, 50), outside);
     EXPECT_EQ(pixel(10, 5), below);
-    EXPECT_EQ(pixel(10, 95), pmtestColourRGB(rowColour(1)));   // moved up within the area
+    EXPECT_EQ(pixel(10, 95), pmtestColourRGB(rowColour(1))); // moved up within the area
 }
 
 TEST_F(Paint, PaintingIsClippedToTheUpdateRegion)
 {
-    firstRow = 6;                       // every row would now be drawn differently
+    firstRow = 6; // every row would now be drawn differently
     RECTL small{0, 40, 120, 50};
     WinInvalidateRect(hwnd, &small, FALSE);
     pmtestProcessEvents();
     EXPECT_EQ(paintedRows, 1);
     EXPECT_EQ(pixel(5, 45), pmtestColourRGB(rowColour(5)));
     firstRow = 0;
-    EXPECT_EQ(pixel(5, 55), pmtestColourRGB(rowColour(4)));   // untouched
+    EXPECT_EQ(pixel(5, 55), pmtestColourRGB(rowColour(4))); // untouched
 }
 
 TEST_F(Paint, RectanglesLinesAndTextOutsideAPaint)
@@ -177,7 +180,7 @@ TEST_F(Paint, RectanglesLinesAndTextOutsideAPaint)
     WinFillRect(hps, &r, CLR_BLACK);
     EXPECT_EQ(pixel(10, 10), 0u);
     EXPECT_EQ(pixel(19, 19), 0u);
-    EXPECT_NE(pixel(20, 20), 0u);       // right and top edges are outside
+    EXPECT_NE(pixel(20, 20), 0u); // right and top edges are outside
     EXPECT_NE(pixel(9, 9), 0u);
 
     POINTL from{30, 60}, to{50, 60};
@@ -185,7 +188,7 @@ TEST_F(Paint, RectanglesLinesAndTextOutsideAPaint)
     GpiMove(hps, &from);
     EXPECT_EQ(GpiLine(hps, &to), GPI_OK);
     EXPECT_EQ(pixel(30, 60), 0xFFFFFFu);
-    EXPECT_EQ(pixel(50, 60), 0xFFFFFFu);   // both ends drawn
+    EXPECT_EQ(pixel(50, 60), 0xFFFFFFu); // both ends drawn
     EXPECT_NE(pixel(51, 60), 0xFFFFFFu);
 
     // Opaque, clipped text: the rectangle gets the back colour, nothing
@@ -203,8 +206,7 @@ TEST_F(Paint, RectanglesLinesAndTextOutsideAPaint)
     int dark = 0;
     for (LONG x = 60; x < 100; ++x)
         for (LONG y = 0; y < 30; ++y)
-            if (pixel(x, y) != 0xFFFFFFu)
-                ++dark;
+            if (pixel(x, y) != 0xFFFFFFu) ++dark;
     EXPECT_GT(dark, 10);
     EXPECT_TRUE(WinReleasePS(hps));
 }
@@ -235,7 +237,7 @@ TEST_F(Paint, TextCursorMovesWithoutBeingRecreated)
     EXPECT_TRUE(shown);
     EXPECT_EQ(r.xLeft, 16);
     EXPECT_EQ(r.yBottom, 40);
-    EXPECT_EQ(r.xRight - r.xLeft, 8);    // size kept
+    EXPECT_EQ(r.xRight - r.xLeft, 8); // size kept
     EXPECT_EQ(r.yTop - r.yBottom, 10);
     // The cursor is drawn over the image, never into it.
     EXPECT_EQ(pixel(17, 41), pmtestColourRGB(rowColour(5)));
@@ -262,8 +264,8 @@ MRESULT childProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 TEST_F(Paint, InvalidatingWithChildrenReachesChildWindows)
 {
     ASSERT_TRUE(WinRegisterClass(testHab, "PaintChild", childProc, 0, 0));
-    HWND child = WinCreateWindow(hwnd, "PaintChild", "", WS_VISIBLE, 10, 10, 30, 30, hwnd,
-                                 HWND_TOP, 5, nullptr, nullptr);
+    HWND child = WinCreateWindow(hwnd, "PaintChild", "", WS_VISIBLE, 10, 10, 30, 30, hwnd, HWND_TOP, 5,
+                                 nullptr, nullptr);
     ASSERT_NE(child, 0u);
     pmtestProcessEvents();
     childPaints = 0;
@@ -273,7 +275,7 @@ TEST_F(Paint, InvalidatingWithChildrenReachesChildWindows)
     WinInvalidateRect(hwnd, nullptr, TRUE);
     pmtestProcessEvents();
     EXPECT_EQ(childPaints, 1);
-    RECTL away{80, 60, 120, 100};   // not over the child
+    RECTL away{80, 60, 120, 100}; // not over the child
     WinInvalidateRect(hwnd, &away, TRUE);
     pmtestProcessEvents();
     EXPECT_EQ(childPaints, 1);

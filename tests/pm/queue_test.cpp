@@ -17,8 +17,7 @@ int countReceived(ULONG msg)
 {
     int n = 0;
     for (const Received &r : received)
-        if (r.msg == msg)
-            ++n;
+        if (r.msg == msg) ++n;
     return n;
 }
 
@@ -29,23 +28,21 @@ std::atomic<int> wrongThread{0};
 
 MRESULT recordProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (std::this_thread::get_id() != windowThread)
-        ++wrongThread;
+    if (std::this_thread::get_id() != windowThread) ++wrongThread;
     received.push_back({hwnd, msg, mp1, mp2});
-    if (msg == WM_USER)
-        return MRFROMLONG(LONGFROMMP(mp1) * 2);
+    if (msg == WM_USER) return MRFROMLONG(LONGFROMMP(mp1) * 2);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 class Queue : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         received.clear();
         windowThread = std::this_thread::get_id();
         ASSERT_TRUE(WinRegisterClass(testHab, "QueueTest", recordProc, 0, 0));
-        hwnd = WinCreateWindow(HWND_OBJECT, "QueueTest", "", 0, 0, 0, 10, 10, 0, HWND_TOP, 7,
-                               nullptr, nullptr);
+        hwnd =
+            WinCreateWindow(HWND_OBJECT, "QueueTest", "", 0, 0, 0, 10, 10, 0, HWND_TOP, 7, nullptr, nullptr);
         ASSERT_NE(hwnd, 0u);
         received.clear();
     }
@@ -78,11 +75,9 @@ TEST_F(Queue, PostFromOtherThreadsArrivesOnTheWindowThread)
     std::vector<std::thread> posters;
     for (int t = 0; t < threads; ++t)
         posters.emplace_back([this, t] {
-            for (int n = 0; n < perThread; ++n)
-                WinPostMsg(hwnd, WM_USER + 2, MPFROMLONG(t), MPFROMLONG(n));
+            for (int n = 0; n < perThread; ++n) WinPostMsg(hwnd, WM_USER + 2, MPFROMLONG(t), MPFROMLONG(n));
         });
-    for (auto &p : posters)
-        p.join();
+    for (auto &p : posters) p.join();
     pmtestProcessEvents();
     EXPECT_EQ(wrongThread.load(), 0);
     ASSERT_EQ(countReceived(WM_USER + 2), threads * perThread);
@@ -97,22 +92,21 @@ TEST_F(Queue, PostFromOtherThreadsArrivesOnTheWindowThread)
 TEST_F(Queue, PostToAMissingWindowFails)
 {
     EXPECT_FALSE(WinPostMsg((HWND)0x7FFFFFF0, WM_USER, 0, 0));
-    HWND gone = WinCreateWindow(HWND_OBJECT, "QueueTest", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 8,
-                                nullptr, nullptr);
+    HWND gone =
+        WinCreateWindow(HWND_OBJECT, "QueueTest", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 8, nullptr, nullptr);
     WinPostMsg(gone, WM_USER + 3, 0, 0);
     WinDestroyWindow(gone);
     received.clear();
     pmtestProcessEvents();
-    EXPECT_EQ(countReceived(WM_USER + 3), 0);   // dropped, not delivered to a dead window
+    EXPECT_EQ(countReceived(WM_USER + 3), 0); // dropped, not delivered to a dead window
 }
 
 TEST_F(Queue, CloseEndsTheMessageLoopAfterEarlierMessages)
 {
     WinPostMsg(hwnd, WM_USER + 4, 0, 0);
-    WinPostMsg(hwnd, WM_CLOSE, 0, 0);   // the default procedure posts WM_QUIT
+    WinPostMsg(hwnd, WM_CLOSE, 0, 0); // the default procedure posts WM_QUIT
     QMSG qmsg;
-    while (WinGetMsg(testHab, &qmsg, 0, 0, 0))
-        WinDispatchMsg(testHab, &qmsg);
+    while (WinGetMsg(testHab, &qmsg, 0, 0, 0)) WinDispatchMsg(testHab, &qmsg);
     EXPECT_EQ(qmsg.msg, (ULONG)WM_QUIT);
     ASSERT_GE(received.size(), 2u);
     EXPECT_EQ(received[0].msg, (ULONG)(WM_USER + 4));
@@ -142,13 +136,12 @@ TEST_F(Queue, TimerTicksUntilStopped)
 
 TEST(Profile, SettingsRecordRoundTripsThroughTheUserProfile)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("velk-pm-profile-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("velk-pm-profile-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     unsigned char record[116];
-    for (int i = 0; i < 116; ++i)
-        record[i] = (unsigned char)(i * 7 + 3);
+    for (int i = 0; i < 116; ++i) record[i] = (unsigned char)(i * 7 + 3);
     ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Velk", "Options", record, sizeof record));
     unsigned char back[116] = {};
     ULONG size = sizeof back;
@@ -164,15 +157,14 @@ namespace {
 
 TEST_F(Queue, DestroyedWindowGetsNoMoreTimerTicks)
 {
-    HWND other = WinCreateWindow(HWND_OBJECT, "QueueTest", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 9,
-                                 nullptr, nullptr);
+    HWND other =
+        WinCreateWindow(HWND_OBJECT, "QueueTest", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 9, nullptr, nullptr);
     WinStartTimer(testHab, other, 1, 1);
     WinDestroyWindow(other);
     received.clear();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     pmtestProcessEvents();
-    for (const Received &r : received)
-        EXPECT_NE(r.hwnd, other);
+    for (const Received &r : received) EXPECT_NE(r.hwnd, other);
     // The timer ended with the window: there is nothing left to stop.
     EXPECT_FALSE(WinStopTimer(testHab, other, 1));
 }

@@ -40,8 +40,7 @@ static void answerDialog(HWND hwndDlg, ULONG idDlg)
 std::string numberedLines(const std::string &prefix, int count, int first)
 {
     std::string text;
-    for (int i = first; i < first + count; ++i)
-        text += prefix + std::to_string(i) + "\n";
+    for (int i = first; i < first + count; ++i) text += prefix + std::to_string(i) + "\n";
     return text;
 }
 
@@ -49,8 +48,7 @@ void ClientTest::SetUpTestSuite()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static bool started = false;
-    if (started)
-        return;
+    if (started) return;
     started = true;
     hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
@@ -79,8 +77,7 @@ void ClientTest::SetUp()
     defaultSettings(&settings);
     layout = WindowLayout{};
     position = ViewPosition{};
-    for (auto &saved : savedPosition)
-        saved = ViewPosition{};
+    for (auto &saved : savedPosition) saved = ViewPosition{};
     currentView = VIEW_COMPOSITE;
     viewTitle[VIEW_COMPOSITE] = compositeLabel;
     resultsReady = FALSE;
@@ -102,8 +99,8 @@ void ClientTest::SetUp()
 void ClientTest::createWindow()
 {
     ULONG flags = FCF_STANDARD;
-    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, CLIENT_CLASS_NAME, nullptr, 0,
-                               NULLHANDLE, ID_VELK, &client);
+    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, CLIENT_CLASS_NAME, nullptr, 0, NULLHANDLE,
+                               ID_VELK, &client);
     ASSERT_NE(frame, NULLHANDLE);
     ASSERT_NE(client, NULLHANDLE);
     hwndFrame = frame;
@@ -113,8 +110,7 @@ void ClientTest::createWindow()
 
 void ClientTest::TearDown()
 {
-    if (frame && WinIsWindow(hab, frame))
-        WinDestroyWindow(frame);
+    if (frame && WinIsWindow(hab, frame)) WinDestroyWindow(frame);
     hwndFrame = hwndClient = NULLHANDLE;
     process();
     std::error_code ignored;
@@ -168,8 +164,7 @@ void ClientTest::sizeClient(LONG cx, LONG cy)
 
 void ClientTest::sizeForPage(LONG rows, LONG columns)
 {
-    if (layout.lineHeight == 0)
-        sizeClient(640, 480);
+    if (layout.lineHeight == 0) sizeClient(640, 480);
     LONG cx = 7 * scrollBarWidth + columns * layout.charWidth + layout.charWidth / 2;
     LONG cy = titleHeight + scrollBarHeight + rows * layout.lineHeight + layout.lineHeight / 2;
     sizeClient(cx, cy);
@@ -226,8 +221,7 @@ bool ClientTest::rowHasOtherThan(LONG row, LONG x0, LONG x1, ULONG rgbValue)
 {
     for (LONG y = rowBottom(row); y <= rowTop(row); ++y)
         for (LONG x = x0; x < x1; ++x)
-            if (pixel(x, y) != rgbValue)
-                return true;
+            if (pixel(x, y) != rgbValue) return true;
     return false;
 }
 

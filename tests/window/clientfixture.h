@@ -18,7 +18,7 @@ struct MessageBoxSeen {
 };
 
 class ClientTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;

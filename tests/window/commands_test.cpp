@@ -93,8 +93,8 @@ TEST_F(ClientTest, OptionTogglesFlipTheFlagCheckTheItemAndRequestTheirStage)
         EXPECT_EQ(compareRequest.load(), request + 1) << c.command;
         EXPECT_TRUE(eventPosted()) << c.command;
         EXPECT_FALSE(resultsReady) << c.command;
-        EXPECT_TRUE(boxesSeen.empty()) << "no question for an unedited composite: "
-                                       << (boxesSeen.empty() ? "" : boxesSeen[0].text);
+        EXPECT_TRUE(boxesSeen.empty())
+            << "no question for an unedited composite: " << (boxesSeen.empty() ? "" : boxesSeen[0].text);
         runPending(c.stage);
         EXPECT_TRUE(resultsReady);
     }
@@ -332,8 +332,7 @@ TEST_F(ClientTest, TitleLineReadsTheFileNamesUnderTheLock)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         completeFileBName(fileNameB, maxPathLength, fileNameA);
     });
-    while (!locked)
-        std::this_thread::yield();
+    while (!locked) std::this_thread::yield();
     command(CMD_SHOW_FILE_B);
     run.join();
     EXPECT_EQ(windowText(hwndTitle), tempDir + "/a.txt") << "File B's name as the run completed it";

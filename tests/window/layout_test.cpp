@@ -156,10 +156,8 @@ TEST_F(ClientTest, SavedFontIsChosenWithItsSelection)
     ASSERT_NE(fontList, nullptr);
     // Pick any offered font other than the smallest and save it as chosen.
     FontChoice *other = fontList;
-    while (other && other == currentFont)
-        other = other->next;
-    if (!other)
-        GTEST_SKIP() << "only one display font";
+    while (other && other == currentFont) other = other->next;
+    if (!other) GTEST_SKIP() << "only one display font";
     WinDestroyWindow(frame);
     std::snprintf(settings.fontFaceName, sizeof settings.fontFaceName, "%s", other->attrs.szFacename);
     settings.fontPointSize = other->pointSize;

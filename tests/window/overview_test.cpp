@@ -8,12 +8,19 @@
 #include "window/window.h"
 
 class OverviewTest : public ClientTest {
-protected:
+  protected:
     LONG h() { return layout.clientHeight; }
     LONG midA() { return (layout.fileALeft + layout.fileARight) / 2; }
     LONG midB() { return (layout.fileBLeft + layout.fileBRight) / 2; }
-    LONG markerA() { return (layout.clientWidth - 11 * scrollBarWidth / 2 + layout.clientWidth - 21 * scrollBarWidth / 4) / 2; }
-    LONG markerB() { return (layout.clientWidth - 3 * scrollBarWidth / 4 + layout.clientWidth - scrollBarWidth / 2) / 2; }
+    LONG markerA()
+    {
+        return (layout.clientWidth - 11 * scrollBarWidth / 2 + layout.clientWidth - 21 * scrollBarWidth / 4) /
+               2;
+    }
+    LONG markerB()
+    {
+        return (layout.clientWidth - 3 * scrollBarWidth / 4 + layout.clientWidth - scrollBarWidth / 2) / 2;
+    }
     // Height band of line k of a file.
     LONG top(LONG k) { return h() - (k - 1) * h() / overviewScale; }
     LONG bottom(LONG k) { return h() - k * h() / overviewScale - 1; }
@@ -23,8 +30,7 @@ protected:
         *low = *high = -1;
         for (LONG y = 0; y < h(); ++y)
             if (pixel(x, y) == value) {
-                if (*low < 0)
-                    *low = y;
+                if (*low < 0) *low = y;
                 *high = y;
             }
     }

@@ -26,28 +26,37 @@ TEST_F(ClientTest, FormatLineExpandsTabsAndScrollsOnlyTheText)
         LONG leftColumn;
         const char *shown;
     } cases[] = {
-        {1, " \xB3" "a    b"},
-        {3, " \xB3" "   b"},
-        {6, " \xB3" "b"},
+        {1, " \xB3"
+            "a    b"},
+        {3, " \xB3"
+            "   b"},
+        {6, " \xB3"
+            "b"},
         {7, " \xB3"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatted(1, c.leftColumn), c.shown) << "leftColumn " << c.leftColumn;
     settings.tabWidth = 0;
-    EXPECT_EQ(formatted(1, 1), " \xB3" "ab");
+    EXPECT_EQ(formatted(1, 1), " \xB3"
+                               "ab");
     settings.tabWidth = -3;
-    EXPECT_EQ(formatted(1, 1), " \xB3" "ab");
+    EXPECT_EQ(formatted(1, 1), " \xB3"
+                               "ab");
 }
 
 TEST_F(ClientTest, FormatLineNumbersFileBFromOneAndPastedLinesZero)
 {
     compare("a1\na2\n", "b1\nb2\nb3\n");
     settings.showLineNumbers = 1;
-    EXPECT_EQ(formatted(2, 1), "    2 \xB3" "a2");
+    EXPECT_EQ(formatted(2, 1), "    2 \xB3"
+                               "a2");
     command(CMD_SHOW_FILE_B);
-    EXPECT_EQ(formatted(3, 1), "    1 \xB3" "b1");
-    EXPECT_EQ(formatted(5, 1), "    3 \xB3" "b3");
-    EXPECT_EQ(formatted(5, 2), "    3 \xB3" "3");
+    EXPECT_EQ(formatted(3, 1), "    1 \xB3"
+                               "b1");
+    EXPECT_EQ(formatted(5, 1), "    3 \xB3"
+                               "b3");
+    EXPECT_EQ(formatted(5, 2), "    3 \xB3"
+                               "3");
 
     // A pasted entry after the files' lines shows the number 0.
     LONG pasted = entryCount;
@@ -60,16 +69,19 @@ TEST_F(ClientTest, FormatLineNumbersFileBFromOneAndPastedLinesZero)
     foreSlot[pasted] = 4;
     backSlot[pasted] = 7;
     markFlag[pasted] = 0;
-    EXPECT_EQ(formatted(pasted, 1), "    0 \xB3" "pasted");
+    EXPECT_EQ(formatted(pasted, 1), "    0 \xB3"
+                                    "pasted");
 }
 
 TEST_F(ClientTest, FormatLineMarkShowsOnlyInTheComposite)
 {
     compare("same\nonly in a\n", "same\n");
     markFlag[2] = -1;
-    EXPECT_EQ(formatted(2, 1), "*\xB3" "only in a");
+    EXPECT_EQ(formatted(2, 1), "*\xB3"
+                               "only in a");
     command(CMD_SHOW_FILE_A);
-    EXPECT_EQ(formatted(2, 1), " \xB3" "only in a");
+    EXPECT_EQ(formatted(2, 1), " \xB3"
+                               "only in a");
 }
 
 TEST_F(ClientTest, FormatLineStopsAtCarriageReturnAnd512Characters)
@@ -77,7 +89,8 @@ TEST_F(ClientTest, FormatLineStopsAtCarriageReturnAnd512Characters)
     std::string longLine(600, 'x');
     std::string tabEnd(508, 'y');
     compare("visible\rhidden\r\n" + longLine + "\n" + tabEnd + "\tz\n", "other\n");
-    EXPECT_EQ(formatted(1, 1), " \xB3" "visible");
+    EXPECT_EQ(formatted(1, 1), " \xB3"
+                               "visible");
     std::string shown = formatted(2, 1);
     EXPECT_EQ(shown.size(), 512u);
     EXPECT_EQ(shown.substr(2), std::string(510, 'x'));
@@ -85,17 +98,22 @@ TEST_F(ClientTest, FormatLineStopsAtCarriageReturnAnd512Characters)
     shown = formatted(3, 1);
     ASSERT_EQ(shown.size(), 512u);
     EXPECT_EQ(shown.substr(510), "  ") << "the tab is cut short at 512 characters";
-    EXPECT_EQ(formatted(3, 510), " \xB3" "       z");
+    EXPECT_EQ(formatted(3, 510), " \xB3"
+                                 "       z");
 }
 
 TEST_F(ClientTest, FormatLineCountsAUtf8CharacterAsOneColumn)
 {
     compare("\xC3\xA9t\xC3\xA9\n\xB3x\xFFy\n", "other\n");
-    EXPECT_EQ(formatted(1, 1), " \xB3" "\xC3\xA9t\xC3\xA9");
-    EXPECT_EQ(formatted(1, 2), " \xB3" "t\xC3\xA9");
+    EXPECT_EQ(formatted(1, 1), " \xB3"
+                               "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(formatted(1, 2), " \xB3"
+                               "t\xC3\xA9");
     // Bytes that are no UTF-8 are one column each.
-    EXPECT_EQ(formatted(2, 1), " \xB3" "\xB3x\xFFy");
-    EXPECT_EQ(formatted(2, 3), " \xB3" "\xFFy");
+    EXPECT_EQ(formatted(2, 1), " \xB3"
+                               "\xB3x\xFFy");
+    EXPECT_EQ(formatted(2, 3), " \xB3"
+                               "\xFFy");
 }
 
 TEST_F(ClientTest, StepLineFollowsTheViewOrder)
@@ -159,8 +177,7 @@ TEST_F(ClientTest, PaintWhileAComparisonRunsOnlyErasesAndShowsTheWaitPointer)
     EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), waitPointer);
     repaint();
     ULONG background = rgb(CLR_BACKGROUND);
-    for (LONG row = 0; row < 3; ++row)
-        EXPECT_FALSE(rowHasOtherThan(row, 0, layout.textWidth, background));
+    for (LONG row = 0; row < 3; ++row) EXPECT_FALSE(rowHasOtherThan(row, 0, layout.textWidth, background));
     EXPECT_EQ(pixel(layout.fileALeft + 1, layout.clientHeight - 2), background) << "no overview";
     EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), waitPointer);
 }

@@ -26,7 +26,7 @@ static std::vector<ULONG> snapshot(HWND client)
 }
 
 class ScrollTest : public ClientTest {
-protected:
+  protected:
     void viewOf(int lines, LONG rows = 20, LONG columns = 60)
     {
         compare(numberedLines("line ", lines), numberedLines("line ", lines));
@@ -41,8 +41,7 @@ protected:
         std::vector<ULONG> painted = snapshot(client);
         ASSERT_EQ(scrolled.size(), painted.size());
         size_t differing = 0;
-        for (size_t i = 0; i < scrolled.size(); ++i)
-            differing += scrolled[i] != painted[i];
+        for (size_t i = 0; i < scrolled.size(); ++i) differing += scrolled[i] != painted[i];
         EXPECT_EQ(differing, 0u);
     }
 };
@@ -50,8 +49,7 @@ protected:
 TEST_F(ScrollTest, DownMovesTheCursorThenThePage)
 {
     viewOf(100);
-    for (int i = 0; i < 10; ++i)
-        key(VK_DOWN);
+    for (int i = 0; i < 10; ++i) key(VK_DOWN);
     EXPECT_EQ(position.cursorRow, 11);
     EXPECT_EQ(position.topRow, 1);
     key(VK_DOWN);
@@ -86,8 +84,7 @@ TEST_F(ScrollTest, MoveCursorClampsToTheLastPage)
 TEST_F(ScrollTest, ShortViewNeverMovesThePage)
 {
     viewOf(5);
-    for (int i = 0; i < 8; ++i)
-        key(VK_DOWN);
+    for (int i = 0; i < 8; ++i) key(VK_DOWN);
     EXPECT_EQ(position.cursorRow, 5);
     EXPECT_EQ(position.topRow, 1);
     key(VK_PAGEDOWN);
@@ -132,8 +129,7 @@ TEST_F(ScrollTest, HorizontalScrollingStaysWithinTheLongestLine)
     ASSERT_EQ(longestLine, 80);
     key(VK_LEFT);
     EXPECT_EQ(position.leftColumn, 1);
-    for (int i = 0; i < 25; ++i)
-        key(VK_RIGHT);
+    for (int i = 0; i < 25; ++i) key(VK_RIGHT);
     EXPECT_EQ(position.leftColumn, 21);
     WinSendMsg(client, WM_HSCROLL, 0, MPFROM2SHORT(0, SB_PAGELEFT));
     EXPECT_EQ(position.leftColumn, 1);
@@ -167,7 +163,8 @@ TEST_F(ScrollTest, HomeAndEndDoNothingAndKeyUpIsIgnored)
     WinSendMsg(client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | KC_KEYUP), MPFROM2SHORT(0, VK_DOWN));
     EXPECT_EQ(position.cursorRow, before.cursorRow);
     EXPECT_EQ(position.topRow, before.topRow);
-    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_DOWN))), 1);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_DOWN))),
+              1);
 }
 
 TEST_F(ScrollTest, NothingMovesWhileAComparisonRuns)
@@ -189,7 +186,8 @@ TEST_F(ScrollTest, ScrolledPixelsMatchAFullPaint)
 {
     std::string lines;
     for (int i = 1; i <= 200; ++i)
-        lines += "line " + std::to_string(i) + std::string(i % 37, '-') + "|" + std::string(i % 11, '\t') + "x\n";
+        lines +=
+            "line " + std::to_string(i) + std::string(i % 37, '-') + "|" + std::string(i % 11, '\t') + "x\n";
     compare(lines, numberedLines("line ", 150, 20));
     sizeForPage(20, 60);
     repaint();
