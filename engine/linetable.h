@@ -27,6 +27,7 @@
 
 // Per-entry arrays.
 extern PCHAR *lineStart;    // first byte of each line (in fileText or a paste buffer)
+extern PCHAR *lineEnd;      // one past each line's last byte: after its LF, or the end of its text
 extern ULONG *lineHash;     // scratch of a run: each line's hash
 extern LONG *hashBucket;    // scratch of a run: totalLines buckets
 extern LONG *partner;       // totalLines + 1 entries: the matched line or 0

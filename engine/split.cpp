@@ -83,6 +83,7 @@ LONG splitAndHash(const CHAR *text, LONG first)
     for (LONG i = first;; i++) {
         lineStart[i] = (PCHAR)p;
         const UCHAR *end = hashLine(p, flags, &lineHash[i]);
+        lineEnd[i] = (PCHAR)end;
         long bytes = (long)(end - p); // a line may be longer than any width we keep
         LONG width = bytes > 4096 ? 4096 + 7 : (LONG)bytes + 7;
         if (width > longest) longest = width;

@@ -22,6 +22,7 @@ Settings settings = {
 const LONG defaultColour[COLOUR_SLOTS] = {1, 11, 12, 13, -1, 6, 2, -2};
 
 PCHAR *lineStart;
+PCHAR *lineEnd;
 ULONG *lineHash;
 LONG *hashBucket;
 LONG *partner;

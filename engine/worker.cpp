@@ -46,6 +46,7 @@ void releaseTables(USHORT stage)
     if (stage >= STAGE_MATCH) {
         linesMatched = false;
         release(&lineStart);
+        release(&lineEnd);
         release(&partner);
         release(&compositePrev);
         release(&compositeNext);
@@ -80,6 +81,7 @@ static BOOL allocateTables()
 {
     ULONG used = (ULONG)entryCount;
     trimArray(lineStart, used * sizeof *lineStart, LINE_CAPACITY * sizeof *lineStart);
+    trimArray(lineEnd, used * sizeof *lineEnd, LINE_CAPACITY * sizeof *lineEnd);
     trimArray(lineHash, used * sizeof *lineHash, LINE_CAPACITY * sizeof *lineHash);
     partner = (LONG *)allocCommitted(used * sizeof *partner);
     if (partner == nullptr) return FALSE;
@@ -105,6 +107,8 @@ static int matchStage()
 {
     lineStart = (PCHAR *)allocCommitted(LINE_CAPACITY * sizeof *lineStart);
     if (lineStart == nullptr) return RUN_FAILED;
+    lineEnd = (PCHAR *)allocCommitted(LINE_CAPACITY * sizeof *lineEnd);
+    if (lineEnd == nullptr) return RUN_FAILED;
     lineHash = (ULONG *)allocCommitted(LINE_CAPACITY * sizeof *lineHash);
     if (lineHash == nullptr) return RUN_FAILED;
     longestLine = 7;

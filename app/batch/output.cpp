@@ -13,28 +13,14 @@
 
 #include <cstring>
 
-// The end of the line that starts at text: just after its line feed, or at
-// the end-of-text byte that ends its file.
-static const UCHAR *lineEnd(const UCHAR *text)
-{
-    while (*text != LINE_FEED && *text != END_OF_TEXT) text++;
-    return *text == LINE_FEED ? text + 1 : text;
-}
-
 static const UCHAR *textOf(LONG entry)
 {
     return (const UCHAR *)lineStart[entry];
 }
 
-// The end of a composite entry's text. The lines of one file lie one after
-// the other in the file text, so a line that is not its file's last ends
-// where the next one starts; only the last lines (and pasted lines) are
-// scanned for their end.
 static const UCHAR *entryEnd(LONG entry)
 {
-    LONG countA = lineCount[0];
-    if ((entry < countA) || (entry > countA && entry < totalLines)) return textOf(entry + 1);
-    return lineEnd(textOf(entry));
+    return (const UCHAR *)lineEnd[entry];
 }
 
 bool filesCompareEqual()

@@ -182,6 +182,7 @@ void BM_Run(benchmark::State &state)
 // The scratch arrays a pass benchmark lends to the engine.
 struct Scratch {
     std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
+    std::vector<PCHAR> ends = std::vector<PCHAR>(LINE_CAPACITY);
     std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
     std::vector<LONG> buckets = std::vector<LONG>(LINE_CAPACITY);
 };
@@ -204,8 +205,9 @@ void BM_SplitAndHash(benchmark::State &state)
     Case which = (Case)state.range(0);
     if (!prepare(state, which)) return;
     Scratch scratch;
-    PCHAR *savedStarts = lineStart;
+    PCHAR *savedStarts = lineStart, *savedEnds = lineEnd;
     lineStart = scratch.starts.data();
+    lineEnd = scratch.ends.data();
     lineHash = scratch.hashes.data();
     long before = allocations.load();
     counting = true;
@@ -215,6 +217,7 @@ void BM_SplitAndHash(benchmark::State &state)
     state.SetBytesProcessed((int64_t)state.iterations() * textSize);
     state.SetLabel(caseName[which]);
     lineStart = savedStarts;
+    lineEnd = savedEnds;
     lineHash = nullptr;
     releaseTables(STAGE_QUIT);
 }
@@ -224,8 +227,9 @@ void BM_MatchAndColour(benchmark::State &state)
     Case which = (Case)state.range(0);
     if (!prepare(state, which)) return;
     Scratch scratch;
-    PCHAR *savedStarts = lineStart;
+    PCHAR *savedStarts = lineStart, *savedEnds = lineEnd;
     lineStart = scratch.starts.data();
+    lineEnd = scratch.ends.data();
     lineHash = scratch.hashes.data();
     hashBucket = scratch.buckets.data();
     splitBoth();
@@ -241,6 +245,7 @@ void BM_MatchAndColour(benchmark::State &state)
     countAllocations(state, before);
     state.SetLabel(caseName[which]);
     lineStart = savedStarts;
+    lineEnd = savedEnds;
     lineHash = nullptr;
     hashBucket = nullptr;
     releaseTables(STAGE_QUIT);

@@ -22,6 +22,7 @@ const Options caseless = {0, 0, 0, 0};
 class SplitTest : public EngineTest {
   protected:
     std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
+    std::vector<PCHAR> ends = std::vector<PCHAR>(LINE_CAPACITY);
     std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
     std::string text;
 
@@ -29,11 +30,13 @@ class SplitTest : public EngineTest {
     {
         EngineTest::SetUp();
         lineStart = starts.data();
+        lineEnd = ends.data();
         lineHash = hashes.data();
     }
     void TearDown() override
     {
         lineStart = nullptr;
+        lineEnd = nullptr;
         lineHash = nullptr;
         EngineTest::TearDown();
     }
