@@ -1,7 +1,7 @@
-// The composite editing, clipboard, save and dialog commands the main window
+// The composite editing, clipboard and save commands the main window
 // dispatches to. They come with the editing work of later changes; until
 // then each one leaves the composite, the clipboard and the files as they
-// are.
+// are. The colour and font dialogs are in colourdlg.cpp and fontdlg.cpp.
 #include "editing/editing.h"
 
 #include "window/client.h"
@@ -29,15 +29,3 @@ void pasteClipboardText(LONG after)
 }
 
 void saveComposite(void) {}
-
-ULONG defineColours(HWND frame)
-{
-    (void)frame;
-    return 0;
-}
-
-ULONG setFontUsed(HWND frame)
-{
-    (void)frame;
-    return 0;
-}

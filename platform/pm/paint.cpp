@@ -15,7 +15,10 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -454,13 +457,21 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const
 }
 
 // ---------------------------------------------------------------------------
-// Fonts: the display fonts are the fixed-pitch, non-symbol families at a set
-// of whole point sizes, measured for the backing images' resolution.
+// Fonts: the display fonts are the fixed-pitch, non-symbol families whose
+// name fits a face name, each at whole point sizes, measured for the backing
+// images' resolution. A family of drawn outlines can be shown at any size
+// and is offered at a set of sizes of our own; a family of fixed bitmaps is
+// offered at the sizes it has.
+//
+// The fonts are reported from the last family down to the first and, within
+// a family, from the largest size down: a list that puts each reported font
+// in front of the ones before it then reads alphabetically, small to large.
 
 namespace {
 
-const int fontSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20};
-const size_t maxFonts = 100; // the window's font pool holds 128 entries
+// Every whole size where one point still shows (8 to 14), then steps of two
+// up to sizes for a large or distant screen.
+const int scalableSizes[] = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 22, 24};
 
 struct CatalogueEntry {
     FONTMETRICS metrics;
@@ -489,18 +500,44 @@ void measure(const QFont &font, FONTMETRICS *fm)
     fm->sYDeviceRes = (SHORT)referenceDevice().logicalDpiY();
 }
 
+bool isDisplayFamily(const QString &family)
+{
+    if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isFixedPitch(family)) return false;
+    QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
+    if (systems.size() == 1 && systems[0] == QFontDatabase::Symbol) return false;
+    // The face name, with its NUL, must fit the 32 bytes that name it.
+    return family.toUtf8().size() < FACESIZE;
+}
+
+// The whole point sizes a family is offered at, largest first.
+std::vector<int> familySizes(const QString &family)
+{
+    std::vector<int> sizes;
+    if (QFontDatabase::isSmoothlyScalable(family)) {
+        sizes.assign(std::begin(scalableSizes), std::end(scalableSizes));
+    } else {
+        for (int size : QFontDatabase::pointSizes(family))
+            if (size > 0) sizes.push_back(size);
+    }
+    std::sort(sizes.begin(), sizes.end(), std::greater<int>());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
+}
+
 void makeCatalogue()
 {
     if (catalogueMade) return;
     catalogueMade = true;
-    for (const QString &family : QFontDatabase::families()) {
-        if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isFixedPitch(family)) continue;
-        QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
-        if (systems.size() == 1 && systems[0] == QFontDatabase::Symbol) continue;
+    QStringList families = QFontDatabase::families();
+    std::sort(families.begin(), families.end(), [](const QString &a, const QString &b) {
+        int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c > 0 : QString::compare(a, b) > 0;
+    });
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    for (const QString &family : families) {
+        if (!isDisplayFamily(family)) continue;
         QByteArray face = family.toUtf8();
-        if (face.size() >= FACESIZE) continue;
-        for (int size : fontSizes) {
-            if (catalogue.size() >= maxFonts) return;
+        for (int size : familySizes(family)) {
             CatalogueEntry e{};
             e.font = QFont(family);
             e.font.setPointSize(size);
