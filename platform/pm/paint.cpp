@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPainter>
@@ -506,7 +507,10 @@ bool isDisplayFamily(const QString &family)
     QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
     if (systems.size() == 1 && systems[0] == QFontDatabase::Symbol) return false;
     // The face name, with its NUL, must fit the 32 bytes that name it.
-    return family.toUtf8().size() < FACESIZE;
+    if (family.toUtf8().size() >= FACESIZE) return false;
+    // A generic name ("Monospace") stands for another family, which is
+    // offered under its own name: each font appears once.
+    return QFontInfo(QFont(family)).family() == family;
 }
 
 // The whole point sizes a family is offered at, largest first.

@@ -495,7 +495,8 @@ typedef struct _FONTMETRICS {
 LONG GpiCreateLogFont(HPS hps, PVOID pName, LONG lcid, const FATTRS *pfat);
 BOOL GpiSetCharSet(HPS hps, LONG lcid);
 BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
-// The display's fixed-pitch, non-symbol fonts at whole point sizes. With
+// The display's fixed-pitch, non-symbol fonts at whole point sizes, from the
+// last family by name to the first, each family's largest size first. With
 // *plReqFonts 0 returns how many there are; otherwise fills up to
 // *plReqFonts records, sets *plReqFonts to the number filled and returns how
 // many were left out.

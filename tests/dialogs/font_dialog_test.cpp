@@ -393,6 +393,7 @@ TEST_F(FontWindow, ChoicesComeBackAtTheNextStart)
         press(dlg, DID_ACCEPT);
     };
     command(CMD_DEFINE_COLOURS);
+    // The new start makes the font list again: keep what names the font.
     std::string face = large->attrs.szFacename;
     SHORT size = large->pointSize;
     WinSendMsg(client, WM_SAVEAPPLICATION, 0, 0);
@@ -408,7 +409,8 @@ TEST_F(FontWindow, ChoicesComeBackAtTheNextStart)
     EXPECT_EQ(currentFont->pointSize, size);
     EXPECT_EQ(currentFont->attrs.fsSelection, FATTR_SEL_BOLD);
     sizeClient(640, 480);
-    EXPECT_EQ(layout.lineHeight, large->attrs.lMaxBaselineExt + reported[largestReported()].lExternalLeading);
+    const FONTMETRICS &metrics = reported[largestReported()];
+    EXPECT_EQ(layout.lineHeight, metrics.lMaxBaselineExt + metrics.lExternalLeading);
 }
 
 } // namespace

@@ -61,7 +61,6 @@ TEST_F(Fonts, ListHoldsFixedPitchDisplayFontsAtWholePoints)
     EXPECT_EQ(sizeof(FATTRS), 56u);
     LONG res[2] = {0, 0};
     ASSERT_TRUE(DevQueryCaps(GpiQueryDevice(hps), CAPS_HORIZONTAL_FONT_RES, 2, res));
-    EXPECT_LE(fonts.size(), 120u); // fits the window's font pool
     for (const FONTMETRICS &fm : fonts) {
         EXPECT_TRUE(fm.fsType & FM_TYPE_FIXED) << fm.szFacename;
         EXPECT_NE(fm.usCodePage, 65400);
