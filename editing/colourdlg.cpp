@@ -33,18 +33,21 @@
 // The dialog's working copy of Settings' colour slots.
 static LONG colourWorkCopy[COLOUR_SLOTS];
 
-LONG colourAtPosition(SHORT position)
+// The colour list is indexed like the colour indices, except that position
+// 0 stands for CLR_WHITE and 7 for CLR_BLACK, which is how a stored 0 or 7
+// is shown (and stored again once chosen).
+static LONG colourAtPosition(SHORT position)
 {
     if (position == POSITION_OF_WHITE) return CLR_WHITE;
     if (position == POSITION_OF_BLACK) return CLR_BLACK;
     return position;
 }
 
-SHORT positionOfColour(LONG colour)
+static SHORT positionOfColour(LONG colour)
 {
     if (colour == CLR_WHITE) return POSITION_OF_WHITE;
     if (colour == CLR_BLACK) return POSITION_OF_BLACK;
-    return (SHORT)colour;
+    return colour >= 0 && colour < COLOUR_CHOICES ? (SHORT)colour : LIT_NONE;
 }
 
 static SHORT selectedPosition(HWND hwnd, ULONG list)
@@ -65,8 +68,11 @@ static void fillList(HWND hwnd, ULONG list, ULONG firstString, int count)
 // position for (a damaged profile) leaves the list without a selection.
 static void showColourOf(HWND hwnd, int slot)
 {
-    WinSendDlgItemMsg(hwnd, IDC_COLOUR_CHOICES, LM_SELECTITEM,
-                      MPFROMSHORT(positionOfColour(colourWorkCopy[slot])), MPFROMSHORT(TRUE));
+    SHORT position = positionOfColour(colourWorkCopy[slot]);
+    if (position == LIT_NONE)
+        WinSendDlgItemMsg(hwnd, IDC_COLOUR_CHOICES, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
+    else
+        WinSendDlgItemMsg(hwnd, IDC_COLOUR_CHOICES, LM_SELECTITEM, MPFROMSHORT(position), MPFROMSHORT(TRUE));
 }
 
 static HWND sample(HWND hwnd, int k)

@@ -18,9 +18,3 @@ MRESULT FONTSDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // colours; Set (or a double click or Enter in a list) stores all eight at
 // once and ends with 1, Cancel ends with 0 and stores nothing.
 MRESULT SETCOLOURSPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-
-// The colour a position of the colour list stands for, and the position a
-// colour value is shown at: the list is indexed like the colour indices,
-// except that position 0 stands for CLR_WHITE and 7 for CLR_BLACK.
-LONG colourAtPosition(SHORT position);
-SHORT positionOfColour(LONG colour);

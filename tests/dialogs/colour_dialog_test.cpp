@@ -214,13 +214,18 @@ TEST_F(ColourDialog, EveryListPositionStandsForItsColourValue)
     }
 }
 
-TEST_F(ColourDialog, AStoredZeroOrSevenShowsAsWhiteOrBlackAndIsStoredAsThat)
+TEST_F(ColourDialog, AStoredZeroOrSevenShowsAsWhiteOrBlackAnUnusableValueAsNone)
 {
     const struct {
         LONG stored;
         const char *shown;
         LONG chosen;
-    } cases[] = {{CLR_BACKGROUND, "White", CLR_WHITE}, {CLR_NEUTRAL, "Black", CLR_BLACK}};
+    } cases[] = {
+        {CLR_BACKGROUND, "White", CLR_WHITE},
+        {CLR_NEUTRAL, "Black", CLR_BLACK},
+        // A value no colour has is shown as none and kept until one is chosen.
+        {99, "(none)", 99},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown);
         for (USHORT ending : {DID_DISMISS, DID_ACCEPT}) {
