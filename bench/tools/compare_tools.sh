@@ -18,7 +18,9 @@
 # uses hyperfine when it is installed (no shell between it and the program),
 # otherwise a median of RUNS runs of each command timed here.
 #
-# Usage: bench/tools/compare_tools.sh [path/to/velk]
+# Usage: bench/tools/compare_tools.sh [path/to/velk [path/to/other/velk]]
+#   with a second velk (an earlier build, say) it is timed in the same run,
+#   in the column "other", with its own ratio to diff
 #   RUNS=n      runs per command (default 40)
 #   KEEP=1      keep the generated pairs (their folder is printed)
 # cmp stops at the first difference, so it reads both files whole only on
@@ -33,6 +35,14 @@ runs="${RUNS:-40}"
     exit 2
 }
 velk="$(cd "$(dirname "$velk")" && pwd)/$(basename "$velk")"
+other="${2:-}"
+if [ -n "$other" ]; then
+    [ -x "$other" ] || {
+        echo "compare_tools: no velk at $other" >&2
+        exit 2
+    }
+    other="$(cd "$(dirname "$other")" && pwd)/$(basename "$other")"
+fi
 command -v python3 >/dev/null || {
     echo "compare_tools: needs python3" >&2
     exit 2
@@ -55,12 +65,14 @@ python3 "$here/bench/tools/make_pairs.py" "$work"
 
 pairs=(typical identical alternating reversed allequal alldifferent)
 tools=(velk diff git cmp wc)
+[ -z "$other" ] || tools+=(other)
 
 # The command line of one tool on one pair, one word per line.
 commandOf() {
     local tool=$1 a=$2 b=$3
     case $tool in
     velk) printf '%s\n' "$velk" --composite "$a" "$b" ;;
+    other) printf '%s\n' "$other" --composite "$a" "$b" ;;
     diff) printf '%s\n' diff "$a" "$b" ;;
     git) printf '%s\n' git diff --no-index --patience "$a" "$b" ;;
     cmp) printf '%s\n' cmp "$a" "$b" ;;
@@ -93,9 +105,17 @@ EOF
 
 sizeOf() { echo $(($(stat -c %s "$1") + $(stat -c %s "$2"))); }
 
+ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
+
 timer=$(command -v hyperfine >/dev/null && echo "hyperfine, $runs runs" || echo "loop of $runs runs")
 echo "median wall time in ms ($timer); pairs of 2 x 32767 lines"
-printf '%-13s %8s %8s %8s %8s %8s %8s %10s\n' pair bytes velk diff git cmp wc velk/diff
+header=(pair bytes "${tools[@]}" velk/diff)
+[ -z "$other" ] || header+=(other/diff)
+format='%-13s %8s'$(printf ' %%8s%.0s' "${tools[@]}")' %10s'
+[ -z "$other" ] || format+=' %10s'
+format+='\n'
+# shellcheck disable=SC2059
+printf "$format" "${header[@]}"
 for pair in "${pairs[@]}"; do
     a="$work/$pair.a" b="$work/$pair.b"
     row=()
@@ -103,10 +123,16 @@ for pair in "${pairs[@]}"; do
         mapfile -t words < <(commandOf "$tool" "$a" "$b")
         row+=("$(medianOf "${words[@]}")")
     done
-    ratio=$(python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "${row[0]}" "${row[1]}")
-    printf '%-13s %8s %8s %8s %8s %8s %8s %10s\n' "$pair" "$(sizeOf "$a" "$b")" "${row[@]}" "$ratio"
+    ratios=("$(ratio "${row[0]}" "${row[1]}")")
+    [ -z "$other" ] || ratios+=("$(ratio "${row[5]}" "${row[1]}")")
+    # shellcheck disable=SC2059
+    printf "$format" "$pair" "$(sizeOf "$a" "$b")" "${row[@]}" "${ratios[@]}"
 done
-velkVersion=$(medianOf "$velk" --version)
-diffVersion=$(medianOf diff --version)
-ratio=$(python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$velkVersion" "$diffVersion")
-printf '%-13s %8s %8s %8s %8s %8s %8s %10s\n' "--version" - "$velkVersion" "$diffVersion" - - - "$ratio"
+row=("$(medianOf "$velk" --version)" "$(medianOf diff --version)" - - -)
+ratios=("$(ratio "${row[0]}" "${row[1]}")")
+if [ -n "$other" ]; then
+    row+=("$(medianOf "$other" --version)")
+    ratios+=("$(ratio "${row[5]}" "${row[1]}")")
+fi
+# shellcheck disable=SC2059
+printf "$format" "--version" - "${row[@]}" "${ratios[@]}"
