@@ -8,11 +8,16 @@
 # CLOCK_MONOTONIC time of that moment to standard error; the time noted here
 # just before starting it, on the same clock, is subtracted. Each platform
 # is timed RUNS times (after two warm-up runs) and the median is printed,
-# with the quartiles:
+# with the quartiles. Given a second velk (an earlier build, say), the two
+# are run by turns (in alternating order), so that both see the same load on
+# the machine, and the median of the differences of neighbouring runs is
+# printed too.
+# Platforms:
 #   offscreen  Qt's offscreen platform (no display at all)
 #   xcb        a private Xvfb, started here with -displayfd
 #
-# Usage: bench/window/first_paint.py [path/to/velk]   (RUNS=n, default 30)
+# Usage: bench/window/first_paint.py [path/to/velk [path/to/other/velk]]
+#        (RUNS=n, default 30)
 import os
 import shutil
 import statistics
@@ -23,13 +28,14 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.dirname(os.path.dirname(here))
-velk = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build/rel/app/velk"))
+programs = [os.path.abspath(p) for p in sys.argv[1:3]] or [os.path.join(root, "build/rel/app/velk")]
 runs = int(os.environ.get("RUNS", "30"))
-if not os.access(velk, os.X_OK):
-    sys.exit("first_paint: no velk at %s (build it: cmake --build build/rel)" % velk)
+for program in programs:
+    if not os.access(program, os.X_OK):
+        sys.exit("first_paint: no velk at %s (build it: cmake --build build/rel)" % program)
 
 
-def first_paint_ms(env, a, b):
+def first_paint_ms(velk, env, a, b):
     """One run: milliseconds from the start to the first composite paint."""
     start = time.monotonic_ns()
     try:
@@ -44,12 +50,23 @@ def first_paint_ms(env, a, b):
              (run.returncode, run.stderr.decode(errors="replace")))
 
 
-def measure(env, a, b):
-    for _ in range(2):
-        first_paint_ms(env, a, b)
-    times = sorted(first_paint_ms(env, a, b) for _ in range(runs))
-    q = statistics.quantiles(times, n=4)
-    return statistics.median(times), q[0], q[2]
+def measure(name, env, a, b):
+    """Times every program by turns and prints a line for each."""
+    times = [[] for _ in programs]
+    for turn in range(runs + 2):
+        order = list(enumerate(programs))
+        if turn % 2:
+            order.reverse()  # neither program always runs right after the other
+        for which, velk in order:
+            ms = first_paint_ms(velk, env, a, b)
+            if turn >= 2:
+                times[which].append(ms)
+    for which, velk in enumerate(programs):
+        q = statistics.quantiles(times[which], n=4)
+        print("%-10s %7.1f  [%.1f .. %.1f]  %s" % (name, statistics.median(times[which]), q[0], q[2], velk))
+    if len(programs) == 2:
+        difference = statistics.median(x - y for x, y in zip(times[0], times[1]))
+        print("%-10s %+7.1f  (first minus second, median of the run-by-run differences)" % (name, difference))
 
 
 def start_xvfb():
@@ -87,11 +104,11 @@ def main():
               (runs, os.path.getsize(a) + os.path.getsize(b)))
         env = dict(base, QT_QPA_PLATFORM="offscreen")
         env.pop("DISPLAY", None)
-        print("%-10s %7.1f  [%.1f .. %.1f]" % (("offscreen",) + measure(env, a, b)))
+        measure("offscreen", env, a, b)
         server, display = start_xvfb()
         if server:
             env = dict(base, QT_QPA_PLATFORM="xcb", DISPLAY=display)
-            print("%-10s %7.1f  [%.1f .. %.1f]" % (("xcb",) + measure(env, a, b)))
+            measure("xcb", env, a, b)
         else:
             print("xcb        (no Xvfb)")
     finally:
