@@ -4,9 +4,10 @@
 # program from where the installation put it. The window is run with the
 # first-paint benchmark aid (VELK_BENCH_FIRST_PAINT=1), which ends it right
 # after its first composite is on the screen; QT_QPA_PLATFORM=offscreen.
-# Usage: installed.sh path/to/build
+# Usage: installed.sh path/to/build [path/to/cmake]
 set -euo pipefail
 build=$1
+cmake=${2:-cmake}
 work=$(realpath "$(mktemp -d /tmp/velk-installed-XXXXXX)")
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -14,7 +15,7 @@ fail() {
     exit 1
 }
 
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+"$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
     fail "cmake --install: $(cat "$work/install.log")"
 velk="$work/prefix/bin/velk"
 [ -x "$velk" ] || fail "no velk in bin: $(cat "$work/install.log")"
