@@ -119,6 +119,15 @@ printf "$format" "${header[@]}"
 for pair in "${pairs[@]}"; do
     a="$work/$pair.a" b="$work/$pair.b"
     row=()
+    for program in "$velk" $other; do
+        # Only a completed comparison is worth timing (0 equal, 1 different).
+        status=0
+        "$program" --composite "$a" "$b" >/dev/null 2>"$work/err" || status=$?
+        [ "$status" -le 1 ] || {
+            echo "compare_tools: $program failed on $pair: $(cat "$work/err")" >&2
+            exit 2
+        }
+    done
     for tool in "${tools[@]}"; do
         mapfile -t words < <(commandOf "$tool" "$a" "$b")
         row+=("$(medianOf "${words[@]}")")
