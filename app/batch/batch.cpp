@@ -129,7 +129,11 @@ static int compareAndWrite(const BatchOptions *options, char **names, char *prob
 
 static int runBatch(const BatchOptions *options, char **names)
 {
-    std::setlocale(LC_ALL, "");
+    // Only what the output needs of the user's locale: the character set
+    // (the listing's separator) and the language of the system's reasons in
+    // messages. The comparison itself does not depend on the locale.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, &maxPathLength, sizeof maxPathLength);
 
     loadSettings(&settings);

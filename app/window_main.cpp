@@ -1,0 +1,14 @@
+// The window program's entry point. `velk` starts it, with its own command
+// line unchanged, when no batch option is given; it reads that command line
+// exactly as `velk` does (a batch option given here runs batch mode too) and
+// runs the window on the file names.
+#include "app/batch/batch.h"
+#include "app/startup.h"
+
+int main(int argc, char **argv)
+{
+    int firstName = 1;
+    int status = runBatchIfAsked(argc, argv, &firstName);
+    if (status >= 0) return status;
+    return runVelk(argc - firstName, argv + firstName);
+}

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# How velk hands the window to the window program, on a copy of velk in a
+# private folder with a stand-in window program (print_args, which writes
+# its argv and ends with status 7) at the place velk looks for it, the same
+# place relative to velk as in the build tree.
+#   arguments  the window program gets velk's command line unchanged,
+#              argument 0 included
+#   symlink    velk started through a symbolic link elsewhere still finds
+#              the window program beside the real file
+#   missing    without the window program velk says so and ends with
+#              status 2; a program of the same name on PATH, in the current
+#              folder or beside velk is never run
+#   batch      batch mode needs no window program
+# Usage: handover.sh case path/to/velk path/to/velk-window path/to/print_args
+set -euo pipefail
+case=$1 velk=$2 window=$3 printArgs=$4
+work=$(realpath "$(mktemp -d /tmp/velk-handover-XXXXXX)")
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL ($case): $*" >&2
+    exit 1
+}
+
+# The layout: bin/velk and the window program at its place relative to it.
+folder=$(realpath --relative-to="$(dirname "$velk")" "$(dirname "$window")")
+mkdir -p "$work/bin"
+cp "$velk" "$work/bin/velk"
+standIn="$work/bin/$folder/$(basename "$window")"
+printf 'a\nb\n' >"$work/a.txt"
+printf 'a\nc\n' >"$work/b.txt"
+cd "$work"
+
+# Runs velk (argument 0 given apart) and keeps its output, error output
+# and status.
+run() {
+    local program=$1 zero=$2
+    shift 2
+    set +e
+    (exec -a "$zero" "$program" "$@") >"$work/out" 2>"$work/err"
+    status=$?
+    set -e
+}
+
+# The NUL-ended words the stand-in writes for the given argv.
+expectArgs() { printf '%s\0' "$@" >"$work/expected"; }
+
+case $case in
+arguments)
+    mkdir -p "$(dirname "$standIn")"
+    cp "$printArgs" "$standIn"
+    while IFS='|' read -r -a argv; do
+        run "$work/bin/velk" "${argv[@]}"
+        [ "$status" -eq 7 ] || fail "status $status for ${argv[*]}: $(cat err)"
+        expectArgs "${argv[@]}"
+        cmp -s expected out || fail "argv ${argv[*]} became $(tr '\0' '|' <out)"
+    done <<'TABLE'
+velk|a.txt|b.txt
+my velk|a.txt
+../some/velk
+velk|--|-x|a b|ü|c
+velk
+velk||b.txt|third
+velk|--|--composite|a.txt
+TABLE
+    ;;
+symlink)
+    mkdir -p "$(dirname "$standIn")" "$work/elsewhere"
+    cp "$printArgs" "$standIn"
+    ln -s "$work/bin/velk" "$work/elsewhere/velk"
+    run "$work/elsewhere/velk" "$work/elsewhere/velk" a.txt b.txt
+    [ "$status" -eq 7 ] || fail "status $status: $(cat err)"
+    expectArgs "$work/elsewhere/velk" a.txt b.txt
+    cmp -s expected out || fail "argv became $(tr '\0' '|' <out)"
+    ;;
+missing)
+    # Impostors where a search would look: PATH, the current folder, beside
+    # velk. Running any of them leaves a mark.
+    mkdir -p "$work/path"
+    for place in "$work/path" "$work" "$work/bin"; do
+        printf '#!/bin/sh\ntouch "%s/ran"\nexit 9\n' "$work" >"$place/$(basename "$window")"
+        chmod +x "$place/$(basename "$window")"
+    done
+    PATH="$work/path:$PATH" run "$work/bin/velk" velk a.txt b.txt
+    [ ! -e "$work/ran" ] || fail "a program found by search was run"
+    [ "$status" -eq 2 ] || fail "status $status, expected 2"
+    grep -qF "velk: cannot start the window program $standIn: No such file or directory" err ||
+        fail "message: $(cat err)"
+    [ ! -s out ] || fail "output: $(cat out)"
+    ;;
+batch)
+    run "$work/bin/velk" velk --composite a.txt b.txt
+    [ "$status" -eq 1 ] || fail "status $status: $(cat err)"
+    printf 'a\nb\nc\n' >expected
+    cmp -s expected out || fail "composite: $(cat out)"
+    run "$work/bin/velk" velk --version
+    [ "$status" -eq 0 ] || fail "--version status $status: $(cat err)"
+    grep -q '^velk ' out || fail "--version wrote: $(cat out)"
+    ;;
+*) fail "no such case" ;;
+esac
+echo "ok: $case"
