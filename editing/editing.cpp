@@ -1,34 +1,7 @@
-// The composite editing, clipboard, save and dialog commands the main window
-// dispatches to. They come with the editing work of later changes; until
-// then each one leaves the composite, the clipboard and the files as they
-// are.
+// The colour definition and Set Font Used commands the main window
+// dispatches to. Their dialogs come with a later change; until then each
+// leaves the colours and the font as they are.
 #include "editing/editing.h"
-
-#include "window/client.h"
-
-void markCompositeEdited(void)
-{
-    compositeEdited = TRUE;
-    viewTitle[VIEW_COMPOSITE] = compositeEditedLabel;
-    showViewTitle();
-}
-
-void deleteMarkedLines(void) {}
-
-void markAllLines(void) {}
-
-void unmarkAllLines(void) {}
-
-void cutMarkedLines(void) {}
-
-void copyMarkedLines(void) {}
-
-void pasteClipboardText(LONG after)
-{
-    (void)after;
-}
-
-void saveComposite(void) {}
 
 ULONG defineColours(HWND frame)
 {

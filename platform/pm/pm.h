@@ -338,6 +338,11 @@ BOOL WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus);
 HWND WinQueryFocus(HWND hwndDesktop);
 // hwnd NULLHANDLE releases the capture.
 BOOL WinSetCapture(HWND hwndDesktop, HWND hwnd);
+// TRUE while the WM_BUTTON1DOWN being delivered to client window hwnd comes
+// from the press that activated its top-level window: a click on an inactive
+// window, or the first click right after the window manager activated it.
+// Such a press only brings the window forward.
+BOOL pmPressActivatesWindow(HWND hwnd);
 
 // ---------------------------------------------------------------------------
 // Presentation parameters

@@ -148,11 +148,18 @@ extern PMTEST_FILEDIALOGHOOK fileDialogHook;
 
 // Client windows' widget: shows the backing image and the text cursor,
 // turns mouse and keys into messages.
+#include <QElapsedTimer>
+
 class ClientWidget : public QWidget {
   public:
     explicit ClientWidget(HWND hwnd, QWidget *parent);
     HWND hwnd;
     QPoint wheelRest; // wheel turns not yet a whole notch
+    // The press being delivered is the one that activated the window.
+    bool pressActivates = false;
+    bool activationFresh = false; // activated, and no key or press since
+    QElapsedTimer activatedAt;
+
   protected:
     void paintEvent(class QPaintEvent *) override;
     void resizeEvent(class QResizeEvent *) override;
