@@ -31,25 +31,23 @@ void copyMarkedLines(void)
 {
     ULONG capacity = composeBound();
     PVOID block = nullptr;
-    if (DosAllocSharedMem(&block, nullptr, capacity + 1, PAG_COMMIT | PAG_READ | PAG_WRITE | OBJ_GIVEABLE) !=
-        NO_ERROR) {
+    if (DosAllocMem(&block, capacity + 1, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) {
         showStringProblem(IDS_CLIPBOARD_NO_MEMORY);
         return;
     }
-    PCHAR text = (PCHAR)block;
-    LONG length = composeLines(text, capacity, TRUE);
+    LONG length = composeLines((PCHAR)block, capacity, TRUE);
     if (length < 0) { // textSize did not cover the lines: nothing sensible to give
         DosFreeMem(block);
         showStringProblem(IDS_CLIPBOARD_NO_MEMORY);
         return;
     }
-    text[length] = '\0';
-    if (!WinOpenClipbrd(hab)) {
-        DosFreeMem(block);
-        return;
+    // Given with its length: a line may hold NUL bytes, and the clipboard
+    // keeps them rather than ending the text at the first one.
+    if (WinOpenClipbrd(hab)) {
+        pmSetClipbrdText(hab, (PCCH)block, (ULONG)length);
+        WinCloseClipbrd(hab);
     }
-    if (!WinSetClipbrdData(hab, (LHANDLE)block, CF_TEXT, CFI_POINTER)) DosFreeMem(block);
-    WinCloseClipbrd(hab);
+    DosFreeMem(block);
 }
 
 void cutMarkedLines(void)
@@ -106,12 +104,12 @@ static BOOL growGrowable(void)
 static BOOL takeClipboardText(PCHAR *block, ULONG *length)
 {
     if (!WinOpenClipbrd(hab)) return FALSE;
-    const CHAR *text = (const CHAR *)WinQueryClipbrdData(hab, CF_TEXT);
+    ULONG size = 0;
+    const CHAR *text = pmQueryClipbrdText(hab, &size);
     if (!text) {
         WinCloseClipbrd(hab);
         return FALSE;
     }
-    ULONG size = (ULONG)std::strlen(text);
     if (entryCount + countLines(text, size) > LINE_CAPACITY) {
         WinCloseClipbrd(hab);
         showStringProblem(IDS_PASTE_TOO_MANY);

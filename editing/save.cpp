@@ -52,10 +52,10 @@ static BOOL chooseSaveName(FILEDLG *dialog)
     return dialog->lReturn == DID_OK && dialog->szFullFile[0] != '\0';
 }
 
-void saveComposite(void)
+BOOL saveComposite(void)
 {
     static FILEDLG dialog; // 4 KB of path: kept off the stack
-    if (!chooseSaveName(&dialog)) return;
+    if (!chooseSaveName(&dialog)) return FALSE;
 
     ULONG capacity = composeBound();
     PVOID block = nullptr;
@@ -63,15 +63,16 @@ void saveComposite(void)
         CHAR text[256];
         WinLoadString(hab, NULLHANDLE, IDS_SAVE_NO_MEMORY, sizeof text, text);
         showProblem(text);
-        return;
+        return FALSE;
     }
     LONG length = composeLines((PCHAR)block, capacity, FALSE);
     int error = length < 0 ? EOVERFLOW : replaceFile(dialog.szFullFile, block, (size_t)length);
     DosFreeMem(block);
     if (error) {
         showSaveFailure(dialog.szFullFile, error);
-        return;
+        return FALSE;
     }
     compositeEdited = FALSE;
     exitStatus = 1;
+    return TRUE;
 }

@@ -16,6 +16,7 @@
 
 #include "app/startup.h"
 #include "engine/linetable.h"
+#include "engine/worker.h"
 
 namespace {
 
@@ -25,12 +26,20 @@ LONG dragAnchorRow; // view position of the line the drag began on
 LONG dragRow;       // view position the drag has reached
 LONG dragLine;      // line table index at dragRow
 SHORT dragMarkValue;
+ULONG dragRequest; // the comparison request whose result the drag works on
 
 // Marking needs a shown result (the line table is the window's) and the
 // composite on screen.
 bool markingPossible()
 {
     return resultsReady && currentView == VIEW_COMPOSITE;
+}
+
+// A drag belongs to the result it started on: once another comparison was
+// requested its rows and lines mean nothing in the new table.
+bool dragStillValid()
+{
+    return markingPossible() && compareRequest.load() == dragRequest;
 }
 
 void stopDrag(HWND hwnd)
@@ -81,6 +90,7 @@ BOOL markingButtonDown(HWND hwnd, MPARAM mp1)
     setLineMark(hwnd, dragLine, r, dragMarkValue);
     dragging = TRUE;
     autoScrollPending = FALSE;
+    dragRequest = compareRequest.load();
     WinSetCapture(HWND_DESKTOP, hwnd);
     return TRUE;
 }
@@ -102,7 +112,7 @@ BOOL markingMouseMove(HWND hwnd, MPARAM mp1)
     if (!dragging || autoScrollPending) return FALSE;
     // A run requested during the drag (or a view switch) takes the line
     // table away from marking: the drag ends there.
-    if (!markingPossible() || layout.lineHeight <= 0) {
+    if (!dragStillValid() || layout.lineHeight <= 0) {
         stopDrag(hwnd);
         return FALSE;
     }

@@ -103,7 +103,7 @@ static void command(USHORT id)
 static void addCounters(benchmark::State &state, double bytes)
 {
     state.counters["composite lines"] = lineCount[2];
-    state.SetBytesProcessed((int64_t)(bytes * (double)state.iterations()));
+    if (bytes > 0) state.SetBytesProcessed((int64_t)(bytes * (double)state.iterations()));
 }
 
 static void BM_MarkAll(benchmark::State &state)

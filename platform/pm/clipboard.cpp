@@ -58,13 +58,11 @@ LHANDLE WinQueryClipbrdData(HAB, ULONG fmt)
     return (LHANDLE)heldText.constData();
 }
 
-BOOL WinSetClipbrdData(HAB, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo)
+// Puts `bytes` on the desktop clipboard: exactly under Velk's own type, and
+// as text (UTF-8) for other programs. Data of other formats stays.
+static void putText(const QByteArray &bytes)
 {
-    if (!clipboardOpen || fmt != CF_TEXT || !(rgfFmtInfo & CFI_POINTER) || !ulData) return FALSE;
-    const char *block = reinterpret_cast<const char *>(ulData);
-    QByteArray bytes(block, (int)std::strlen(block));
     auto *data = new QMimeData;
-    // Other formats already on the clipboard stay.
     if (const QMimeData *old = QGuiApplication::clipboard()->mimeData())
         for (const QString &format : old->formats())
             if (!format.startsWith(QLatin1String("text/")) && format != QLatin1String(velkMime))
@@ -72,6 +70,27 @@ BOOL WinSetClipbrdData(HAB, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo)
     data->setData(velkMime, bytes);
     data->setText(decodeText(bytes.constData(), bytes.size()));
     QGuiApplication::clipboard()->setMimeData(data);
+}
+
+BOOL WinSetClipbrdData(HAB, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo)
+{
+    if (!clipboardOpen || fmt != CF_TEXT || !(rgfFmtInfo & CFI_POINTER) || !ulData) return FALSE;
+    const char *block = reinterpret_cast<const char *>(ulData);
+    putText(QByteArray(block, (int)std::strlen(block)));
     DosFreeMem((PVOID)ulData); // the clipboard owns the block now
     return TRUE;
+}
+
+BOOL pmSetClipbrdText(HAB, PCCH text, ULONG length)
+{
+    if (!clipboardOpen || (!text && length)) return FALSE;
+    putText(QByteArray(text, (qsizetype)length));
+    return TRUE;
+}
+
+PCCH pmQueryClipbrdText(HAB hab, PULONG length)
+{
+    PCCH text = (PCCH)WinQueryClipbrdData(hab, CF_TEXT);
+    if (length) *length = text ? (ULONG)(heldText.size() - 1) : 0;
+    return text;
 }

@@ -822,6 +822,12 @@ LHANDLE WinQueryClipbrdData(HAB hab, ULONG fmt);
 // the block (it copies the text and frees the block); on failure the caller
 // still owns it.
 BOOL WinSetClipbrdData(HAB hab, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo);
+// The text format with its length, for text that may hold NUL bytes (a line
+// of a file can): the clipboard takes a copy of `length` bytes, and a query
+// gives the text (NUL-terminated as WinQueryClipbrdData) and its length.
+// The clipboard must be open.
+BOOL pmSetClipbrdText(HAB hab, PCCH text, ULONG length);
+PCCH pmQueryClipbrdText(HAB hab, PULONG length);
 
 // ---------------------------------------------------------------------------
 // Help manager

@@ -170,6 +170,18 @@ TEST_F(ClipboardTest, VelkBytesPasteBackExactlyAndOtherProgramsGetUtf8)
     EXPECT_EQ(entryCount - entries, 3);
 }
 
+// A NUL byte inside a line neither ends the copied text nor the pasted one.
+TEST_F(ClipboardTest, NulBytesInLinesSurviveCopyAndPaste)
+{
+    const std::string textA = std::string("be\0fore\n", 8) + "after\n";
+    compare(textA, textA);
+    command(CMD_MARK_ALL);
+    command(CMD_CUT);
+    EXPECT_EQ(clipboardVelkBytes(), textA);
+    command(CMD_PASTE);
+    EXPECT_EQ(compositeTexts(), (std::vector<std::string>{std::string("be\0fore\n", 8), "after\n"}));
+}
+
 TEST_F(ClipboardTest, TextFromAnotherProgramPastesAsUtf8)
 {
     compare("a\n", "a\n");

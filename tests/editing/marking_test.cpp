@@ -191,6 +191,23 @@ TEST_F(MarkingTest, PressesThatMarkNothing)
     }
 }
 
+// A comparison requested during a drag ends it: the drag's rows and lines
+// belong to the old result, even when the new one has already arrived.
+TEST_F(MarkingTest, ADragEndsWhenAComparisonIsRequested)
+{
+    showComposite(20, 15);
+    press(2);
+    moveToRow(3);
+    ASSERT_EQ(markedCount, 2);
+    startComparison(STAGE_ORDER);
+    runPending(STAGE_ORDER);
+    ASSERT_TRUE(resultsReady);
+    moveToRow(8);
+    EXPECT_EQ(markedRows(), range(3, 4)); // marks survive an order-only run
+    MRESULT released = WinSendMsg(client, WM_BUTTON1UP, MPFROM2SHORT(10, rowY(8)), 0);
+    EXPECT_EQ(SHORT1FROMMR(released), 0);
+}
+
 TEST_F(MarkingTest, SpaceTogglesTheCursorLineInTheCompositeOnly)
 {
     showComposite(10, 8);

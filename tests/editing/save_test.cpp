@@ -247,3 +247,34 @@ TEST_F(SaveTest, FailedSavesLeaveTheOldFileAndSayWhy)
         std::filesystem::remove_all(dir);
     }
 }
+
+// Yes to the close question saves first; when that save is cancelled or
+// fails the window stays, so the edited composite is not lost.
+TEST_F(SaveTest, CloseWaitsForASuccessfulSave)
+{
+    struct Case {
+        const char *name;
+        std::string answer; // the save dialog's choice, empty: cancel
+        bool closes;
+    } cases[] = {
+        {"save cancelled", "", false},
+        {"save failed", "/nonexistent-velk-dir/out.txt", false},
+        {"saved", "saved.txt", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        compare("a\n", "b\n");
+        command(CMD_DELETE); // edited
+        boxAnswer = MBID_YES;
+        boxesSeen.clear();
+        saveAnswer = c.answer.empty() || c.answer[0] == '/' ? c.answer : tempDir + "/" + c.answer;
+        std::remove(profilePath().c_str());
+        WinSendMsg(client, WM_CLOSE, 0, 0);
+        process();
+        EXPECT_EQ(boxesSeen[0].caption, "Exit Velk");
+        EXPECT_EQ(std::filesystem::exists(profilePath()), c.closes) << "the state is saved on closing only";
+        EXPECT_EQ(compositeEdited, !c.closes);
+        EXPECT_EQ(exitStatus, c.closes ? 1 : 0);
+        if (c.closes) EXPECT_EQ(readFile(saveAnswer), "a\nb\n");
+    }
+}
