@@ -150,6 +150,10 @@ TEST_F(SaveTest, AReplacedFileKeepsItsPermissionsAndASymbolicLinkStays)
     const std::string target = dir + "/target.txt", link = dir + "/link.txt";
     writeFileBytes(target, "old text\n");
     ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    // Run as root the test can give the file another owner, which the new
+    // file keeps too.
+    bool root = geteuid() == 0;
+    if (root) ASSERT_EQ(chown(target.c_str(), 12345, 12346), 0);
     ASSERT_EQ(symlink("target.txt", link.c_str()), 0);
 
     ASSERT_EQ(replaceFile(link.c_str(), "new\n", 4), 0);
@@ -159,6 +163,10 @@ TEST_F(SaveTest, AReplacedFileKeepsItsPermissionsAndASymbolicLinkStays)
     EXPECT_EQ(readFile(target), "new\n");
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(info.st_uid, 12345u);
+        EXPECT_EQ(info.st_gid, 12346u);
+    }
     // No temporary file is left beside it.
     EXPECT_EQ(directoryNames(dir), (std::vector<std::string>{"link.txt", "target.txt"}));
 
