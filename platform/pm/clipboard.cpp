@@ -1,6 +1,8 @@
 // The clipboard's text format over the desktop clipboard. Text that Velk
 // puts there also goes under a MIME type of Velk's own with the exact bytes,
-// so it pastes back byte for byte; other text arrives as UTF-8.
+// so it pastes back byte for byte; other text arrives as UTF-8. The text
+// other programs read is decoded from the bytes only when one asks for it,
+// so a copy of many lines costs little more than assembling them.
 #include "platform/pm/pmprivate.h"
 #include "platform/system/dos.h"
 
@@ -9,10 +11,47 @@
 #include <QMimeData>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
 const char velkMime[] = "application/x-velk-text";
+const char plainMime[] = "text/plain";
+
+// Velk's bytes on the clipboard, with the text for other programs made
+// from them on demand.
+class VelkMimeData : public QMimeData {
+  public:
+    explicit VelkMimeData(QByteArray bytes) : bytes(std::move(bytes)) {}
+    QStringList formats() const override
+    {
+        QStringList all = QMimeData::formats();
+        all.removeAll(QLatin1String(velkMime));
+        all.removeAll(QLatin1String(plainMime));
+        return QStringList{QLatin1String(velkMime), QLatin1String(plainMime)} + all;
+    }
+    bool hasFormat(const QString &mimeType) const override
+    {
+        return mimeType == QLatin1String(velkMime) || mimeType == QLatin1String(plainMime) ||
+               QMimeData::hasFormat(mimeType);
+    }
+
+  protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        if (mimeType == QLatin1String(velkMime)) return bytes;
+        if (mimeType == QLatin1String(plainMime)) {
+            if (!text) text = decodeText(bytes.constData(), (LONG)bytes.size());
+            if (type.id() == QMetaType::QByteArray) return text->toUtf8();
+            return *text;
+        }
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+  private:
+    QByteArray bytes;
+    mutable std::optional<QString> text;
+};
 bool clipboardOpen = false;
 QByteArray heldText; // what WinQueryClipbrdData handed out, until the clipboard closes
 
@@ -62,13 +101,11 @@ LHANDLE WinQueryClipbrdData(HAB, ULONG fmt)
 // as text (UTF-8) for other programs. Data of other formats stays.
 static void putText(const QByteArray &bytes)
 {
-    auto *data = new QMimeData;
+    auto *data = new VelkMimeData(bytes);
     if (const QMimeData *old = QGuiApplication::clipboard()->mimeData())
         for (const QString &format : old->formats())
             if (!format.startsWith(QLatin1String("text/")) && format != QLatin1String(velkMime))
                 data->setData(format, old->data(format));
-    data->setData(velkMime, bytes);
-    data->setText(decodeText(bytes.constData(), bytes.size()));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
