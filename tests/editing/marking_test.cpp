@@ -31,11 +31,13 @@ class MarkingTest : public EditTest {
             if (markFlag[lines[i]]) rows.push_back((LONG)i + 1);
         return rows;
     }
-    std::vector<ULONG> rowPixels(LONG r)
+    // The pixels of a row's text, right of the mark and separator columns:
+    // they change only when the row is drawn in another font.
+    std::vector<ULONG> textPixels(LONG r)
     {
         std::vector<ULONG> pixels;
         for (LONG y = rowBottom(r); y <= rowTop(r); ++y)
-            for (LONG x = 0; x < 12 * layout.charWidth; ++x) pixels.push_back(pixel(x, y));
+            for (LONG x = 2 * layout.charWidth; x < 12 * layout.charWidth; ++x) pixels.push_back(pixel(x, y));
         return pixels;
     }
 };
@@ -51,16 +53,17 @@ TEST_F(MarkingTest, DragDownMarksEachLineAndDraggingBackUndoesThem)
 {
     showComposite(30, 20);
     std::vector<std::vector<ULONG>> before;
-    for (LONG r = 8; r <= 13; ++r) before.push_back(rowPixels(r));
+    for (LONG r = 8; r <= 13; ++r) before.push_back(textPixels(r));
 
     press(9); // position 10
     moveToRow(12);
     EXPECT_EQ(markedRows(), range(10, 13));
     EXPECT_EQ(markedCount, 4);
-    // Rows 9..12 are drawn again (mark and italics), their neighbours not.
+    // Rows 9..12 are drawn again with "*" and in italics, their neighbours
+    // as before.
     for (LONG r = 8; r <= 13; ++r) {
         bool marked = r >= 9 && r <= 12;
-        EXPECT_EQ(rowPixels(r) != before[r - 8], marked) << "row " << r;
+        EXPECT_EQ(textPixels(r) != before[r - 8], marked) << "row " << r;
         LONG foreground, background;
         formatLine(lineAtRow(r + 1), 1, &foreground, &background);
         EXPECT_EQ(lineBuffer[0], marked ? '*' : ' ') << "row " << r;
