@@ -6,6 +6,7 @@
 #include "platform/pm/pmtest.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QObject>
@@ -148,8 +149,6 @@ extern PMTEST_FILEDIALOGHOOK fileDialogHook;
 
 // Client windows' widget: shows the backing image and the text cursor,
 // turns mouse and keys into messages.
-#include <QElapsedTimer>
-
 class ClientWidget : public QWidget {
   public:
     explicit ClientWidget(HWND hwnd, QWidget *parent);
