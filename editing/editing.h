@@ -19,7 +19,9 @@ void unmarkAllLines(void);           // command 46
 void cutMarkedLines(void);           // command 41
 void copyMarkedLines(void);          // command 42
 void pasteClipboardText(LONG after); // command 43, after line table index `after`
-void saveComposite(void);            // command 11
+// Command 11. TRUE when the composite was written; FALSE when the user
+// cancelled or the save failed (and said why).
+BOOL saveComposite(void);
 
 // Runs the colour definition dialog (command 36) / the Set Font Used
 // dialog (command 37) owned by `frame`; 1 when the user set new values.

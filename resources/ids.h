@@ -101,6 +101,8 @@
 #define IDS_RELOAD_TITLE        616
 #define IDS_NAME_TOO_LONG       617
 #define IDS_FILE_TOO_LARGE      618
+#define IDS_PASTE_TOO_MANY      630
+#define IDS_SAVE_FAILED         631
 
 // Help panels.
 #define PANEL_MAIN         401

@@ -57,6 +57,9 @@ const StringEntry stringTable[] = {
     {IDS_RELOAD_TITLE, "Refresh Composite"},
     {IDS_NAME_TOO_LONG, "Name too long: "},
     {IDS_FILE_TOO_LARGE, "File too large to compare: "},
+    {IDS_PASTE_TOO_MANY, "Can not paste: File A, File B and the pasted lines must be less than 65536 "
+                         "lines in total"},
+    {IDS_SAVE_FAILED, "Can not save the composite to "},
 };
 
 } // namespace

@@ -226,7 +226,9 @@ MRESULT closeClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         ULONG answer = WinMessageBox(HWND_DESKTOP, frameOf(hwnd), question, title, IDW_CLOSE_QUESTION,
                                      MB_YESNOCANCEL | MB_ICONQUESTION | MB_HELP);
         if (answer == MBID_CANCEL) return 0;
-        if (answer == MBID_YES) saveComposite();
+        // A save that was cancelled or failed keeps the window, so the
+        // edited composite is not lost.
+        if (answer == MBID_YES && !saveComposite()) return 0;
     }
     saveState();
     return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -338,6 +338,11 @@ BOOL WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus);
 HWND WinQueryFocus(HWND hwndDesktop);
 // hwnd NULLHANDLE releases the capture.
 BOOL WinSetCapture(HWND hwndDesktop, HWND hwnd);
+// TRUE while the WM_BUTTON1DOWN being delivered to client window hwnd comes
+// from the press that activated its top-level window: a click on an inactive
+// window, or the first click right after the window manager activated it.
+// Such a press only brings the window forward.
+BOOL pmPressActivatesWindow(HWND hwnd);
 
 // ---------------------------------------------------------------------------
 // Presentation parameters
@@ -818,6 +823,12 @@ LHANDLE WinQueryClipbrdData(HAB hab, ULONG fmt);
 // the block (it copies the text and frees the block); on failure the caller
 // still owns it.
 BOOL WinSetClipbrdData(HAB hab, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo);
+// The text format with its length, for text that may hold NUL bytes (a line
+// of a file can): the clipboard takes a copy of `length` bytes, and a query
+// gives the text (NUL-terminated as WinQueryClipbrdData) and its length.
+// The clipboard must be open.
+BOOL pmSetClipbrdText(HAB hab, PCCH text, ULONG length);
+PCCH pmQueryClipbrdText(HAB hab, PULONG length);
 
 // ---------------------------------------------------------------------------
 // Help manager

@@ -6,6 +6,7 @@
 #include "platform/pm/pmtest.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QObject>
@@ -153,6 +154,11 @@ class ClientWidget : public QWidget {
     explicit ClientWidget(HWND hwnd, QWidget *parent);
     HWND hwnd;
     QPoint wheelRest; // wheel turns not yet a whole notch
+    // The press being delivered is the one that activated the window.
+    bool pressActivates = false;
+    bool activationFresh = false; // activated, and no key or press since
+    QElapsedTimer activatedAt;
+
   protected:
     void paintEvent(class QPaintEvent *) override;
     void resizeEvent(class QResizeEvent *) override;

@@ -38,6 +38,9 @@ void pmtestPressKey(HWND hwnd, USHORT vk, CHAR ch, USHORT fs);
 // a release.
 void pmtestClick(HWND hwnd, LONG x, LONG y);
 void pmtestDoubleClick(HWND hwnd, LONG x, LONG y);
+// How long after its window was activated a press still counts as the
+// activating click (pmPressActivatesWindow); the default is 250 ms.
+void pmtestSetActivationClickTime(ULONG ms);
 
 // The help window: the panel it shows (0 when hidden), its text, and
 // following its n-th link (0-based) as a click would.

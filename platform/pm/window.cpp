@@ -481,11 +481,34 @@ static MPARAM mousePosition(const QWidget *widget, const QMouseEvent *e)
     return MPFROM2SHORT((SHORT)p.x(), (SHORT)(widget->height() - 1 - p.y()));
 }
 
+// A window manager activates a window on the press that lands on it and
+// then lets the press through; Qt may see the activation just before the
+// press or the press while the window is still inactive. A press counts as
+// the activating one in either case; "just before" is a short time with no
+// key or press in between.
+static ULONG activationClickMs = 250;
+
+void pmtestSetActivationClickTime(ULONG ms)
+{
+    activationClickMs = ms;
+}
+
+BOOL pmPressActivatesWindow(HWND hwnd)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || w->kind != Kind::Client || !w->widget) return FALSE;
+    return static_cast<ClientWidget *>(w->widget)->pressActivates ? TRUE : FALSE;
+}
+
 void ClientWidget::mousePressEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton)
-        WinSendMsg(hwnd, WM_BUTTON1DOWN, mousePosition(this, e),
-                   MPFROM2SHORT(0, modifierFlags(e->modifiers())));
+    bool activates = !isActiveWindow() ||
+                     (activationFresh && activatedAt.isValid() && activatedAt.elapsed() < activationClickMs);
+    activationFresh = false;
+    if (e->button() != Qt::LeftButton) return;
+    pressActivates = activates;
+    WinSendMsg(hwnd, WM_BUTTON1DOWN, mousePosition(this, e), MPFROM2SHORT(0, modifierFlags(e->modifiers())));
+    if (findWindow(hwnd)) pressActivates = false;
 }
 
 void ClientWidget::mouseReleaseEvent(QMouseEvent *e)
@@ -509,6 +532,7 @@ void ClientWidget::mouseMoveEvent(QMouseEvent *e)
 
 void ClientWidget::keyPressEvent(QKeyEvent *e)
 {
+    activationFresh = false;
     MPARAM mp1, mp2;
     keyToMessage(e, false, &mp1, &mp2);
     if (!WinSendMsg(hwnd, WM_CHAR, mp1, mp2)) e->ignore();
@@ -549,6 +573,10 @@ void ClientWidget::focusInEvent(QFocusEvent *)
 
 bool ClientWidget::event(QEvent *e)
 {
+    if (e->type() == QEvent::WindowActivate) {
+        activationFresh = true;
+        activatedAt.start();
+    }
     if (e->type() == QEvent::Type(PaintRequestEvent)) {
         if (Window *w = clientOf(hwnd)) {
             w->paintPending = false;

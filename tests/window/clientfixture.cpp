@@ -83,6 +83,7 @@ void ClientTest::SetUp()
     resultsReady = FALSE;
     overviewScale = 0;
     compositeEdited = FALSE;
+    exitStatus = 0;
     fontList = currentFont = nullptr;
     compareStage.store(STAGE_LOAD);
     compareRequest.store(0);

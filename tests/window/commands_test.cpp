@@ -404,8 +404,15 @@ TEST_F(ClientTest, ExitWithAnEditedCompositeAsks)
     EXPECT_TRUE(WinIsWindow(hab, frame));
     EXPECT_FALSE(profileHasEntry()) << "a cancelled close saves nothing";
 
-    // Saving comes with the editing work; until then Yes closes as No does.
-    for (ULONG answer : {MBID_YES, MBID_NO}) {
+    // No closes without saving; Yes saves through the save dialog, then
+    // closes.
+    static std::string savedPath;
+    savedPath = tempDir + "/saved.txt";
+    pmtestSetFileDialogHook([](PFILEDLG dialog) -> LONG {
+        std::snprintf(dialog->szFullFile, sizeof dialog->szFullFile, "%s", savedPath.c_str());
+        return DID_OK;
+    });
+    for (ULONG answer : {MBID_NO, MBID_YES}) {
         std::remove(profilePath().c_str());
         boxAnswer = answer;
         settings.tabWidth = (LONG)answer;
@@ -413,8 +420,10 @@ TEST_F(ClientTest, ExitWithAnEditedCompositeAsks)
         command(CMD_EXIT);
         EXPECT_EQ(boxesSeen.size(), asked + 1) << answer;
         EXPECT_TRUE(profileHoldsSettings(settings)) << answer;
-        EXPECT_EQ(exitStatus, 0);
+        EXPECT_EQ(exitStatus, answer == MBID_YES ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(savedPath), answer == MBID_YES);
     }
+    pmtestSetFileDialogHook(nullptr);
 }
 
 TEST_F(ClientTest, ExitWithAnUneditedCompositeClosesAtOnceAndSavesTheFont)
@@ -454,8 +463,7 @@ TEST_F(ClientTest, LaterCommandsChangeNothingVisible)
     sizeClient(640, 480);
     repaint();
     LONG count = lineCount[2];
-    for (USHORT id : {CMD_SAVE_COMPOSITE, CMD_CUT, CMD_COPY, CMD_PASTE, CMD_DELETE, CMD_MARK_ALL,
-                      CMD_UNMARK_ALL, CMD_DEFINE_COLOURS, CMD_SET_FONT}) {
+    for (USHORT id : {CMD_DEFINE_COLOURS, CMD_SET_FONT}) {
         command(id);
         EXPECT_EQ(lineCount[2], count) << id;
         EXPECT_FALSE(compositeEdited) << id;

@@ -1,0 +1,78 @@
+// Saving the composite: every composite line in composite order, byte for
+// byte, to a file the user chooses in the save dialog, which starts on File
+// B's full path. The text is assembled in one block and the file replaced
+// atomically, so a failed save leaves any existing file as it was; it is
+// then reported with the file's name and the system's reason, and the
+// edited state and the exit status stay as they were.
+#include "editing/editing.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/startup.h"
+#include "editing/compose.h"
+#include "platform/system/dos.h"
+#include "platform/system/loadstring.h"
+#include "platform/system/replace.h"
+#include "resources/ids.h"
+#include "window/client.h"
+
+static void showSaveFailure(PCSZ name, int error)
+{
+    CHAR prefix[201], text[512];
+    WinLoadString(hab, NULLHANDLE, IDS_SAVE_FAILED, sizeof prefix, prefix);
+    const char *reason = error == EINVAL ? "not a regular file" : std::strerror(error);
+    int n = std::snprintf(text, sizeof text, "%s%s: %s", prefix, name, reason);
+    if (n >= (int)sizeof text) {
+        // Keep the reason; shorten the name in the middle of nothing but
+        // whole characters.
+        size_t room = sizeof text - std::strlen(prefix) - std::strlen(reason) - 7;
+        size_t cut = std::strlen(name) > room ? room : std::strlen(name);
+        while (cut > 0 && ((UCHAR)name[cut] & 0xC0) == 0x80) cut--;
+        std::snprintf(text, sizeof text, "%s%.*s...: %s", prefix, (int)cut, name, reason);
+    }
+    showProblem(text);
+}
+
+// Asks for the name to save under, starting on File B's full path. FALSE
+// when the user cancels.
+static BOOL chooseSaveName(FILEDLG *dialog)
+{
+    static CHAR title[200];
+    std::memset(dialog, 0, sizeof *dialog);
+    dialog->cbSize = sizeof *dialog;
+    dialog->fl = FDS_CENTER | FDS_HELPBUTTON | FDS_SAVEAS_DIALOG | FDS_ENABLEFILELB;
+    WinLoadString(hab, NULLHANDLE, IDS_SAVE_TITLE, sizeof title, title);
+    dialog->pszTitle = title;
+    // This platform has no drives, so the dialog gets no drive list.
+    if (viewTitle[VIEW_FILE_B])
+        std::snprintf(dialog->szFullFile, sizeof dialog->szFullFile, "%s", viewTitle[VIEW_FILE_B]);
+    if (!WinFileDlg(HWND_DESKTOP, hwndFrame, dialog)) return FALSE;
+    return dialog->lReturn == DID_OK && dialog->szFullFile[0] != '\0';
+}
+
+BOOL saveComposite(void)
+{
+    static FILEDLG dialog; // 4 KB of path: kept off the stack
+    if (!chooseSaveName(&dialog)) return FALSE;
+
+    ULONG capacity = composeBound();
+    PVOID block = nullptr;
+    if (DosAllocMem(&block, capacity + 1, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) {
+        CHAR text[256];
+        WinLoadString(hab, NULLHANDLE, IDS_SAVE_NO_MEMORY, sizeof text, text);
+        showProblem(text);
+        return FALSE;
+    }
+    LONG length = composeLines((PCHAR)block, capacity, FALSE);
+    int error = length < 0 ? EOVERFLOW : replaceFile(dialog.szFullFile, block, (size_t)length);
+    DosFreeMem(block);
+    if (error) {
+        showSaveFailure(dialog.szFullFile, error);
+        return FALSE;
+    }
+    compositeEdited = FALSE;
+    exitStatus = 1;
+    return TRUE;
+}

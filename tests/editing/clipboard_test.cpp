@@ -1,0 +1,233 @@
+// Copy, Cut and Paste over the desktop clipboard: how pasted text is split
+// into lines and where they go, Velk's bytes coming back exactly, text for
+// other programs as UTF-8, lines without a line feed of their own, and the
+// line table's limit.
+#include "tests/editing/editfixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "editing/editing.h"
+#include "engine/linetable.h"
+#include "engine/settings.h"
+#include "resources/ids.h"
+#include "window/window.h"
+
+class ClipboardTest : public EditTest {
+  protected:
+    void markPositions(const std::vector<LONG> &rows)
+    {
+        std::vector<LONG> lines = compositeLines();
+        for (LONG row : rows) {
+            markFlag[lines[row - 1]] = -1;
+            ++markedCount;
+        }
+    }
+    // Puts the cursor on composite position `row`.
+    void cursorTo(LONG row)
+    {
+        moveCursor(client, row - position.cursorRow);
+        process();
+    }
+};
+
+TEST_F(ClipboardTest, PasteSplitsAfterEachLineFeedAfterTheCursorLine)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"CR LF ends", "abc\r\ndef\r\n", {"abc\r\n", "def\r\n"}},
+        {"no line feed", "lonely", {"lonely"}},
+        {"last line without", "one\ntwo", {"one\n", "two"}},
+        {"lone CR stays inside", "a\rb\n", {"a\rb\n"}},
+        {"empty lines", "\n\n", {"\n", "\n"}},
+        {"empty text", "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        compare("a1\na2\na3\n", "a1\na2\na3\n");
+        sizeForPage(10, 40);
+        cursorTo(2);
+        LONG cursorLine = lineAtRow(2);
+        LONG entries = entryCount, size = textSize, count = lineCount[VIEW_COMPOSITE];
+        setClipboardText(c.text);
+        command(CMD_PASTE);
+
+        std::vector<std::string> expected = {"a1\n", "a2\n"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        expected.push_back("a3\n");
+        EXPECT_EQ(compositeTexts(), expected);
+        LONG added = (LONG)c.lines.size();
+        EXPECT_EQ(entryCount, entries + added);
+        EXPECT_EQ(lineCount[VIEW_COMPOSITE], count + added);
+        EXPECT_EQ(textSize, size + (LONG)c.text.size() + 1);
+        EXPECT_EQ(position.cursorRow, 2);
+        EXPECT_EQ(lineAtRow(2), cursorLine);
+        EXPECT_TRUE(compositeEdited);
+        EXPECT_EQ(windowText(hwndTitle), "Composite (EDITED)");
+        // New entries in paste order, unmatched on the matched background,
+        // unmarked; a last line without a line feed ends at an end byte.
+        for (LONG i = 0; i < added; ++i) {
+            LONG entry = entries + i;
+            EXPECT_EQ(lineAtRow(3 + i), entry);
+            EXPECT_EQ(foreSlot[entry], SLOT_UNMATCHED);
+            EXPECT_EQ(backSlot[entry], SLOT_MATCHED_BACK);
+            EXPECT_EQ(markFlag[entry], 0);
+        }
+        if (added && c.text.back() != '\n') EXPECT_EQ(*lineEnd[entries + added - 1], END_OF_TEXT);
+    }
+}
+
+TEST_F(ClipboardTest, PastedLinesShowNumberZeroAndTheirColours)
+{
+    compare("a1\n", "a1\n");
+    settings.showLineNumbers = 1;
+    setClipboardText("new\n");
+    command(CMD_PASTE);
+    LONG pasted = lineAtRow(2);
+    LONG foreground, background;
+    LONG length = formatLine(pasted, 1, &foreground, &background);
+    EXPECT_EQ(std::string(lineBuffer, 6), "    0 ");
+    EXPECT_EQ(std::string(lineBuffer + 7, length - 7), "new");
+    EXPECT_EQ(foreground, settings.colour[SLOT_UNMATCHED]);
+    EXPECT_EQ(background, settings.colour[SLOT_MATCHED_BACK]);
+}
+
+TEST_F(ClipboardTest, PasteIntoAnEmptyCompositeStartsIt)
+{
+    compare("a\nb\n", "a\nb\n");
+    command(CMD_MARK_ALL);
+    command(CMD_DELETE);
+    ASSERT_EQ(lineCount[VIEW_COMPOSITE], 0);
+    ASSERT_EQ(position.cursorRow, 0);
+    setClipboardText("x\ny\n");
+    command(CMD_PASTE);
+    EXPECT_EQ(compositeTexts(), (std::vector<std::string>{"x\n", "y\n"}));
+    EXPECT_EQ(position.topLine, compositeNext[0]);
+    EXPECT_EQ(position.topRow, 1);
+    EXPECT_EQ(position.cursorRow, 1);
+}
+
+TEST_F(ClipboardTest, TwoPastesWithoutMovingPutTheSecondNextToTheCursorLine)
+{
+    compare("a\nb\n", "a\nb\n");
+    setClipboardText("first\n");
+    command(CMD_PASTE);
+    setClipboardText("second\n");
+    command(CMD_PASTE);
+    EXPECT_EQ(compositeTexts(), (std::vector<std::string>{"a\n", "second\n", "first\n", "b\n"}));
+}
+
+// A line without its own line feed followed by another copied line gets one
+// written after it, so the clipboard holds the two lines, not one joined
+// line; the last line copied keeps having none.
+TEST_F(ClipboardTest, CopyWritesEachLineWholeAndNeverJoinsTwo)
+{
+    struct Case {
+        const char *name;
+        std::string textA, textB;
+        std::vector<LONG> marked;
+        std::string copied;
+    } cases[] = {
+        {"File A's last line then File B's", "a1\nlast A", "b1\r\nb2", {2, 4}, "last A\nb2"},
+        {"mixed ends kept", "x\r\n\ty\n", "q\n", {1, 2, 3}, "x\r\n\ty\nq\n"},
+        {"unmarked lines left out", "a\nb\nc\n", "a\nb\nc\n", {1, 3}, "a\nc\n"},
+        {"nothing marked", "a\n", "a\n", {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        compare(c.textA, c.textB);
+        markPositions(c.marked);
+        std::vector<LONG> before = compositeLines();
+        command(CMD_COPY);
+        EXPECT_EQ(clipboardVelkBytes(), c.copied);
+        EXPECT_EQ(clipboardText(), c.copied);
+        EXPECT_EQ(compositeLines(), before);
+        EXPECT_FALSE(compositeEdited);
+    }
+}
+
+TEST_F(ClipboardTest, VelkBytesPasteBackExactlyAndOtherProgramsGetUtf8)
+{
+    // Tabs, a CR LF, a byte that is not UTF-8 (0xB3) and UTF-8 text.
+    const std::string textA = "\tone\r\n\xB3 two\ncaf\xC3\xA9\n";
+    compare(textA, textA);
+    command(CMD_MARK_ALL);
+    command(CMD_COPY);
+    EXPECT_EQ(clipboardVelkBytes(), textA);
+    // What another program reads: UTF-8, the odd byte as its display glyph.
+    EXPECT_EQ(clipboardText(), "\tone\r\n\xE2\x94\x82 two\ncaf\xC3\xA9\n");
+
+    command(CMD_UNMARK_ALL);
+    LONG entries = entryCount;
+    command(CMD_PASTE);
+    std::string pasted;
+    for (LONG entry = entries; entry < entryCount; ++entry) pasted += lineText(entry);
+    EXPECT_EQ(pasted, textA);
+    EXPECT_EQ(entryCount - entries, 3);
+}
+
+// A NUL byte inside a line neither ends the copied text nor the pasted one.
+TEST_F(ClipboardTest, NulBytesInLinesSurviveCopyAndPaste)
+{
+    const std::string textA = std::string("be\0fore\n", 8) + "after\n";
+    compare(textA, textA);
+    command(CMD_MARK_ALL);
+    command(CMD_CUT);
+    EXPECT_EQ(clipboardVelkBytes(), textA);
+    command(CMD_PASTE);
+    EXPECT_EQ(compositeTexts(), (std::vector<std::string>{std::string("be\0fore\n", 8), "after\n"}));
+}
+
+TEST_F(ClipboardTest, TextFromAnotherProgramPastesAsUtf8)
+{
+    compare("a\n", "a\n");
+    setClipboardText("gr\xC3\xBC\xC3\x9F"
+                     "e\n");
+    command(CMD_PASTE);
+    EXPECT_EQ(compositeTexts(), (std::vector<std::string>{"a\n", "gr\xC3\xBC\xC3\x9F"
+                                                                 "e\n"}));
+}
+
+TEST_F(ClipboardTest, CutOfEveryLinePutsAllOnTheClipboardAndEmptiesTheComposite)
+{
+    compare("one\ntwo", "one\nthree\n");
+    std::string all;
+    for (const std::string &text : compositeTexts()) all += text;
+    command(CMD_MARK_ALL);
+    command(CMD_CUT);
+    EXPECT_EQ(lineCount[VIEW_COMPOSITE], 0);
+    EXPECT_TRUE(compositeEdited);
+    // "two" had no line feed of its own and "three" followed it.
+    EXPECT_EQ(clipboardVelkBytes(), "one\ntwo\nthree\n");
+    EXPECT_EQ(all, "one\ntwothree\n"); // the stored lines, put end to end
+}
+
+TEST_F(ClipboardTest, APastePastTheLastTableEntryChangesNothingAndSaysWhy)
+{
+    // 65533 lines: entries 1..65533 are in use, 65534 and 65535 are free.
+    compare(numberedLines("a", 32767), numberedLines("b", 32766));
+    ASSERT_EQ(entryCount, 65534);
+    std::vector<LONG> before = compositeLines();
+    LONG size = textSize;
+    setClipboardText("1\n2\n3\n");
+    command(CMD_PASTE);
+    ASSERT_EQ(boxesSeen.size(), 1u);
+    EXPECT_NE(boxesSeen[0].text.find("65536"), std::string::npos) << boxesSeen[0].text;
+    EXPECT_EQ(boxesSeen[0].caption, "Problem");
+    EXPECT_EQ(compositeLines(), before);
+    EXPECT_EQ(entryCount, 65534);
+    EXPECT_EQ(textSize, size);
+    EXPECT_FALSE(compositeEdited);
+
+    // Two lines fit exactly: the last one takes index 65535.
+    setClipboardText("1\n2");
+    command(CMD_PASTE);
+    EXPECT_EQ(boxesSeen.size(), 1u);
+    EXPECT_EQ(entryCount, LINE_CAPACITY);
+    EXPECT_EQ(lineText(65535), "2");
+    EXPECT_EQ(lineCount[VIEW_COMPOSITE], (LONG)before.size() + 2);
+}

@@ -1,0 +1,288 @@
+// Saving the composite: the dialog's starting name, the bytes written, the
+// edited state and exit status, atomic replacement (permissions, symbolic
+// links, File B's text in memory) and failures that leave the old file as
+// it was.
+#include "tests/editing/editfixture.h"
+
+#include <dirent.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "app/startup.h"
+#include "editing/editing.h"
+#include "engine/linetable.h"
+#include "platform/system/replace.h"
+#include "resources/ids.h"
+#include "window/window.h"
+
+namespace {
+
+// Root writes anywhere; to make a read-only directory mean something for a
+// test run as root, the thread gives up the capability that overrides file
+// permissions while it saves, and takes it back after.
+class WithoutDacOverride {
+  public:
+    WithoutDacOverride()
+    {
+        header.version = _LINUX_CAPABILITY_VERSION_3;
+        header.pid = 0;
+        if (syscall(SYS_capget, &header, saved) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
+        const __u32 mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        reduced[0].effective &= ~mask;
+        dropped = syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~WithoutDacOverride()
+    {
+        if (dropped) syscall(SYS_capset, &header, saved);
+    }
+
+  private:
+    __user_cap_header_struct header{};
+    __user_cap_data_struct saved[2]{};
+    bool dropped = false;
+};
+
+std::vector<std::string> directoryNames(const std::string &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+class SaveTest : public EditTest {};
+
+TEST_F(SaveTest, TheDialogStartsOnFileBAndCancelChangesNothing)
+{
+    compare("a\n", "b\n");
+    command(CMD_DELETE); // edited
+    command(CMD_SAVE_COMPOSITE);
+    EXPECT_EQ(saveDialogs, 1);
+    EXPECT_EQ(saveOffered, pathB);
+    EXPECT_TRUE(compositeEdited);
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_EQ(readFile(pathB), "b\n");
+}
+
+TEST_F(SaveTest, SavedBytesAreTheCompositeLinesAndNothingAfter)
+{
+    struct Case {
+        const char *name;
+        std::string textA, textB;
+        bool deleteAll;
+        std::string saved;
+    } cases[] = {
+        // Each line keeps its own end; no end byte follows the last line.
+        {"mixed line ends", "one\r\ntwo\r\n", "one\r\nb\n", false, "one\r\ntwo\r\nb\n"},
+        // File A's last line has no line feed and File B's line follows:
+        // two lines saved, not one; the last line keeps having none.
+        {"last line without line feed", "a1\nlast", "a1\nb", false, "a1\nlast\nb"},
+        {"empty composite", "a\n", "b\n", true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        compare(c.textA, c.textB);
+        if (c.deleteAll) {
+            command(CMD_MARK_ALL);
+            command(CMD_DELETE);
+        }
+        saveAnswer = tempDir + "/saved.txt";
+        command(CMD_SAVE_COMPOSITE);
+        EXPECT_EQ(readFile(saveAnswer), c.saved);
+        EXPECT_TRUE(boxesSeen.empty());
+        EXPECT_EQ(exitStatus, 1);
+        EXPECT_FALSE(compositeEdited);
+    }
+}
+
+TEST_F(SaveTest, AfterASaveClosingAsksNothingAndTheLabelStaysEdited)
+{
+    compare("a\nb\n", "a\nc\n");
+    markFlag[compositeNext[0]] = -1;
+    markedCount = 1;
+    command(CMD_DELETE);
+    saveAnswer = tempDir + "/saved.txt";
+    command(CMD_SAVE_COMPOSITE);
+    EXPECT_EQ(readFile(saveAnswer), "b\nc\n");
+    EXPECT_EQ(windowText(hwndTitle), "Composite (EDITED)");
+    command(CMD_SAVE_COMPOSITE); // a second save: the status stays 1
+    EXPECT_EQ(exitStatus, 1);
+    WinSendMsg(client, WM_CLOSE, 0, 0);
+    process();
+    EXPECT_TRUE(boxesSeen.empty());
+}
+
+TEST_F(SaveTest, SavingOverFileBReplacesItOnDiskButNotInMemory)
+{
+    compare("kept\nfrom A\n", "kept\nfrom B\n");
+    command(CMD_MARK_ALL);
+    command(CMD_DELETE);
+    setClipboardText("pasted\n");
+    command(CMD_PASTE);
+    std::vector<std::string> fileB;
+    for (LONG line = lineCount[0] + 1; line <= totalLines; ++line) fileB.push_back(lineText(line));
+    saveAnswer = pathB;
+    command(CMD_SAVE_COMPOSITE);
+    EXPECT_EQ(readFile(pathB), "pasted\n");
+    std::vector<std::string> after;
+    for (LONG line = lineCount[0] + 1; line <= totalLines; ++line) after.push_back(lineText(line));
+    EXPECT_EQ(after, (std::vector<std::string>{"kept\n", "from B\n"}));
+    EXPECT_EQ(after, fileB);
+}
+
+TEST_F(SaveTest, AReplacedFileKeepsItsPermissionsAndASymbolicLinkStays)
+{
+    const std::string dir = tempDir + "/links";
+    std::filesystem::create_directory(dir);
+    const std::string target = dir + "/target.txt", link = dir + "/link.txt";
+    writeFileBytes(target, "old text\n");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    // Run as root the test can give the file another owner, which the new
+    // file keeps too.
+    bool root = geteuid() == 0;
+    if (root) ASSERT_EQ(chown(target.c_str(), 12345, 12346), 0);
+    ASSERT_EQ(symlink("target.txt", link.c_str()), 0);
+
+    ASSERT_EQ(replaceFile(link.c_str(), "new\n", 4), 0);
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(readFile(target), "new\n");
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(info.st_uid, 12345u);
+        EXPECT_EQ(info.st_gid, 12346u);
+    }
+    // No temporary file is left beside it.
+    EXPECT_EQ(directoryNames(dir), (std::vector<std::string>{"link.txt", "target.txt"}));
+
+    // A link to a file that does not exist yet creates that file.
+    const std::string dangling = dir + "/dangling.txt";
+    ASSERT_EQ(symlink("created.txt", dangling.c_str()), 0);
+    ASSERT_EQ(replaceFile(dangling.c_str(), "made", 4), 0);
+    EXPECT_EQ(readFile(dir + "/created.txt"), "made");
+    ASSERT_EQ(lstat(dangling.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+// A save that cannot be completed shows the file's name and the system's
+// reason, leaves the old file and its directory as they were, and keeps the
+// edited state and the exit status.
+TEST_F(SaveTest, FailedSavesLeaveTheOldFileAndSayWhy)
+{
+    enum Kind { READ_ONLY_DIRECTORY, NO_DIRECTORY, FILE_TOO_LARGE, FULL_FILE_SYSTEM, READ_ONLY_MOUNT, FIFO };
+    struct Case {
+        Kind kind;
+        const char *name;
+        const char *reason;
+    } cases[] = {
+        {READ_ONLY_DIRECTORY, "read-only directory", "Permission denied"},
+        {NO_DIRECTORY, "no such directory", "No such file or directory"},
+        {FILE_TOO_LARGE, "write refused part way", "File too large"},
+        {FULL_FILE_SYSTEM, "full file system", "No space left on device"},
+        {READ_ONLY_MOUNT, "read-only file system", "Read-only file system"},
+        {FIFO, "not a regular file", "not a regular file"},
+    };
+    std::string big;
+    for (int i = 0; i < 2000; ++i)
+        big += "a fairly long line of composite text number " + std::to_string(i) + "\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        compare(big, "b\n");
+        command(CMD_DELETE); // edited
+        boxesSeen.clear();
+        exitStatus = 0;
+        const std::string dir = tempDir + "/target";
+        std::filesystem::create_directory(dir);
+        std::string path = dir + "/old.txt";
+        bool mounted = false;
+        if (c.kind == FULL_FILE_SYSTEM || c.kind == READ_ONLY_MOUNT) {
+            if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
+                std::printf("[  SKIPPED ] %s: no tmpfs mount here (%s)\n", c.name, std::strerror(errno));
+                continue;
+            }
+            mounted = true;
+        }
+        if (c.kind != NO_DIRECTORY && c.kind != FIFO) writeFileBytes(path, "the old text\n");
+        if (c.kind == READ_ONLY_MOUNT)
+            ASSERT_EQ(mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        if (c.kind == READ_ONLY_DIRECTORY) chmod(dir.c_str(), 0555);
+        if (c.kind == NO_DIRECTORY) path = tempDir + "/missing/old.txt";
+        if (c.kind == FIFO) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        std::vector<std::string> namesBefore = directoryNames(dir);
+
+        saveAnswer = path;
+        {
+            WithoutDacOverride dropped;
+            struct rlimit oldLimit;
+            getrlimit(RLIMIT_FSIZE, &oldLimit);
+            void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+            if (c.kind == FILE_TOO_LARGE) {
+                struct rlimit small = {4096, oldLimit.rlim_max};
+                setrlimit(RLIMIT_FSIZE, &small);
+            }
+            command(CMD_SAVE_COMPOSITE);
+            setrlimit(RLIMIT_FSIZE, &oldLimit);
+            signal(SIGXFSZ, oldHandler);
+        }
+
+        ASSERT_EQ(boxesSeen.size(), 1u);
+        EXPECT_EQ(boxesSeen[0].caption, "Problem");
+        EXPECT_NE(boxesSeen[0].text.find(path), std::string::npos) << boxesSeen[0].text;
+        EXPECT_NE(boxesSeen[0].text.find(c.reason), std::string::npos) << boxesSeen[0].text;
+        EXPECT_TRUE(compositeEdited);
+        EXPECT_EQ(exitStatus, 0);
+        if (c.kind != NO_DIRECTORY) {
+            EXPECT_EQ(directoryNames(dir), namesBefore); // no temporary file left
+            if (c.kind != FIFO) EXPECT_EQ(readFile(path), "the old text\n");
+        }
+        chmod(dir.c_str(), 0755);
+        if (mounted) umount2(dir.c_str(), MNT_DETACH);
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// Yes to the close question saves first; when that save is cancelled or
+// fails the window stays, so the edited composite is not lost.
+TEST_F(SaveTest, CloseWaitsForASuccessfulSave)
+{
+    struct Case {
+        const char *name;
+        std::string answer; // the save dialog's choice, empty: cancel
+        bool closes;
+    } cases[] = {
+        {"save cancelled", "", false},
+        {"save failed", "/nonexistent-velk-dir/out.txt", false},
+        {"saved", "saved.txt", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        compare("a\n", "b\n");
+        command(CMD_DELETE); // edited
+        boxAnswer = MBID_YES;
+        boxesSeen.clear();
+        saveAnswer = c.answer.empty() || c.answer[0] == '/' ? c.answer : tempDir + "/" + c.answer;
+        std::remove(profilePath().c_str());
+        WinSendMsg(client, WM_CLOSE, 0, 0);
+        process();
+        EXPECT_EQ(boxesSeen[0].caption, "Exit Velk");
+        EXPECT_EQ(std::filesystem::exists(profilePath()), c.closes) << "the state is saved on closing only";
+        EXPECT_EQ(compositeEdited, !c.closes);
+        EXPECT_EQ(exitStatus, c.closes ? 1 : 0);
+        if (c.closes) EXPECT_EQ(readFile(saveAnswer), "a\nb\n");
+    }
+}
