@@ -69,8 +69,9 @@ struct Window {
     bool hasForeground = false, hasBackground = false;
     LONG foreground = 0, background = 0;
 
-    // Scroll bar state as the owner set it.
-    SHORT sbPos = 0, sbFirst = 0, sbLast = 0;
+    // Scroll bar state as the owner set it: unsigned 16-bit, so that views
+    // of up to 65535 lines have a slider position and range.
+    USHORT sbPos = 0, sbFirst = 0, sbLast = 0;
     bool focusNotified = false;
 
     // Frames.

@@ -38,6 +38,13 @@ void pmtestPressKey(HWND hwnd, USHORT vk, CHAR ch, USHORT fs);
 // a release.
 void pmtestClick(HWND hwnd, LONG x, LONG y);
 void pmtestDoubleClick(HWND hwnd, LONG x, LONG y);
+// Drags with button 1 held from x0, y0 to x1, y1 of a window (PM
+// coordinates): a press, moves in small steps, a release at the end.
+void pmtestDrag(HWND hwnd, LONG x0, LONG y0, LONG x1, LONG y1);
+
+// A scroll bar as drawn: the thumb and the trough it moves in, in the scroll
+// bar's own PM coordinates.
+BOOL pmtestScrollBarParts(HWND hwndScrollBar, PRECTL thumb, PRECTL trough);
 
 // The help window: the panel it shows (0 when hidden), its text, and
 // following its n-th link (0-based) as a click would.
@@ -56,5 +63,8 @@ LONG pmtestMenuItemText(HWND hwndFrame, USHORT id, LONG cchMax, PSZ buffer);
 // Opens pull-down id of the frame's menu bar as a user would (WM_INITMENU
 // first), then closes it again.
 BOOL pmtestOpenMenu(HWND hwndFrame, USHORT id);
+// How menu item id shows a check mark: 0 it has no room for one (not a
+// toggle), 1 a toggle without the mark, 2 a toggle with the mark.
+ULONG pmtestMenuItemCheckState(HWND hwndFrame, USHORT id);
 // Chooses menu item id as a user would.
 BOOL pmtestChooseMenuItem(HWND hwndFrame, USHORT id);
