@@ -560,7 +560,7 @@ BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 // Velk's own style bit: the item is a toggle and shows a check mark when
 // MIA_CHECKED is set (and room for one when not). Items without it never
 // show one.
-#define MIS_CHECKABLE 0x8000
+#define MIS_CHECKABLE  0x8000
 
 #define MIA_CHECKED  0x2000
 #define MIA_DISABLED 0x4000

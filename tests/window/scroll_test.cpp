@@ -160,12 +160,9 @@ TEST_F(ScrollTest, HorizontalRangeCountsTabsAtTheTabWidth)
         USHORT lineNumbers;
         LONG drawn; // the widest line's drawn columns
     } cases[] = {
-        {"a\t\t\t\tb", 8, 0, 2 + 34},
-        {"a\t\t\t\tb", 4, 0, 2 + 18},
-        {"a\t\t\t\tb", 0, 0, 2 + 2},
-        {"a\t\t\t\tb", 8, 1, 7 + 34},
-        {"\t\t\t\t\t\t\t\t\t\t", 60, 0, 512},
-        {"ab\tc", 1, 0, 2 + 4},
+        {"a\t\t\t\tb", 8, 0, 2 + 34},          {"a\t\t\t\tb", 4, 0, 2 + 18},
+        {"a\t\t\t\tb", 0, 0, 2 + 2},           {"a\t\t\t\tb", 8, 1, 7 + 34},
+        {"\t\t\t\t\t\t\t\t\t\t", 60, 0, 512},  {"ab\tc", 1, 0, 2 + 4},
         {"\xC3\xA9t\xC3\xA9\t!", 3, 0, 2 + 6},
     };
     for (const Case &c : cases) {
@@ -280,14 +277,13 @@ TEST_F(ScrollTest, WheelScrollsThreeRowsANotchAndKeepsTheCursorLine)
         SHORT notches;   // more than 0: away from the user, up
         LONG top, cursor;
     } steps[] = {
-        {0, -1, 4, 4},    // the cursor on line 1 leaves the page: it rides on the top row
-        {6, -1, 4, 10},   // Down re-centres on line 10 (page at 1); the wheel keeps the line
-        {0, -2, 10, 10},  // now on the top row
-        {0, 1, 7, 10},    // back up: the line stays
-        {0, 5, 1, 10},    // the page cannot go above the first line
-        {0, -40, 81, 81}, // nor below the last page
-        {0, -1, 81, 81},
-        {0, 7, 60, 79}, // the cursor rides on the last whole row
+        {0, -1, 4, 4},                    // the cursor on line 1 leaves the page: it rides on the top row
+        {6, -1, 4, 10},                   // Down re-centres on line 10 (page at 1); the wheel keeps the line
+        {0, -2, 10, 10},                  // now on the top row
+        {0, 1, 7, 10},                    // back up: the line stays
+        {0, 5, 1, 10},                    // the page cannot go above the first line
+        {0, -40, 81, 81},                 // nor below the last page
+        {0, -1, 81, 81},  {0, 7, 60, 79}, // the cursor rides on the last whole row
     };
     for (const Step &step : steps) {
         for (LONG k = 0; k < step.cursorKeys; ++k) key(VK_DOWN);
