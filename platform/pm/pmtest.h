@@ -51,6 +51,9 @@ BOOL pmtestScrollBarParts(HWND hwndScrollBar, PRECTL thumb, PRECTL trough);
 USHORT pmtestHelpPanel(HWND hwndHelpInstance);
 LONG pmtestHelpText(HWND hwndHelpInstance, LONG cchMax, PSZ buffer);
 BOOL pmtestFollowHelpLink(HWND hwndHelpInstance, ULONG n);
+// The help window's place on the desktop (PM coordinates: origin at the
+// screen's bottom left); FALSE when it has never been shown.
+BOOL pmtestHelpWindowRect(HWND hwndHelpInstance, PRECTL prcl);
 // Presses the help window's Back button; FALSE when there is nothing to go back to.
 BOOL pmtestHelpBack(HWND hwndHelpInstance);
 

@@ -230,9 +230,65 @@ TEST_F(Help, F1InADialogShowsItsExtendedHelp)
     WinDlgBox(HWND_DESKTOP, frame, plainDlgProc, 0, IDD_TAB, nullptr);
     EXPECT_EQ(panelSeenInDialog, PANEL_TAB);
     WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(PANEL_OPEN_FILES), MPFROMSHORT(HM_RESOURCEID));
+    // The About dialog has no help of its own: F1 there shows the general
+    // panel of the main window that owns it.
     WinDlgBox(HWND_DESKTOP, frame, plainDlgProc, 0, IDD_ABOUT, nullptr);
-    EXPECT_EQ(panelSeenInDialog, PANEL_OPEN_FILES); // the About dialog has no help
+    EXPECT_EQ(panelSeenInDialog, PANEL_MAIN);
     pmtestSetDialogHook(nullptr);
+}
+
+// The help window opens beside the main window where the screen has room,
+// else over it, and never over its menu bar.
+TEST_F(Help, HelpWindowOpensBesideOrOverTheMainWindowBelowItsMenuBar)
+{
+    LONG screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    struct Case {
+        LONG x, y, cx, cy; // the main frame, PM coordinates
+        bool beside;
+    } cases[] = {
+        {0, screenHeight - 300, 200, 300, true},                 // room to its right
+        {screenWidth - 200, screenHeight - 300, 200, 300, true}, // room to its left
+        {0, 0, screenWidth, screenHeight, false},                // the whole screen
+        {20, 10, screenWidth - 40, screenHeight - 20, false},    // nearly
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.cx));
+        // A fresh help instance opens its window anew.
+        WinDestroyHelpInstance(help);
+        HELPINIT init;
+        std::memset(&init, 0, sizeof init);
+        init.cb = sizeof init;
+        init.phtHelpTable = HELPTABLE_RESOURCE(ID_VELK);
+        init.pszHelpLibraryName = (PSZ) "velk.hlp";
+        help = WinCreateHelpInstance(testHab, &init);
+        WinAssociateHelpInstance(help, frame);
+        WinSetWindowPos(frame, 0, c.x, c.y, c.cx, c.cy, SWP_MOVE | SWP_SIZE);
+        pmtestProcessEvents();
+        WinSendMsg(help, HM_EXT_HELP, 0, 0);
+        pmtestProcessEvents();
+        RECTL r;
+        ASSERT_TRUE(pmtestHelpWindowRect(help, &r));
+        SWP main, menu;
+        WinQueryWindowPos(frame, &main);
+        WinQueryWindowPos(WinWindowFromID(frame, FID_MENU), &menu);
+        // The menu bar on the desktop.
+        RECTL bar{main.x + menu.x, main.y + menu.y, main.x + menu.x + menu.cx, main.y + menu.y + menu.cy};
+        ASSERT_GT(menu.cy, 0);
+        bool overlapsBar =
+            r.xLeft < bar.xRight && r.xRight > bar.xLeft && r.yBottom < bar.yTop && r.yTop > bar.yBottom;
+        EXPECT_FALSE(overlapsBar);
+        bool overlapsMain = r.xLeft < main.x + main.cx && r.xRight > main.x && r.yBottom < main.y + main.cy &&
+                            r.yTop > main.y;
+        EXPECT_EQ(overlapsMain, !c.beside);
+        // On the screen, and not a sliver.
+        EXPECT_GE(r.xLeft, 0);
+        EXPECT_GE(r.yBottom, 0);
+        EXPECT_LE(r.xRight, screenWidth);
+        EXPECT_LE(r.yTop, screenHeight);
+        EXPECT_GT(r.xRight - r.xLeft, 150);
+        EXPECT_GT(r.yTop - r.yBottom, 150);
+    }
 }
 
 } // namespace
