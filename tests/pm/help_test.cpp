@@ -163,6 +163,39 @@ TEST_F(Help, LibraryHoldsEveryPanelTheTablesName)
     }
 }
 
+std::string panelText(HWND help, USHORT panel)
+{
+    WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(panel), MPFROMSHORT(HM_RESOURCEID));
+    char buffer[16384];
+    pmtestHelpText(help, sizeof buffer, buffer);
+    return buffer;
+}
+
+// The help speaks of Linux: no drives, no backslashes, no end-of-file byte
+// in saved files; the Open Files help names the fields as the dialog shows
+// them; the keys panel lists the standard keys too.
+TEST_F(Help, TextsSpeakOfLinuxAndNameWhatTheUserSees)
+{
+    for (USHORT panel : {1, 401, 402, 403, 404, 405, 406, 407, 408, 409, 410, 502, 503, 504, 505, 507}) {
+        std::string text = panelText(help, panel);
+        for (const char *word : {"drive", "Drive", "\\", "1A", "OS/2"})
+            EXPECT_EQ(text.find(word), std::string::npos) << panel << " mentions " << word;
+    }
+    std::string open = panelText(help, PANEL_OPEN_FILES);
+    const DLGTEMPLATEDEF *tpl = findDialogResource(IDD_OPEN_FILES);
+    ASSERT_NE(tpl, nullptr);
+    for (ULONG n = 0; n < tpl->cItems; ++n) {
+        const DLGITEMDEF &item = tpl->items[n];
+        if (std::strcmp(item.pszClass, WC_STATIC) == 0 && item.pszText && *item.pszText)
+            EXPECT_NE(open.find(item.pszText), std::string::npos)
+                << "the help does not name " << item.pszText;
+    }
+    std::string keys = panelText(help, PANEL_KEYS);
+    for (const char *key : {"Ctrl+C", "Ctrl+X", "Ctrl+V", "Ctrl+A", "Ctrl+S", "Ctrl+Q", "F5", "Alt+Down",
+                            "Alt+Up", "F7", "Shift+F7", "wheel"})
+        EXPECT_NE(keys.find(key), std::string::npos) << "the keys help leaves out " << key;
+}
+
 TEST_F(Help, HelpForHelpAndExtendedHelp)
 {
     WinSendMsg(help, HM_DISPLAY_HELP, 0, 0);
