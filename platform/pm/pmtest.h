@@ -9,6 +9,12 @@
 // draws. Returns FALSE outside the window.
 BOOL pmtestQueryPixel(HWND hwnd, LONG x, LONG y, ULONG *rgb);
 
+// A client window's backing image at the resolution of the screen: its
+// device pixel ratio, and the colour of device pixel x, y (origin bottom
+// left, counted in device pixels).
+double pmtestDevicePixelRatio(HWND hwnd);
+BOOL pmtestQueryDevicePixel(HWND hwnd, LONG x, LONG y, ULONG *rgb);
+
 // The RGB value a colour index stands for.
 ULONG pmtestColourRGB(LONG lColor);
 

@@ -452,6 +452,9 @@ void ClientWidget::paintEvent(QPaintEvent *)
 {
     Window *w = clientOf(hwnd);
     if (!w) return;
+    // Moved to a screen of another density: a new image at its resolution,
+    // painted afresh.
+    if (w->image.devicePixelRatio() != devicePixelRatioF()) resizeBackingImage(w, width(), height());
     QPainter painter(this);
     painter.drawImage(0, 0, w->image);
     paintCursorOverlay(painter, hwnd, height());
@@ -465,7 +468,7 @@ void ClientWidget::resizeEvent(QResizeEvent *)
     int oldCx = w->sizeCx < 0 ? 0 : w->sizeCx, oldCy = w->sizeCy < 0 ? 0 : w->sizeCy;
     w->sizeCx = width();
     w->sizeCy = height();
-    if (w->image.width() != width() || w->image.height() != height())
+    if (imageRect(w).size() != size() || w->image.devicePixelRatio() != devicePixelRatioF())
         resizeBackingImage(w, width(), height());
     if (!isWindow()) {
         w->cx = width();
