@@ -38,6 +38,9 @@ LONG lineTextColumns(LONG line, LONG tabWidth, LONG limit)
         if (byte == '\t') {
             columns += blanks;
             ++text;
+        } else if (byte < 0x80) { // ASCII: one byte, one column
+            columns += 1;
+            ++text;
         } else {
             columns += 1;
             text += pmCharacterBytes(text, (LONG)(end - text));
