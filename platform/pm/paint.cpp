@@ -16,6 +16,7 @@
 #include <QRawFont>
 #include <QtMath>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -452,10 +453,17 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const
         return RGN_NULL;
     }
     QPoint offset(dx, -dy);
+    qreal ratio = w->image.devicePixelRatio();
+    if (ratio != std::floor(ratio) && (fs & SW_INVALIDATERGN)) {
+        // At a fractional ratio the moved pixels would not meet the grid
+        // of freshly painted ones: the whole area is painted again instead.
+        invalidateWindow(w, QRegion(area), false);
+        if (prclUpdate) *prclUpdate = pmRect(w, area);
+        return RGN_RECT;
+    }
     {
         // The pixels move in device pixels, on a view of the image's own
         // memory without its ratio, so nothing is resampled.
-        qreal ratio = w->image.devicePixelRatio();
         auto device = [ratio](int v) { return qRound(v * ratio); };
         QRect from(QPoint(device(area.left()), device(area.top())),
                    QPoint(device(area.right() + 1) - 1, device(area.bottom() + 1) - 1));
