@@ -128,7 +128,7 @@ TEST_F(NavigateTest, StandardKeysSendTheirCommands)
         {VK_F7, 0, KC_SHIFT, CMD_PREV_DIFFERENCE},
         {VK_DOWN, 0, KC_ALT, CMD_NEXT_DIFFERENCE},
         {VK_UP, 0, KC_ALT, CMD_PREV_DIFFERENCE},
-        // The design's own keys stay.
+        // The keys Velk had before stay.
         {VK_INSERT, 0, KC_CTRL, CMD_COPY},
         {VK_DELETE, 0, KC_SHIFT, CMD_CUT},
         {0, 'v', KC_ALT, CMD_SAVE_COMPOSITE},
