@@ -25,21 +25,21 @@ const MENUITEMDEF editItems[] = {
 };
 
 const MENUITEMDEF viewItems[] = {
-    {MIS_TEXT, 0, CMD_SHOW_FILE_A, "File ~A\tAlt+A", nullptr},
-    {MIS_TEXT, 0, CMD_SHOW_FILE_B, "File ~B\tAlt+B", nullptr},
-    {MIS_TEXT, MIA_CHECKED | MIA_DISABLED, CMD_SHOW_COMPOSITE, "~Composite\tAlt+C", nullptr},
+    {MIS_TEXT | MIS_CHECKABLE, 0, CMD_SHOW_FILE_A, "File ~A\tAlt+A", nullptr},
+    {MIS_TEXT | MIS_CHECKABLE, 0, CMD_SHOW_FILE_B, "File ~B\tAlt+B", nullptr},
+    {MIS_TEXT | MIS_CHECKABLE, MIA_CHECKED | MIA_DISABLED, CMD_SHOW_COMPOSITE, "~Composite\tAlt+C", nullptr},
 };
 
 const MENUITEMDEF optionItems[] = {
-    {MIS_TEXT, 0, CMD_IGNORE_LEADING, "Ignore ~leading blanks\tAlt+L", nullptr},
-    {MIS_TEXT, 0, CMD_IGNORE_TRAILING, "Ignore ~trailing blanks\tAlt+T", nullptr},
-    {MIS_TEXT, 0, CMD_IGNORE_ALL, "~Ignore all blanks\tAlt+I", nullptr},
+    {MIS_TEXT | MIS_CHECKABLE, 0, CMD_IGNORE_LEADING, "Ignore ~leading blanks\tAlt+L", nullptr},
+    {MIS_TEXT | MIS_CHECKABLE, 0, CMD_IGNORE_TRAILING, "Ignore ~trailing blanks\tAlt+T", nullptr},
+    {MIS_TEXT | MIS_CHECKABLE, 0, CMD_IGNORE_ALL, "~Ignore all blanks\tAlt+I", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
-    {MIS_TEXT, 0, CMD_CASE_SENSITIVE, "Case ~sensitive\tAlt+S", nullptr},
+    {MIS_TEXT | MIS_CHECKABLE, 0, CMD_CASE_SENSITIVE, "Case ~sensitive\tAlt+S", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
-    {MIS_TEXT, 0, CMD_INTERLEAVE, "Interleave ~unmatched lines\tAlt+U", nullptr},
+    {MIS_TEXT | MIS_CHECKABLE, 0, CMD_INTERLEAVE, "Interleave ~unmatched lines\tAlt+U", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
-    {MIS_TEXT, 0, CMD_LINE_NUMBERS, "Show line ~numbers\tAlt+N", nullptr},
+    {MIS_TEXT | MIS_CHECKABLE, 0, CMD_LINE_NUMBERS, "Show line ~numbers\tAlt+N", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
     {MIS_TEXT, 0, CMD_DEFINE_COLOURS, "Define ~colours used...\tAlt+D", nullptr},
     {MIS_TEXT, 0, CMD_SET_FONT, "Set ~font used...\tAlt+F", nullptr},
@@ -101,6 +101,19 @@ const ACCEL accelerators[] = {
     {AF_CHAR | AF_ALT, 'u', CMD_INTERLEAVE},
     {AF_CHAR | AF_ALT, 'v', CMD_SAVE_COMPOSITE},
     {AF_CHAR | AF_ALT, 'w', CMD_UNMARK_ALL},
+    // The standard keys of the Linux desktop, beside the ones above.
+    {AF_CHAR | AF_CONTROL, 'c', CMD_COPY},
+    {AF_CHAR | AF_CONTROL, 'x', CMD_CUT},
+    {AF_CHAR | AF_CONTROL, 'v', CMD_PASTE},
+    {AF_CHAR | AF_CONTROL, 'a', CMD_MARK_ALL},
+    {AF_CHAR | AF_CONTROL, 's', CMD_SAVE_COMPOSITE},
+    {AF_CHAR | AF_CONTROL, 'q', CMD_EXIT},
+    {AF_VIRTUALKEY, VK_F5, CMD_REFRESH},
+    // From difference to difference in the shown view.
+    {AF_VIRTUALKEY | AF_ALT, VK_DOWN, CMD_NEXT_DIFFERENCE},
+    {AF_VIRTUALKEY, VK_F7, CMD_NEXT_DIFFERENCE},
+    {AF_VIRTUALKEY | AF_ALT, VK_UP, CMD_PREV_DIFFERENCE},
+    {AF_VIRTUALKEY | AF_SHIFT, VK_F7, CMD_PREV_DIFFERENCE},
 };
 
 const ACCELTABLE acceleratorTable = {sizeof(accelerators) / sizeof(accelerators[0]), 437, accelerators};

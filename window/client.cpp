@@ -25,7 +25,9 @@ MRESULT CLIENTWNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case HM_INFORM:
         WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, COLOURINFODLGPROC, NULLHANDLE, IDD_COLOUR_INFO, nullptr);
         return 0;
+    case WM_WHEEL: return wheelScroll(hwnd, mp2);
     case WM_BUTTON1DOWN:
+        if (overviewClick(hwnd, (SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1))) return MRFROMSHORT(1);
         if (markingButtonDown(hwnd, mp1)) return MRFROMSHORT(1);
         break;
     case WM_MOUSEMOVE:

@@ -118,6 +118,8 @@ static bool needsResult(USHORT id)
 {
     switch (id) {
     case CMD_SAVE_COMPOSITE:
+    case CMD_NEXT_DIFFERENCE:
+    case CMD_PREV_DIFFERENCE:
     case CMD_CUT:
     case CMD_COPY:
     case CMD_PASTE:
@@ -147,6 +149,8 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case CMD_SHOW_FILE_A:
     case CMD_SHOW_FILE_B:
     case CMD_SHOW_COMPOSITE: switchView(hwnd, id - CMD_SHOW_FILE_A); return 0;
+    case CMD_NEXT_DIFFERENCE: gotoDifference(hwnd, 1); return 0;
+    case CMD_PREV_DIFFERENCE: gotoDifference(hwnd, -1); return 0;
     case CMD_IGNORE_LEADING:
     case CMD_IGNORE_TRAILING:
     case CMD_IGNORE_ALL:
@@ -168,8 +172,12 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         }
         return 0;
     case CMD_SET_TAB:
-        // A new tab width changes how every line is drawn.
-        if (runDialog(hwnd, TABDLGPROC, IDD_TAB) == 1) invalidateTextArea(hwnd);
+        // A new tab width changes how every line is drawn, and so the
+        // horizontal range: a column beyond its new end comes back to it.
+        if (runDialog(hwnd, TABDLGPROC, IDD_TAB) == 1) {
+            if (resultsReady) scrollColumns(hwnd, 0);
+            invalidateTextArea(hwnd);
+        }
         return 0;
     case CMD_CUT: cutMarkedLines(); return 0;
     case CMD_COPY: copyMarkedLines(); return 0;
@@ -278,6 +286,7 @@ MRESULT compareDone(HWND hwnd, MPARAM mp1)
     position.topLine = savedPosition[currentView].topLine;
     resultsReady = TRUE;
     compositeEdited = FALSE;
+    forgetWidestLine();
     overviewScale = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
     setFrameTitle(hwnd);
     // A load may have completed File B's name since the request showed it.

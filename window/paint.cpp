@@ -39,10 +39,11 @@ LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background)
     LONG chars = bytes; // the fixed columns are one byte each
 
     const UCHAR *text = (const UCHAR *)lineStart[line];
+    const UCHAR *end = (const UCHAR *)lineEnd[line];
     LONG column = 1;
-    for (;;) {
+    while (text < end) {
         UCHAR byte = *text;
-        if (byte == CARRIAGE_RETURN || byte == LINE_FEED || byte == END_OF_TEXT) break;
+        if (byte == CARRIAGE_RETURN || byte == LINE_FEED) break;
         if (byte == '\t') {
             for (LONG blank = 0; blank < settings.tabWidth && chars < LINE_CHARS; ++blank, ++column)
                 if (column >= leftColumn) {
@@ -51,9 +52,7 @@ LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background)
                 }
             ++text;
         } else {
-            // A valid UTF-8 sequence never holds CR, LF or 0x1A, so four bytes
-            // are always there to look at before the line's end.
-            LONG length = pmCharacterBytes(text, 4);
+            LONG length = pmCharacterBytes(text, (LONG)(end - text));
             if (column >= leftColumn) {
                 for (LONG i = 0; i < length; ++i) lineBuffer[bytes++] = (CHAR)text[i];
                 ++chars;
@@ -122,14 +121,24 @@ static void paintRows(HPS hps, const RECTL &update, LONG n)
     }
 }
 
+// The bars carry unsigned 16-bit values: a range whose end would lie before
+// its start (everything fits on the page) ends at its start, and a page
+// larger than the whole counts as the whole.
+static LONG atLeast(LONG value, LONG least)
+{
+    return value < least ? least : value;
+}
+
 static void refreshScrollBars(LONG n)
 {
+    LONG widest = widestLine();
+    LONG rows = layout.linesPerPage, columns = layout.columnsPerPage;
     WinSendMsg(hwndVScroll, SBM_SETSCROLLBAR, MPFROMSHORT(position.topRow),
-               MPFROM2SHORT(1, n + 1 - layout.linesPerPage));
-    WinSendMsg(hwndVScroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(layout.linesPerPage, n), 0);
+               MPFROM2SHORT(1, atLeast(n + 1 - rows, 1)));
+    WinSendMsg(hwndVScroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(smaller(atLeast(rows, 1), n), n), 0);
     WinSendMsg(hwndHScroll, SBM_SETSCROLLBAR, MPFROMSHORT(position.leftColumn),
-               MPFROM2SHORT(1, longestLine + 1 - layout.columnsPerPage));
-    WinSendMsg(hwndHScroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(layout.columnsPerPage, longestLine), 0);
+               MPFROM2SHORT(1, atLeast(widest + 1 - columns, 1)));
+    WinSendMsg(hwndHScroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(smaller(atLeast(columns, 1), widest), widest), 0);
 }
 
 MRESULT paintClient(HWND hwnd)

@@ -44,7 +44,7 @@ void moveCursor(HWND hwnd, LONG delta)
 
 void scrollColumns(HWND hwnd, LONG delta)
 {
-    LONG high = longestLine + 1 - layout.columnsPerPage - position.leftColumn;
+    LONG high = widestLine() + 1 - layout.columnsPerPage - position.leftColumn;
     LONG low = 1 - position.leftColumn;
     LONG d = delta < high ? delta : high;
     if (d < low) d = low;
@@ -55,6 +55,44 @@ void scrollColumns(HWND hwnd, LONG delta)
     area.xLeft = (settings.showLineNumbers ? NUMBER_CHARS + 2 : 2) * layout.charWidth;
     scrollArea(hwnd, area, -d * layout.charWidth, 0);
     WinUpdateWindow(hwnd);
+}
+
+void scrollRows(HWND hwnd, LONG delta)
+{
+    LONG n = lineCount[currentView];
+    LONG page = layout.linesPerPage;
+    LONG lastTop = n - page + 1;
+    LONG newTop = position.topRow + delta;
+    if (newTop > lastTop) newTop = lastTop;
+    if (newTop < 1) newTop = 1;
+
+    LONG lastRow = newTop + page - 1; // the page's last whole row
+    if (position.cursorRow > lastRow) position.cursorRow = lastRow;
+    if (position.cursorRow > n) position.cursorRow = n;
+    if (position.cursorRow < newTop) position.cursorRow = newTop;
+
+    LONG d = newTop - position.topRow;
+    if (d != 0) {
+        position.topRow = newTop;
+        position.topLine = stepLine(position.topLine, d);
+        scrollArea(hwnd, textAreaRect(), 0, d * layout.lineHeight);
+    }
+    WinCreateCursor(hwnd, cursorX(), cursorY(), 0, 0, CURSOR_SETPOS, nullptr);
+    if (d != 0) WinUpdateWindow(hwnd);
+}
+
+#define WHEEL_STEP 3 // rows or columns per notch
+
+MRESULT wheelScroll(HWND hwnd, MPARAM mp2)
+{
+    if (!resultsReady) return 0;
+    // A notch away from the user goes towards the start (up, or left).
+    LONG notches = (SHORT)SHORT1FROMMP(mp2);
+    if (SHORT2FROMMP(mp2) == WHEEL_HORIZONTAL)
+        scrollColumns(hwnd, -notches * WHEEL_STEP);
+    else
+        scrollRows(hwnd, -notches * WHEEL_STEP);
+    return 0;
 }
 
 MRESULT verticalScroll(HWND hwnd, MPARAM mp2)

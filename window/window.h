@@ -33,12 +33,37 @@ RECTL textAreaRect(void);
 LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background);
 MRESULT paintClient(HWND hwnd);
 
+// columns.cpp: the horizontal scroll range in drawn columns.
+// The text columns `line` takes when drawn with tabs of `tabWidth` blanks,
+// at most `limit`.
+LONG lineTextColumns(LONG line, LONG tabWidth, LONG limit);
+// The widest line's drawn width, the fixed columns shown included, at most
+// LINE_CHARS; measured again when the line table, its number of entries or
+// the tab width has changed.
+LONG widestLine(void);
+// A new comparison result: the next widestLine measures again.
+void forgetWidestLine(void);
+
 // scroll.cpp
 void moveCursor(HWND hwnd, LONG delta);
 void scrollColumns(HWND hwnd, LONG delta);
 MRESULT verticalScroll(HWND hwnd, MPARAM mp2);
 MRESULT horizontalScroll(HWND hwnd, MPARAM mp2);
 MRESULT keyPressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Moves the page by `delta` rows; the cursor keeps its line while that
+// stays on the page, else it goes to the page's nearest whole row.
+void scrollRows(HWND hwnd, LONG delta);
+// WM_WHEEL: three rows (or columns, sideways) per notch.
+MRESULT wheelScroll(HWND hwnd, MPARAM mp2);
+
+// navigate.cpp
+// Moves the cursor to the start of the next (direction > 0) or previous
+// difference of the current view and centres the page on it; nothing
+// happens when there is none that way.
+void gotoDifference(HWND hwnd, LONG direction);
+// A button-1 press at x, y: on the overview strip it moves the cursor to
+// the lines drawn under the press and returns TRUE.
+BOOL overviewClick(HWND hwnd, LONG x, LONG y);
 
 // commands.cpp
 MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -178,6 +178,41 @@ static void BM_PageDown(benchmark::State &state)
 }
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMicrosecond);
 
+// The horizontal range: the widest of 65535 lines in drawn columns, every
+// line's tab expanded (measured once per result and per tab width).
+static void BM_WidestLineOfTheTable(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    LONG widest = 0;
+    for (auto _ : state) {
+        forgetWidestLine();
+        widest = widestLine();
+        benchmark::DoNotOptimize(widest);
+    }
+    state.counters["widest"] = widest;
+    addCounters(state);
+}
+BENCHMARK(BM_WidestLineOfTheTable)->Unit(benchmark::kMicrosecond);
+
+// The next difference when there is none ahead: the files share no line,
+// so the composite is one unmatched run and the search walks all of it.
+static void BM_NextDifferenceSearchesTheWholeComposite(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    moveCursor(client, 1 - position.cursorRow);
+    pmtestProcessEvents();
+    for (auto _ : state) gotoDifference(client, 1);
+    if (position.cursorRow != 1) state.SkipWithError("a difference was found");
+    addCounters(state);
+}
+BENCHMARK(BM_NextDifferenceSearchesTheWholeComposite)->Unit(benchmark::kMicrosecond);
+
 // A composite whose lines alternate between matched and unmatched, so that
 // the overview strip has one rectangle per line (about 49000 blocks and
 // runs over 65532 lines): a full paint of the strip alone.

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <cstring>
 #include <string>
@@ -122,7 +124,7 @@ void scrollAction(HWND hwnd, QScrollBar *bar, int action)
     Window *w = findWindow(hwnd);
     if (!w) return;
     USHORT cmd;
-    SHORT pos = w->sbPos;
+    USHORT pos = w->sbPos;
     switch (action) {
     case QAbstractSlider::SliderSingleStepSub: cmd = SB_LINEUP; break;
     case QAbstractSlider::SliderSingleStepAdd: cmd = SB_LINEDOWN; break;
@@ -130,7 +132,7 @@ void scrollAction(HWND hwnd, QScrollBar *bar, int action)
     case QAbstractSlider::SliderPageStepAdd: cmd = SB_PAGEDOWN; break;
     case QAbstractSlider::SliderMove:
         cmd = SB_SLIDERTRACK;
-        pos = (SHORT)bar->sliderPosition();
+        pos = (USHORT)bar->sliderPosition();
         break;
     default: return;
     }
@@ -181,9 +183,9 @@ MRESULT scrollBarMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
     auto *bar = static_cast<QScrollBar *>(w->widget);
     switch (msg) {
     case SBM_SETSCROLLBAR:
-        w->sbPos = (SHORT)SHORT1FROMMP(mp1);
-        w->sbFirst = (SHORT)SHORT1FROMMP(mp2);
-        w->sbLast = (SHORT)SHORT2FROMMP(mp2);
+        w->sbPos = SHORT1FROMMP(mp1);
+        w->sbFirst = SHORT1FROMMP(mp2);
+        w->sbLast = SHORT2FROMMP(mp2);
         if (!bar->isSliderDown()) {
             QSignalBlocker block(bar);
             bar->setRange(w->sbFirst, w->sbLast > w->sbFirst ? w->sbLast : w->sbFirst);
@@ -193,7 +195,7 @@ MRESULT scrollBarMessage(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2)
     case SBM_QUERYPOS: return MRFROMSHORT(w->sbPos);
     case SBM_QUERYRANGE: return MRFROM2SHORT(w->sbFirst, w->sbLast);
     case SBM_SETTHUMBSIZE: {
-        SHORT visible = (SHORT)SHORT1FROMMP(mp1);
+        USHORT visible = SHORT1FROMMP(mp1);
         QSignalBlocker block(bar);
         bar->setPageStep(visible > 0 ? visible : 1);
         return MRFROMLONG(TRUE);
@@ -528,4 +530,29 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
     }
     default: setLastError(PMERR_INVALID_PARAMETER); return FALSE;
     }
+}
+
+BOOL pmtestScrollBarParts(HWND hwndScrollBar, PRECTL thumb, PRECTL trough)
+{
+    Window *w = findWindow(hwndScrollBar);
+    if (!w || w->kind != Kind::ScrollBar || !w->widget) return FALSE;
+    auto *bar = static_cast<QScrollBar *>(w->widget);
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    QStyle *style = bar->style();
+    QRect slider = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    QRect groove = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+    if (thumb) *thumb = pmRect(w, slider);
+    if (trough) *trough = pmRect(w, groove);
+    return TRUE;
 }

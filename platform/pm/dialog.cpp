@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,6 +88,66 @@ LONG screenHeight()
     return screen ? screen->geometry().height() : 768;
 }
 
+// The window a dialog or message box centres on: its owner's top-level
+// window when that is shown, else the main window (a frame that is shown),
+// else none (the screen).
+QWidget *centringWindow(QWidget *owner)
+{
+    if (owner && owner->isVisible()) return owner;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            if (Window *w = findWindow(hwndOfWidget(top)); w && w->kind == Kind::Frame) return top;
+    return nullptr;
+}
+
+// Places a window of `size` centred on `owner` (see centringWindow), kept
+// inside the screen's available area; returns its top-left corner.
+QPoint centredPlace(QWidget *owner, QSize size)
+{
+    QWidget *on = centringWindow(owner);
+    QScreen *screen = on ? on->screen() : QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect over = on ? on->frameGeometry() : area;
+    QPoint place = over.center() - QPoint(size.width() / 2, size.height() / 2) + QPoint(1, 1);
+    if (place.x() + size.width() > area.right() + 1) place.setX(area.right() + 1 - size.width());
+    if (place.y() + size.height() > area.bottom() + 1) place.setY(area.bottom() + 1 - size.height());
+    if (place.x() < area.left()) place.setX(area.left());
+    if (place.y() < area.top()) place.setY(area.top());
+    return place;
+}
+
+// A message box's text, broken into lines no wider than maxWidth where it
+// can be: after a blank, or after a '/' inside a file name, never elsewhere
+// inside a word. A piece wider than maxWidth keeps a line to itself.
+QString wrapBoxText(const QString &text, const QFontMetrics &fm, int maxWidth)
+{
+    QStringList out;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QStringList pieces;
+        QString piece;
+        for (QChar c : paragraph) {
+            piece += c;
+            if (c == QLatin1Char(' ') || c == QLatin1Char('/')) {
+                pieces.append(piece);
+                piece.clear();
+            }
+        }
+        if (!piece.isEmpty() || pieces.isEmpty()) pieces.append(piece);
+        QString line;
+        for (const QString &p : pieces) {
+            QString longer = line + p;
+            if (!line.isEmpty() && fm.horizontalAdvance(longer.trimmed()) > maxWidth) {
+                out.append(line.trimmed());
+                line = p;
+            } else {
+                line = longer;
+            }
+        }
+        out.append(line.trimmed());
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 ULONG runModal(Window *w, bool callHook)
 {
     HWND hwnd = w->hwnd;
@@ -149,7 +210,11 @@ HWND WinLoadDlg(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULONG idDlg, PV
     w->x = sx(tpl->x);
     w->y = sy(tpl->y);
     dlg->setFixedSize(w->cx, w->cy);
-    dlg->move(w->x, screenHeight() - w->y - w->cy);
+    // The template's size stays; the dialog opens centred on its owner.
+    QPoint place = centredPlace(ownerWidget(hwndOwner), QSize(w->cx, w->cy));
+    dlg->move(place);
+    w->x = place.x();
+    w->y = screenHeight() - place.y() - w->cy;
     for (ULONG n = 0; n < tpl->cItems; ++n) {
         const DLGITEMDEF &item = tpl->items[n];
         LONG x = sx(item.x), y = sy(item.y);
@@ -269,9 +334,15 @@ ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG i
     auto *icon = new QLabel(box);
     icon->setPixmap(box->style()->standardIcon(pixmap).pixmap(32, 32));
     row->addWidget(icon, 0, Qt::AlignTop);
-    auto *text = new QLabel(decodeText(pszText), box);
+    // Wide enough for the text on one line up to most of the screen's
+    // width; a longer text breaks between words or after a '/' of a file
+    // name, so that no name is cut in the middle.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    int maxWidth = (screen ? screen->availableGeometry().width() : 1024) * 3 / 5;
+    auto *text = new QLabel(box);
     text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
+    text->setWordWrap(false);
+    text->setText(wrapBoxText(decodeText(pszText), QFontMetrics(text->font()), maxWidth));
     row->addWidget(text, 1);
     layout->addLayout(row);
     auto *buttons = new QHBoxLayout;
@@ -321,6 +392,8 @@ ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG i
     }
     buttons->addStretch();
     layout->addLayout(buttons);
+    box->adjustSize();
+    box->move(centredPlace(ownerWidget(hwndOwner), box->size()));
     ULONG result = runModal(w, false);
     WinDestroyWindow(hwnd);
     return result == DID_ERROR ? MBID_ERROR : result;
@@ -362,6 +435,8 @@ HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
             });
         }
     w->widget = &dialog;
+    dialog.adjustSize();
+    dialog.move(centredPlace(ownerWidget(hwndOwner), dialog.size()));
     int accepted = dialog.exec();
     helpWindowOwnerClosing(&dialog);
     w->widget = nullptr;

@@ -17,7 +17,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMainWindow>
+#include <QScreen>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,6 +28,7 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -56,7 +60,8 @@ struct HelpState {
     USHORT shown = 0;
     std::vector<USHORT> history; // panels shown before, for Back
     QPushButton *back = nullptr;
-    HWND askedBy = 0; // the window whose help is shown (gets HM_INFORM)
+    HWND askedBy = 0;    // the window whose help is shown (gets HM_INFORM)
+    bool placed = false; // placed beside the main window (then the user's)
 };
 
 std::map<HWND, HelpState *> instances;
@@ -157,6 +162,55 @@ void makeWindow(HWND instance, HelpState *state)
                      [instance](const QUrl &url) { follow(instance, url.toString()); });
 }
 
+// Where the help window first opens: beside the main window where the
+// screen has room for it (right, else left), else over the main window's
+// right part, below its menu bar, which stays in view; on the screen's
+// middle when there is no main window.
+void placeHelpWindow(QWidget *window)
+{
+    QWidget *main = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != window)
+            if (Window *w = findWindow(hwndOfWidget(top)); w && w->kind == Kind::Frame) {
+                main = top;
+                break;
+            }
+    QScreen *screen = main ? main->screen() : QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // Decorations: what the main window's frame adds to its contents.
+    QSize extra = main ? main->frameGeometry().size() - main->geometry().size() : QSize(0, 0);
+    QSize size = (window->size() + extra).boundedTo(area.size());
+    QPoint place;
+    if (!main) {
+        place = area.center() - QPoint(size.width() / 2, size.height() / 2);
+    } else {
+        QRect frame = main->frameGeometry();
+        int below = frame.top();
+        if (auto *mainWindow = qobject_cast<QMainWindow *>(main))
+            if (QWidget *bar = mainWindow->menuWidget())
+                below = bar->mapToGlobal(QPoint(0, bar->height())).y();
+        if (frame.right() + 1 + size.width() <= area.right() + 1)
+            place = QPoint(frame.right() + 1, frame.top());
+        else if (frame.left() - size.width() >= area.left())
+            place = QPoint(frame.left() - size.width(), frame.top());
+        else
+            place = QPoint(frame.right() + 1 - size.width(), below);
+        // Over the main window it must not reach up onto the menu bar.
+        int top =
+            place.x() < frame.right() + 1 && place.x() + size.width() > frame.left() ? below : area.top();
+        if (place.y() + size.height() > area.bottom() + 1) place.setY(area.bottom() + 1 - size.height());
+        if (place.y() < top) {
+            place.setY(top);
+            size.setHeight(std::min(size.height(), area.bottom() + 1 - top));
+        }
+    }
+    if (place.x() + size.width() > area.right() + 1) place.setX(area.right() + 1 - size.width());
+    if (place.x() < area.left()) place.setX(area.left());
+    if (place.y() < area.top()) place.setY(area.top());
+    window->resize(size - extra);
+    window->move(place); // the frame's corner
+}
+
 void display(HWND instance, USHORT panelId, bool remember = true)
 {
     HelpState *state = stateOf(instance);
@@ -187,6 +241,10 @@ void display(HWND instance, USHORT panelId, bool remember = true)
         QRect geometry = state->window->geometry();
         state->window->setParent(wanted, Qt::Window);
         state->window->setGeometry(geometry);
+    }
+    if (!state->placed) {
+        placeHelpWindow(state->window);
+        state->placed = true;
     }
     state->window->show();
     state->window->raise();
@@ -341,6 +399,9 @@ HWND helpInstanceFor(HWND hwnd)
     return instances.empty() ? 0 : instances.begin()->first;
 }
 
+// A window without an entry of its own in the help table (the About box)
+// shows the help of the window that owns it, the main window's general
+// panel.
 void helpForWindow(HWND hwndTop, USHORT idItem)
 {
     Window *w = findWindow(hwndTop);
@@ -348,7 +409,14 @@ void helpForWindow(HWND hwndTop, USHORT idItem)
     HelpState *state = stateOf(instance);
     if (!w || !state) return;
     state->askedBy = hwndTop;
-    if (USHORT panel = pmHelpPanelFor(state->table, w->id, idItem)) display(instance, panel);
+    for (int depth = 0; w && depth < 8; ++depth) {
+        if (USHORT panel = pmHelpPanelFor(state->table, w->id, idItem)) {
+            display(instance, panel);
+            return;
+        }
+        w = findWindow(w->owner);
+        idItem = 0;
+    }
 }
 
 void helpForMenuItem(HWND hwndFrame, USHORT idItem)
@@ -404,5 +472,16 @@ BOOL pmtestHelpBack(HWND hwndHelpInstance)
     HelpState *state = stateOf(hwndHelpInstance);
     if (!state || !state->back || !state->back->isEnabled()) return FALSE;
     state->back->click();
+    return TRUE;
+}
+
+BOOL pmtestHelpWindowRect(HWND hwndHelpInstance, PRECTL prcl)
+{
+    HelpState *state = stateOf(hwndHelpInstance);
+    if (!state || !state->window || !state->placed || !prcl) return FALSE;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    int height = screen ? screen->geometry().height() : 768;
+    QRect g = state->window->geometry();
+    *prcl = RECTL{g.left(), height - (g.top() + g.height()), g.left() + g.width(), height - g.top()};
     return TRUE;
 }

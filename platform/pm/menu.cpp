@@ -40,7 +40,9 @@ void addItems(QMenu *menu, const MENUDEF *def, HWND hwndFrame)
         a->setProperty("pmId", (uint)item.id);
         a->setProperty("pmText", QByteArray(item.text));
         a->setProperty("pmSys", (item.afStyle & MIS_SYSCOMMAND) != 0);
-        a->setCheckable(true);
+        // Only toggles show a check mark; for other items MIA_CHECKED is
+        // kept as an attribute but never drawn.
+        a->setCheckable((item.afStyle & MIS_CHECKABLE) != 0);
         a->setChecked(item.afAttribute & MIA_CHECKED);
         a->setProperty("pmChecked", (item.afAttribute & MIA_CHECKED) != 0);
         a->setEnabled(!(item.afAttribute & MIA_DISABLED));
@@ -328,6 +330,13 @@ BOOL pmtestOpenMenu(HWND hwndFrame, USHORT id)
     pmtestProcessEvents();
     menu->hide();
     return TRUE;
+}
+
+ULONG pmtestMenuItemCheckState(HWND hwndFrame, USHORT id)
+{
+    QAction *a = frameAction(hwndFrame, id);
+    if (!a || !a->isCheckable()) return 0;
+    return a->isChecked() ? 2 : 1;
 }
 
 BOOL pmtestChooseMenuItem(HWND hwndFrame, USHORT id)

@@ -15,8 +15,10 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
+#include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -100,27 +102,41 @@ QFont fontFromNameSize(PCSZ nameSize)
     return f;
 }
 
+QRect imageRect(const Window *w)
+{
+    qreal ratio = w->image.devicePixelRatio();
+    return QRect(0, 0, qRound(w->image.width() / ratio), qRound(w->image.height() / ratio));
+}
+
+// The image is made at the device pixel ratio of the screen the window is
+// on: cx by cy device-independent pixels hold cx * ratio by cy * ratio
+// device pixels, and every painter on it draws at that resolution.
 void resizeBackingImage(Window *w, int cx, int cy)
 {
     if (cx < 0) cx = 0;
     if (cy < 0) cy = 0;
-    QImage image(cx, cy, QImage::Format_RGB32);
+    qreal ratio = w->widget ? w->widget->devicePixelRatioF() : 1.0;
+    if (ratio <= 0) ratio = 1.0;
+    QImage image(qCeil(cx * ratio), qCeil(cy * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(colourOf(CLR_BACKGROUND));
-    int dy = cy - w->image.height();
+    bool sameRatio = w->image.isNull() || w->image.devicePixelRatio() == ratio;
+    int dy = cy - imageRect(w).height();
     if (!w->image.isNull()) {
         QPainter p(&image);
-        p.drawImage(0, dy, w->image); // PM keeps the bottom-left corner in place
+        p.drawImage(QPointF(0, dy), w->image); // PM keeps the bottom-left corner in place
     }
     w->image = image;
     QRegion full(0, 0, cx, cy);
     w->invalid = w->invalid.translated(0, dy) & full;
-    if (w->classStyle & CS_SIZEREDRAW) invalidateWindow(w, full, false);
+    // Pixels brought over from another resolution are only a stopgap.
+    if ((w->classStyle & CS_SIZEREDRAW) || !sameRatio) invalidateWindow(w, full, false);
 }
 
 void invalidateWindow(Window *w, const QRegion &region, bool children)
 {
     if (w->kind == Kind::Client) {
-        QRegion r = region & QRegion(w->image.rect());
+        QRegion r = region & QRegion(imageRect(w));
         if (!r.isEmpty()) {
             w->invalid |= r;
             if (!w->paintPending && w->widget) {
@@ -159,7 +175,7 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL *prcl, BOOL fIncludeChildren)
     if (!w) return FALSE;
     if (w->kind == Kind::Frame && w->client)
         if (Window *client = findWindow(w->client)) {
-            invalidateWindow(client, QRegion(client->image.rect()), TRUE);
+            invalidateWindow(client, QRegion(imageRect(client)), TRUE);
             return TRUE;
         }
     QRect r = prcl ? qtRect(w, *prcl)
@@ -189,7 +205,7 @@ HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint)
     PresentationSpace *ps = spaceOf(hps);
     ps->paint = true;
     ps->clipped = true;
-    ps->clip = w->invalid & QRegion(w->image.rect());
+    ps->clip = w->invalid & QRegion(imageRect(w));
     w->invalid = QRegion();
     w->inPaint = true;
     w->validated = true;
@@ -256,7 +272,7 @@ BOOL GpiErase(HPS hps)
     PresentationSpace *ps = spaceOf(hps);
     Window *w = ps ? imageWindow(ps) : nullptr;
     if (!w) return FALSE;
-    return fillQtRect(ps, w, w->image.rect(), CLR_BACKGROUND);
+    return fillQtRect(ps, w, imageRect(w), CLR_BACKGROUND);
 }
 
 BOOL GpiSetColor(HPS hps, LONG lColor)
@@ -288,7 +304,7 @@ LONG GpiLine(HPS hps, const POINTL *pptl)
     PresentationSpace *ps = spaceOf(hps);
     Window *w = ps ? imageWindow(ps) : nullptr;
     if (!w || !pptl) return GPI_ERROR;
-    LONG h = w->image.height();
+    LONG h = imageRect(w).height();
     QPoint from(ps->position.x, h - 1 - ps->position.y);
     QPoint to(pptl->x, h - 1 - pptl->y);
     {
@@ -402,7 +418,7 @@ LONG GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect,
     PresentationSpace *ps = spaceOf(hps);
     Window *w = ps ? imageWindow(ps) : nullptr;
     if (!w || !pptlStart || lCount < 0 || (lCount > 0 && !pchString)) return GPI_ERROR;
-    LONG h = w->image.height();
+    LONG h = imageRect(w).height();
     QString text = decodeText(pchString, lCount);
     QRect box;
     if (prclRect) box = qtRect(w, *prclRect);
@@ -433,7 +449,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const
 {
     Window *w = findWindow(hwnd);
     if (!w || w->kind != Kind::Client) return RGN_ERROR;
-    QRect area = w->image.rect();
+    QRect area = imageRect(w);
     if (prclScroll) area &= qtRect(w, *prclScroll);
     if (prclClip) area &= qtRect(w, *prclClip);
     if (area.isEmpty()) {
@@ -441,11 +457,26 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const
         return RGN_NULL;
     }
     QPoint offset(dx, -dy);
-    QImage copy = w->image.copy(area);
+    qreal ratio = w->image.devicePixelRatio();
+    if (ratio != std::floor(ratio) && (fs & SW_INVALIDATERGN)) {
+        // At a fractional ratio the moved pixels would not meet the grid
+        // of freshly painted ones: the whole area is painted again instead.
+        invalidateWindow(w, QRegion(area), false);
+        if (prclUpdate) *prclUpdate = pmRect(w, area);
+        return RGN_RECT;
+    }
     {
-        QPainter p(&w->image);
-        p.setClipRect(area);
-        p.drawImage(area.topLeft() + offset, copy);
+        // The pixels move in device pixels, on a view of the image's own
+        // memory without its ratio, so nothing is resampled.
+        auto device = [ratio](int v) { return qRound(v * ratio); };
+        QRect from(QPoint(device(area.left()), device(area.top())),
+                   QPoint(device(area.right() + 1) - 1, device(area.bottom() + 1) - 1));
+        QImage raw(w->image.bits(), w->image.width(), w->image.height(), w->image.bytesPerLine(),
+                   w->image.format());
+        QImage copy = raw.copy(from);
+        QPainter p(&raw);
+        p.setClipRect(from);
+        p.drawImage(from.topLeft() + QPoint(device(offset.x()), device(offset.y())), copy);
     }
     // What was waiting to be painted inside the area moves with the pixels.
     QRegion inside = w->invalid & QRegion(area);
@@ -661,8 +692,28 @@ BOOL pmtestQueryPixel(HWND hwnd, LONG x, LONG y, ULONG *rgb)
     Window *w = findWindow(hwnd);
     if (!w || !rgb) return FALSE;
     QImage image = w->kind == Kind::Client ? w->image : (w->widget ? w->widget->grab().toImage() : QImage());
-    LONG qy = image.height() - 1 - y;
-    if (x < 0 || y < 0 || x >= image.width() || qy < 0) return FALSE;
-    *rgb = image.pixel(x, qy) & 0xFFFFFF;
+    // x, y count device-independent pixels; the first device pixel of one
+    // answers for it.
+    qreal ratio = image.devicePixelRatio();
+    LONG height = qRound(image.height() / ratio), width = qRound(image.width() / ratio);
+    LONG qy = height - 1 - y;
+    if (x < 0 || y < 0 || x >= width || qy < 0) return FALSE;
+    *rgb = image.pixel(qFloor(x * ratio), qFloor(qy * ratio)) & 0xFFFFFF;
+    return TRUE;
+}
+
+double pmtestDevicePixelRatio(HWND hwnd)
+{
+    Window *w = findWindow(hwnd);
+    return (w && w->kind == Kind::Client) ? w->image.devicePixelRatio() : 0.0;
+}
+
+BOOL pmtestQueryDevicePixel(HWND hwnd, LONG x, LONG y, ULONG *rgb)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || w->kind != Kind::Client || !rgb) return FALSE;
+    LONG qy = w->image.height() - 1 - y;
+    if (x < 0 || y < 0 || x >= w->image.width() || qy < 0) return FALSE;
+    *rgb = w->image.pixel(x, qy) & 0xFFFFFF;
     return TRUE;
 }

@@ -154,6 +154,14 @@ typedef struct _SWP {
 #define WM_BUTTON1UP       0x0072
 #define WM_BUTTON1DBLCLK   0x0073
 #define WM_CHAR            0x007A
+// The mouse wheel (Velk's own message): mp1 the pointer position as for the
+// button messages; mp2 low 16 bits the whole notches turned (signed: more
+// than 0 turned away from the user, that is up or, sideways, to the left),
+// high 16 bits WHEEL_VERTICAL or WHEEL_HORIZONTAL. Shift turns the wheel's
+// vertical notches into sideways ones. The default procedure ignores it.
+#define WM_WHEEL           0x0080
+#define WHEEL_VERTICAL     0
+#define WHEEL_HORIZONTAL   1
 #define WM_USER            0x1000
 
 // Where a WM_COMMAND came from (low 16 bits of mp2).
@@ -555,6 +563,10 @@ BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 #define MIS_SEPARATOR  0x0004
 #define MIS_SUBMENU    0x0010
 #define MIS_SYSCOMMAND 0x0040
+// Velk's own style bit: the item is a toggle and shows a check mark when
+// MIA_CHECKED is set (and room for one when not). Items without it never
+// show one.
+#define MIS_CHECKABLE  0x8000
 
 #define MIA_CHECKED  0x2000
 #define MIA_DISABLED 0x4000
@@ -604,7 +616,8 @@ typedef struct _ACCELTABLE {
 // Controls
 // ---------------------------------------------------------------------------
 
-// Scroll bar.
+// Scroll bar. Positions, ranges and thumb sizes are unsigned 16-bit values
+// (0 to 65535), in the messages and in the notifications alike.
 #define SBS_HORZ          0x0000
 #define SBS_VERT          0x0001
 // mp1: MPFROMSHORT(slider position); mp2: MPFROM2SHORT(first, last).

@@ -52,7 +52,9 @@ struct Window {
     std::vector<HWND> children;
 
     // Client windows: the backing image and what needs painting (Qt
-    // coordinates of the image).
+    // coordinates of the image, in device-independent pixels; the image
+    // itself has the screen's device pixel ratio, so that text and lines
+    // are drawn at the screen's full resolution).
     QImage image;
     QRegion invalid;
     bool paintPending = false;
@@ -70,8 +72,9 @@ struct Window {
     bool hasForeground = false, hasBackground = false;
     LONG foreground = 0, background = 0;
 
-    // Scroll bar state as the owner set it.
-    SHORT sbPos = 0, sbFirst = 0, sbLast = 0;
+    // Scroll bar state as the owner set it: unsigned 16-bit, so that views
+    // of up to 65535 lines have a slider position and range.
+    USHORT sbPos = 0, sbFirst = 0, sbLast = 0;
     bool focusNotified = false;
 
     // Frames.
@@ -117,6 +120,8 @@ QFont defaultFixedFont();
 void invalidateWindow(Window *w, const QRegion &region, bool children);
 void flushPaint(Window *w); // send WM_PAINT when invalid
 void resizeBackingImage(Window *w, int cx, int cy);
+// The backing image's rectangle in device-independent pixels.
+QRect imageRect(const Window *w);
 
 // Controls.
 Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy,

@@ -9,6 +9,12 @@
 // draws. Returns FALSE outside the window.
 BOOL pmtestQueryPixel(HWND hwnd, LONG x, LONG y, ULONG *rgb);
 
+// A client window's backing image at the resolution of the screen: its
+// device pixel ratio, and the colour of device pixel x, y (origin bottom
+// left, counted in device pixels).
+double pmtestDevicePixelRatio(HWND hwnd);
+BOOL pmtestQueryDevicePixel(HWND hwnd, LONG x, LONG y, ULONG *rgb);
+
 // The RGB value a colour index stands for.
 ULONG pmtestColourRGB(LONG lColor);
 
@@ -41,12 +47,22 @@ void pmtestDoubleClick(HWND hwnd, LONG x, LONG y);
 // How long after its window was activated a press still counts as the
 // activating click (pmPressActivatesWindow); the default is 250 ms.
 void pmtestSetActivationClickTime(ULONG ms);
+// Drags with button 1 held from x0, y0 to x1, y1 of a window (PM
+// coordinates): a press, moves in small steps, a release at the end.
+void pmtestDrag(HWND hwnd, LONG x0, LONG y0, LONG x1, LONG y1);
+
+// A scroll bar as drawn: the thumb and the trough it moves in, in the scroll
+// bar's own PM coordinates.
+BOOL pmtestScrollBarParts(HWND hwndScrollBar, PRECTL thumb, PRECTL trough);
 
 // The help window: the panel it shows (0 when hidden), its text, and
 // following its n-th link (0-based) as a click would.
 USHORT pmtestHelpPanel(HWND hwndHelpInstance);
 LONG pmtestHelpText(HWND hwndHelpInstance, LONG cchMax, PSZ buffer);
 BOOL pmtestFollowHelpLink(HWND hwndHelpInstance, ULONG n);
+// The help window's place on the desktop (PM coordinates: origin at the
+// screen's bottom left); FALSE when it has never been shown.
+BOOL pmtestHelpWindowRect(HWND hwndHelpInstance, PRECTL prcl);
 // Presses the help window's Back button; FALSE when there is nothing to go back to.
 BOOL pmtestHelpBack(HWND hwndHelpInstance);
 
@@ -59,5 +75,8 @@ LONG pmtestMenuItemText(HWND hwndFrame, USHORT id, LONG cchMax, PSZ buffer);
 // Opens pull-down id of the frame's menu bar as a user would (WM_INITMENU
 // first), then closes it again.
 BOOL pmtestOpenMenu(HWND hwndFrame, USHORT id);
+// How menu item id shows a check mark: 0 it has no room for one (not a
+// toggle), 1 a toggle without the mark, 2 a toggle with the mark.
+ULONG pmtestMenuItemCheckState(HWND hwndFrame, USHORT id);
 // Chooses menu item id as a user would.
 BOOL pmtestChooseMenuItem(HWND hwndFrame, USHORT id);

@@ -452,6 +452,9 @@ void ClientWidget::paintEvent(QPaintEvent *)
 {
     Window *w = clientOf(hwnd);
     if (!w) return;
+    // Moved to a screen of another density: a new image at its resolution,
+    // painted afresh.
+    if (w->image.devicePixelRatio() != devicePixelRatioF()) resizeBackingImage(w, width(), height());
     QPainter painter(this);
     painter.drawImage(0, 0, w->image);
     paintCursorOverlay(painter, hwnd, height());
@@ -465,7 +468,7 @@ void ClientWidget::resizeEvent(QResizeEvent *)
     int oldCx = w->sizeCx < 0 ? 0 : w->sizeCx, oldCy = w->sizeCy < 0 ? 0 : w->sizeCy;
     w->sizeCx = width();
     w->sizeCy = height();
-    if (w->image.width() != width() || w->image.height() != height())
+    if (imageRect(w).size() != size() || w->image.devicePixelRatio() != devicePixelRatioF())
         resizeBackingImage(w, width(), height());
     if (!isWindow()) {
         w->cx = width();
@@ -545,24 +548,21 @@ void ClientWidget::keyReleaseEvent(QKeyEvent *e)
     if (!WinSendMsg(hwnd, WM_CHAR, mp1, mp2)) e->ignore();
 }
 
-// The mouse wheel scrolls as the scroll bars' arrows do: each notch sends
-// the desktop's number of line steps (y: WM_VSCROLL, x: WM_HSCROLL).
+// Each whole notch of the wheel (120 eighths of a degree; finer wheels add
+// up) goes to the window as WM_WHEEL; with Shift held a vertical turn
+// counts sideways, as on every Linux desktop.
 void ClientWidget::wheelEvent(QWheelEvent *e)
 {
-    wheelRest += e->angleDelta();
-    int lines = QApplication::wheelScrollLines();
-    while (wheelRest.y() >= 120 || wheelRest.y() <= -120) {
-        bool up = wheelRest.y() > 0;
-        wheelRest.ry() += up ? -120 : 120;
-        for (int n = 0; n < lines && findWindow(hwnd); ++n)
-            WinSendMsg(hwnd, WM_VSCROLL, 0, MPFROM2SHORT(0, up ? SB_LINEUP : SB_LINEDOWN));
-    }
-    while (wheelRest.x() >= 120 || wheelRest.x() <= -120) {
-        bool left = wheelRest.x() > 0;
-        wheelRest.rx() += left ? -120 : 120;
-        for (int n = 0; n < lines && findWindow(hwnd); ++n)
-            WinSendMsg(hwnd, WM_HSCROLL, 0, MPFROM2SHORT(0, left ? SB_LINELEFT : SB_LINERIGHT));
-    }
+    QPoint delta = e->angleDelta();
+    if ((e->modifiers() & Qt::ShiftModifier) && delta.x() == 0) delta = QPoint(delta.y(), 0);
+    wheelRest += delta;
+    QPoint p = e->position().toPoint();
+    MPARAM at = MPFROM2SHORT((SHORT)p.x(), (SHORT)(height() - 1 - p.y()));
+    int notchesY = wheelRest.y() / 120, notchesX = wheelRest.x() / 120;
+    wheelRest -= QPoint(notchesX * 120, notchesY * 120);
+    HWND h = hwnd; // the window may go while a message is handled
+    if (notchesY) WinSendMsg(h, WM_WHEEL, at, MPFROM2SHORT(notchesY, WHEEL_VERTICAL));
+    if (notchesX && findWindow(h)) WinSendMsg(h, WM_WHEEL, at, MPFROM2SHORT(notchesX, WHEEL_HORIZONTAL));
     e->accept();
 }
 
@@ -612,7 +612,8 @@ static void sendMouse(QWidget *widget, QEvent::Type type, QPoint local)
 {
     QPointF global = widget->mapToGlobal(QPointF(local));
     Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(local), global, Qt::LeftButton, buttons, Qt::NoModifier);
+    Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(local), global, button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &e);
 }
 
@@ -649,4 +650,20 @@ void pmtestClick(HWND hwnd, LONG x, LONG y)
 void pmtestDoubleClick(HWND hwnd, LONG x, LONG y)
 {
     clickAt(hwnd, x, y, 2);
+}
+
+void pmtestDrag(HWND hwnd, LONG x0, LONG y0, LONG x1, LONG y1)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || !w->widget) return;
+    int height = w->widget->height();
+    QPoint from(x0, height - 1 - y0), to(x1, height - 1 - y1);
+    QPoint local = from;
+    QWidget *target = clickTarget(w, &local);
+    QPoint shift = local - from; // the target's offset within the window
+    sendMouse(target, QEvent::MouseButtonPress, local);
+    const int steps = 8;
+    for (int step = 1; step <= steps; ++step)
+        sendMouse(target, QEvent::MouseMove, from + (to - from) * step / steps + shift);
+    sendMouse(target, QEvent::MouseButtonRelease, to + shift);
 }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -103,6 +104,85 @@ TEST(MessageBox, HelpShowsTheBoxsPanelAndKeepsItOpen)
     EXPECT_EQ(shown, PANEL_RELOAD);
     EXPECT_TRUE(stillOpen);
     WinDestroyHelpInstance(help);
+}
+
+QLabel *textLabel(QWidget *box)
+{
+    for (QLabel *l : box->findChildren<QLabel *>())
+        if (!l->text().isEmpty()) return l;
+    return nullptr;
+}
+
+// The problem box is wide enough for a file name: a long text breaks only
+// between words or after a '/', and the box shows every line whole.
+TEST(MessageBox, LongFileNamesBreakOnlyAtSlashesOrBlanks)
+{
+    std::string longName = "/tmp";
+    for (int n = 0; n < 12; ++n) longName += "/directory-with-a-long-name-" + std::to_string(n);
+    longName += "/file-name.txt";
+    const std::string texts[] = {
+        "Failed to open file: /tmp/short-name.txt",
+        "Failed to open file: " + longName,
+        "Can not find: " + longName + " and some more words after the name to wrap",
+    };
+    for (const std::string &text : texts) {
+        QString shown;
+        int labelWidth = 0, widest = 0, boxWidth = 0;
+        whenModal([&](QWidget *box) {
+            if (QLabel *label = textLabel(box)) {
+                shown = label->text();
+                labelWidth = label->width();
+                for (const QString &line : shown.split('\n'))
+                    widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+            }
+            boxWidth = box->width();
+            box->close();
+        });
+        WinMessageBox(HWND_DESKTOP, 0, text.c_str(), "Problem", IDW_PROBLEM, MB_OK | MB_ICONEXCLAMATION);
+        ASSERT_FALSE(shown.isEmpty()) << text;
+        // Each break stands after a '/' or in place of a blank.
+        QString joined;
+        QStringList lines = shown.split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            joined += lines[i];
+            if (i + 1 < lines.size() && !lines[i].endsWith('/')) joined += ' ';
+        }
+        EXPECT_EQ(joined.toStdString(), text);
+        EXPECT_GE(labelWidth, widest) << "a line is cut off";
+        EXPECT_LE(boxWidth, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN));
+        if (text.size() < 60) EXPECT_EQ(lines.size(), 1) << "a short text wraps";
+        if (text.size() > 300) EXPECT_GT(lines.size(), 1) << "the box is wider than the screen allows";
+    }
+}
+
+// A message box opens centred on its owner.
+TEST(MessageBox, OpensCentredOnItsOwner)
+{
+    ASSERT_TRUE(WinRegisterClass(
+        testHab, "BoxOwner",
+        [](HWND h, ULONG m, MPARAM a, MPARAM b) -> MRESULT { return WinDefWindowProc(h, m, a, b); }, 0, 0));
+    ULONG flags = FCF_TITLEBAR | FCF_MENU;
+    HWND client = 0;
+    HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "BoxOwner", nullptr, 0, 0, ID_VELK, &client);
+    WinSetWindowPos(frame, 0, 60, 80, 500, 400, SWP_MOVE | SWP_SIZE);
+    pmtestProcessEvents();
+    QWidget *owner = QApplication::activeWindow();
+    QRect ownerGeometry, boxGeometry;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMainWindow *>(top)) owner = top;
+    ASSERT_NE(owner, nullptr);
+    ownerGeometry = owner->frameGeometry();
+    whenModal([&](QWidget *box) {
+        boxGeometry = box->frameGeometry();
+        box->close();
+    });
+    WinMessageBox(HWND_DESKTOP, frame, "Do you want to save the changed composite?", "Exit Velk", 170,
+                  MB_YESNOCANCEL | MB_ICONQUESTION | MB_HELP);
+    EXPECT_NEAR(boxGeometry.center().x(), ownerGeometry.center().x(), 3);
+    EXPECT_NEAR(boxGeometry.center().y(), ownerGeometry.center().y(), 3);
+    WinDestroyWindow(frame);
+    pmtestProcessEvents();
 }
 
 TEST(FileDialog, SaveAsStartsFromTheGivenPathAndReturnsTheChoice)

@@ -105,6 +105,78 @@ TEST_F(Dialogs, ControlsArePlacedFromTheBottomLeft)
     WinDestroyWindow(dlg);
 }
 
+MRESULT ownerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+LONG centreX(const SWP &swp)
+{
+    return swp.x + swp.cx / 2;
+}
+
+LONG centreY(const SWP &swp)
+{
+    return swp.y + swp.cy / 2;
+}
+
+// Every dialog opens centred on its owner, in its template's size; with no
+// main window, centred on the screen; never partly off the screen.
+TEST_F(Dialogs, DialogsOpenCentredOnTheirOwnerInTheirTemplateSize)
+{
+    LONG screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    for (const Expected &e : expected) {
+        SCOPED_TRACE(e.id);
+        HWND alone = WinLoadDlg(HWND_DESKTOP, 0, recordingDlgProc, 0, e.id, nullptr);
+        SWP onScreen;
+        WinQueryWindowPos(alone, &onScreen);
+        EXPECT_NEAR(centreX(onScreen), screenWidth / 2, 2);
+        EXPECT_NEAR(centreY(onScreen), screenHeight / 2, 2);
+        WinDestroyWindow(alone);
+    }
+    ASSERT_TRUE(WinRegisterClass(testHab, "OwnerTest", ownerProc, 0, 0));
+    ULONG flags = FCF_TITLEBAR | FCF_MENU;
+    HWND client = 0;
+    HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "OwnerTest", nullptr, 0, 0, ID_VELK, &client);
+    ASSERT_NE(frame, 0u);
+    struct Place {
+        LONG x, y, cx, cy;
+    } places[] = {{40, 60, 500, 400}, {300, 200, 400, 300}, {0, 0, 120, 90}};
+    for (const Place &p : places) {
+        WinSetWindowPos(frame, 0, p.x, p.y, p.cx, p.cy, SWP_MOVE | SWP_SIZE);
+        pmtestProcessEvents();
+        SWP owner;
+        WinQueryWindowPos(frame, &owner);
+        for (const Expected &e : expected) {
+            SCOPED_TRACE(std::to_string(e.id) + " over " + std::to_string(p.x) + "," + std::to_string(p.y));
+            HWND alone = WinLoadDlg(HWND_DESKTOP, 0, recordingDlgProc, 0, e.id, nullptr);
+            HWND owned = WinLoadDlg(HWND_DESKTOP, frame, recordingDlgProc, 0, e.id, nullptr);
+            SWP a, d;
+            WinQueryWindowPos(alone, &a);
+            WinQueryWindowPos(owned, &d);
+            EXPECT_EQ(d.cx, a.cx); // the template's size, wherever it opens
+            EXPECT_EQ(d.cy, a.cy);
+            EXPECT_GE(d.x, 0);
+            EXPECT_GE(d.y, 0);
+            EXPECT_LE(d.x + d.cx, screenWidth);
+            EXPECT_LE(d.y + d.cy, screenHeight);
+            bool fits = d.cx <= owner.cx || (owner.x > d.cx / 2 && owner.y > d.cy / 2);
+            if (fits) {
+                EXPECT_NEAR(centreX(d), centreX(owner), 3);
+                EXPECT_NEAR(centreY(d), centreY(owner), 3);
+            }
+            // Without an owner it still centres on the main window.
+            EXPECT_NEAR(centreX(a), centreX(d), 1);
+            WinDestroyWindow(owned);
+            WinDestroyWindow(alone);
+        }
+    }
+    WinDestroyWindow(frame);
+    pmtestProcessEvents();
+}
+
 HWND lastDialog = 0;
 ULONG lastDialogId = 0;
 

@@ -163,6 +163,39 @@ TEST_F(Help, LibraryHoldsEveryPanelTheTablesName)
     }
 }
 
+std::string panelText(HWND help, USHORT panel)
+{
+    WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(panel), MPFROMSHORT(HM_RESOURCEID));
+    char buffer[16384];
+    pmtestHelpText(help, sizeof buffer, buffer);
+    return buffer;
+}
+
+// The help speaks of Linux: no drives, no backslashes, no end-of-file byte
+// in saved files; the Open Files help names the fields as the dialog shows
+// them; the keys panel lists the standard keys too.
+TEST_F(Help, TextsSpeakOfLinuxAndNameWhatTheUserSees)
+{
+    for (USHORT panel : {1, 401, 402, 403, 404, 405, 406, 407, 408, 409, 410, 502, 503, 504, 505, 507}) {
+        std::string text = panelText(help, panel);
+        for (const char *word : {"drive", "Drive", "\\", "1A", "OS/2"})
+            EXPECT_EQ(text.find(word), std::string::npos) << panel << " mentions " << word;
+    }
+    std::string open = panelText(help, PANEL_OPEN_FILES);
+    const DLGTEMPLATEDEF *tpl = findDialogResource(IDD_OPEN_FILES);
+    ASSERT_NE(tpl, nullptr);
+    for (ULONG n = 0; n < tpl->cItems; ++n) {
+        const DLGITEMDEF &item = tpl->items[n];
+        if (std::strcmp(item.pszClass, WC_STATIC) == 0 && item.pszText && *item.pszText)
+            EXPECT_NE(open.find(item.pszText), std::string::npos)
+                << "the help does not name " << item.pszText;
+    }
+    std::string keys = panelText(help, PANEL_KEYS);
+    for (const char *key : {"Ctrl+C", "Ctrl+X", "Ctrl+V", "Ctrl+A", "Ctrl+S", "Ctrl+Q", "F5", "Alt+Down",
+                            "Alt+Up", "F7", "Shift+F7", "wheel"})
+        EXPECT_NE(keys.find(key), std::string::npos) << "the keys help leaves out " << key;
+}
+
 TEST_F(Help, HelpForHelpAndExtendedHelp)
 {
     WinSendMsg(help, HM_DISPLAY_HELP, 0, 0);
@@ -230,9 +263,65 @@ TEST_F(Help, F1InADialogShowsItsExtendedHelp)
     WinDlgBox(HWND_DESKTOP, frame, plainDlgProc, 0, IDD_TAB, nullptr);
     EXPECT_EQ(panelSeenInDialog, PANEL_TAB);
     WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(PANEL_OPEN_FILES), MPFROMSHORT(HM_RESOURCEID));
+    // The About dialog has no help of its own: F1 there shows the general
+    // panel of the main window that owns it.
     WinDlgBox(HWND_DESKTOP, frame, plainDlgProc, 0, IDD_ABOUT, nullptr);
-    EXPECT_EQ(panelSeenInDialog, PANEL_OPEN_FILES); // the About dialog has no help
+    EXPECT_EQ(panelSeenInDialog, PANEL_MAIN);
     pmtestSetDialogHook(nullptr);
+}
+
+// The help window opens beside the main window where the screen has room,
+// else over it, and never over its menu bar.
+TEST_F(Help, HelpWindowOpensBesideOrOverTheMainWindowBelowItsMenuBar)
+{
+    LONG screenWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    struct Case {
+        LONG x, y, cx, cy; // the main frame, PM coordinates
+        bool beside;
+    } cases[] = {
+        {0, screenHeight - 300, 200, 300, true},                 // room to its right
+        {screenWidth - 200, screenHeight - 300, 200, 300, true}, // room to its left
+        {0, 0, screenWidth, screenHeight, false},                // the whole screen
+        {20, 10, screenWidth - 40, screenHeight - 20, false},    // nearly
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.cx));
+        // A fresh help instance opens its window anew.
+        WinDestroyHelpInstance(help);
+        HELPINIT init;
+        std::memset(&init, 0, sizeof init);
+        init.cb = sizeof init;
+        init.phtHelpTable = HELPTABLE_RESOURCE(ID_VELK);
+        init.pszHelpLibraryName = (PSZ) "velk.hlp";
+        help = WinCreateHelpInstance(testHab, &init);
+        WinAssociateHelpInstance(help, frame);
+        WinSetWindowPos(frame, 0, c.x, c.y, c.cx, c.cy, SWP_MOVE | SWP_SIZE);
+        pmtestProcessEvents();
+        WinSendMsg(help, HM_EXT_HELP, 0, 0);
+        pmtestProcessEvents();
+        RECTL r;
+        ASSERT_TRUE(pmtestHelpWindowRect(help, &r));
+        SWP main, menu;
+        WinQueryWindowPos(frame, &main);
+        WinQueryWindowPos(WinWindowFromID(frame, FID_MENU), &menu);
+        // The menu bar on the desktop.
+        RECTL bar{main.x + menu.x, main.y + menu.y, main.x + menu.x + menu.cx, main.y + menu.y + menu.cy};
+        ASSERT_GT(menu.cy, 0);
+        bool overlapsBar =
+            r.xLeft < bar.xRight && r.xRight > bar.xLeft && r.yBottom < bar.yTop && r.yTop > bar.yBottom;
+        EXPECT_FALSE(overlapsBar);
+        bool overlapsMain = r.xLeft < main.x + main.cx && r.xRight > main.x && r.yBottom < main.y + main.cy &&
+                            r.yTop > main.y;
+        EXPECT_EQ(overlapsMain, !c.beside);
+        // On the screen, and not a sliver.
+        EXPECT_GE(r.xLeft, 0);
+        EXPECT_GE(r.yBottom, 0);
+        EXPECT_LE(r.xRight, screenWidth);
+        EXPECT_LE(r.yTop, screenHeight);
+        EXPECT_GT(r.xRight - r.xLeft, 150);
+        EXPECT_GT(r.yTop - r.yBottom, 150);
+    }
 }
 
 } // namespace

@@ -135,26 +135,40 @@ TEST_F(Input, PointerPositionMinusWindowPositionsIsTheClientPoint)
 
 namespace {
 
-TEST_F(Input, WheelScrollsByLinesLikeTheArrows)
+// Each whole notch of the wheel arrives as WM_WHEEL with the notches turned
+// and the direction; Shift turns a vertical turn sideways; finer wheels add
+// up to notches.
+TEST_F(Input, WheelArrivesAsNotchesWithTheirDirection)
 {
     ASSERT_NE(widget, nullptr);
-    QPointF at(20, 20);
-    QWheelEvent down(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(widget, &down);
-    int lines = QApplication::wheelScrollLines();
-    ASSERT_EQ(countReceived(WM_VSCROLL), 2 * lines);
-    for (const Received &r : received)
-        if (r.msg == WM_VSCROLL) {
-            EXPECT_EQ(SHORT2FROMMP(r.mp2), SB_LINEDOWN);
-        }
-    received.clear();
-    QWheelEvent half(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 60), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(widget, &half);
-    EXPECT_EQ(countReceived(WM_VSCROLL), 0); // half a notch: nothing yet
-    QCoreApplication::sendEvent(widget, &half);
-    EXPECT_EQ(countReceived(WM_VSCROLL), lines);
+    struct Turn {
+        QPoint angle;
+        Qt::KeyboardModifiers mods;
+        std::vector<std::pair<SHORT, USHORT>> wanted; // notches, direction
+    } turns[] = {
+        {QPoint(0, -240), Qt::NoModifier, {{-2, WHEEL_VERTICAL}}},
+        {QPoint(0, 120), Qt::NoModifier, {{1, WHEEL_VERTICAL}}},
+        {QPoint(0, 120), Qt::ShiftModifier, {{1, WHEEL_HORIZONTAL}}},
+        {QPoint(-360, 0), Qt::NoModifier, {{-3, WHEEL_HORIZONTAL}}},
+        {QPoint(0, 60), Qt::NoModifier, {}}, // half a notch: nothing yet
+        {QPoint(0, 60), Qt::NoModifier, {{1, WHEEL_VERTICAL}}},
+    };
+    QPointF at(20, 30);
+    for (const Turn &t : turns) {
+        received.clear();
+        QWheelEvent e(at, widget->mapToGlobal(at), QPoint(), t.angle, Qt::NoButton, t.mods, Qt::NoScrollPhase,
+                      false);
+        QCoreApplication::sendEvent(widget, &e);
+        std::vector<std::pair<SHORT, USHORT>> seen;
+        for (const Received &r : received)
+            if (r.msg == WM_WHEEL) {
+                seen.push_back({(SHORT)SHORT1FROMMP(r.mp2), SHORT2FROMMP(r.mp2)});
+                EXPECT_EQ(SHORT1FROMMP(r.mp1), 20);
+                EXPECT_EQ(SHORT2FROMMP(r.mp1), widget->height() - 1 - 30);
+            }
+        EXPECT_EQ(seen, t.wanted) << t.angle.x() << "," << t.angle.y();
+        EXPECT_EQ(countReceived(WM_VSCROLL) + countReceived(WM_HSCROLL), 0);
+    }
 }
 
 } // namespace

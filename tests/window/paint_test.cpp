@@ -61,11 +61,13 @@ TEST_F(ClientTest, FormatLineNumbersFileBFromOneAndPastedLinesZero)
     // A pasted entry after the files' lines shows the number 0.
     LONG pasted = entryCount;
     ASSERT_TRUE(growArray(lineStart, entryCount * sizeof(PCHAR), LINE_CAPACITY * sizeof(PCHAR)));
+    ASSERT_TRUE(growArray(lineEnd, entryCount * sizeof(PCHAR), LINE_CAPACITY * sizeof(PCHAR)));
     ASSERT_TRUE(growArray(foreSlot, entryCount * sizeof(USHORT), LINE_CAPACITY * sizeof(USHORT)));
     ASSERT_TRUE(growArray(backSlot, entryCount * sizeof(USHORT), LINE_CAPACITY * sizeof(USHORT)));
     ASSERT_TRUE(growArray(markFlag, entryCount * sizeof(SHORT), LINE_CAPACITY * sizeof(SHORT)));
-    static CHAR pastedText[] = "pasted\n\x1A";
+    static CHAR pastedText[] = "pasted\n";
     lineStart[pasted] = pastedText;
+    lineEnd[pasted] = pastedText + sizeof pastedText - 1;
     foreSlot[pasted] = 4;
     backSlot[pasted] = 7;
     markFlag[pasted] = 0;

@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# End to end on Xvfb, the window against the screen: the real velk on a
+# 40,000-line pair, where dragging the vertical scroll bar's thumb to the
+# middle of its trough brings the middle of the composite into view (seen in
+# a screenshot); a dialog opens centred on the main window (its geometry as
+# the X server reports it); and at QT_SCALE_FACTOR=2 glyph edges are drawn
+# at device resolution, with anti-aliased shades inside 2 x 2 pixel blocks
+# rather than logical pixels blown up.
+set -u
+velk=$1
+work=$(mktemp -d /tmp/velk-e2e-screen-XXXXXX)
+xvfbPid=
+velkPid=
+stopVelk() {
+    [ -n "$velkPid" ] && kill "$velkPid" 2>/dev/null && wait "$velkPid" 2>/dev/null
+    velkPid=
+}
+cleanup() {
+    stopVelk
+    [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+export XDG_CONFIG_HOME=$work/config
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY QT_SCALE_FACTOR
+
+# Our own X server on a free display number.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfbPid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n1 "$work/display")
+
+# Starts velk on two files and sets $window to its frame.
+startVelk() {
+    "$velk" "$1" "$2" >"$work/velk.log" 2>&1 &
+    velkPid=$!
+    local title="Velk $1 $2"
+    window=
+    for _ in $(seq 300); do
+        window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n1)
+        [ -n "$window" ] && break
+        kill -0 "$velkPid" 2>/dev/null || fail "velk ended early: $(cat "$work/velk.log")"
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "no window titled '$title'"
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 0.8
+}
+
+# The window's place on the screen: sets X, Y, WIDTH, HEIGHT.
+geometryOf() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+}
+
+shoot() {
+    import -window "$window" -depth 8 "$1" 2>/dev/null || fail "no screenshot"
+}
+
+# --- A 40,000-line view and its scroll bar ---------------------------------
+# File B holds File A's lines 18001 to 22000: the composite shows 40,000
+# lines, unmatched (on File A's yellow background) but for that block in the
+# middle (on the white matched background).
+python3 - "$work" <<'PY'
+import sys
+lines = [f"line {i}" for i in range(1, 40001)]
+open(sys.argv[1] + "/a.txt", "w").write("\n".join(lines) + "\n")
+open(sys.argv[1] + "/b.txt", "w").write("\n".join(lines[18000:22000]) + "\n")
+PY
+startVelk "$work/a.txt" "$work/b.txt"
+shoot "$work/top.ppm"
+
+# What a screenshot shows: the text area's edges, the scroll bar's column
+# and thumb, and how many pixel rows of the text area are yellow or white.
+cat >"$work/look.py" <<'PY'
+import sys
+def load(name):
+    data = open(name, 'rb').read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    return int(fields[1]), int(fields[2]), data[pos + 1:]
+width, height, pixels = load(sys.argv[1])
+def rgb(x, y):
+    i = (y * width + x) * 3
+    return tuple(pixels[i:i + 3])
+yellow, white = (255, 255, 0), (255, 255, 255)
+probe = int(width * 0.3)  # right of the short lines' text
+def rowColour(y):
+    c = rgb(probe, y)
+    return c if c in (yellow, white) else None
+if sys.argv[2] == 'top':  # the first page is all yellow: its rows mark the text area
+    top = next(y for y in range(height) if rgb(probe, y) == yellow)
+    bottom = top
+    while bottom + 1 < height and rowColour(bottom + 1):
+        bottom += 1
+else:
+    top, bottom = int(sys.argv[3]), int(sys.argv[4])
+middle = (top + bottom) // 2
+bar = probe
+while bar < width and rgb(bar, middle) == rgb(probe, middle):
+    bar += 1
+extent = (width - bar) // 7
+column = bar + extent // 2
+trough = rgb(column, middle) if sys.argv[2] == 'top' else None
+thumb = None
+if trough:
+    y = top + extent
+    while y < bottom and rgb(column, y) == trough:
+        y += 1
+    start = y
+    while y < bottom and rgb(column, y) != trough:
+        y += 1
+    thumb = (start + y) // 2
+rows = [rowColour(y) for y in range(top, bottom + 1)]
+print(top, bottom, column, thumb if thumb else 0, rows.count(yellow), rows.count(white))
+PY
+read -r top bottom column thumb yellowRows whiteRows <<<"$(python3 "$work/look.py" "$work/top.ppm" top)"
+[ "$whiteRows" -eq 0 ] && [ "$yellowRows" -gt 100 ] ||
+    fail "the first page is not File A's unmatched start (yellow $yellowRows, white $whiteRows)"
+[ "$thumb" -gt 0 ] || fail "no thumb found in the scroll bar"
+[ "$thumb" -lt $((top + (bottom - top) / 4)) ] || fail "the thumb fills the trough (at $thumb of $top..$bottom)"
+
+geometryOf "$window"
+middle=$(((top + bottom) / 2))
+xdotool mousemove $((X + column)) $((Y + thumb))
+xdotool mousedown 1
+for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((X + column)) $((Y + thumb + (middle - thumb) * step / 8))
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.8
+shoot "$work/middle.ppm"
+read -r _ _ _ _ yellowRows whiteRows <<<"$(python3 "$work/look.py" "$work/middle.ppm" middle "$top" "$bottom")"
+[ "$yellowRows" -eq 0 ] && [ "$whiteRows" -gt 100 ] ||
+    fail "dragging the thumb to the middle does not show the middle block (yellow $yellowRows, white $whiteRows)"
+
+# --- A dialog centred on the main window -----------------------------------
+xdotool key --clearmodifiers alt+q
+dialog=
+for _ in $(seq 50); do
+    dialog=$(xdotool search --name '^Tab setting$' 2>/dev/null | head -n1)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+done
+[ -n "$dialog" ] || fail "Alt+Q opened no Tab setting dialog"
+sleep 0.3
+geometryOf "$window"
+mainX=$((X + WIDTH / 2)) mainY=$((Y + HEIGHT / 2))
+geometryOf "$dialog"
+dialogX=$((X + WIDTH / 2)) dialogY=$((Y + HEIGHT / 2))
+dx=$((dialogX - mainX)) dy=$((dialogY - mainY))
+[ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] ||
+    fail "the dialog's centre ($dialogX,$dialogY) is not the main window's ($mainX,$mainY)"
+xdotool key --clearmodifiers Escape
+sleep 0.3
+stopVelk
+
+# --- Sharp glyphs at twice the density -------------------------------------
+for _ in $(seq 30); do echo 'WMWMWMWM @@@@ xxxx &&&&'; done >"$work/c.txt"
+cp "$work/c.txt" "$work/d.txt"
+QT_SCALE_FACTOR=2 startVelk "$work/c.txt" "$work/d.txt"
+shoot "$work/dense.ppm"
+python3 - "$work/dense.ppm" <<'PY' || fail "glyphs at QT_SCALE_FACTOR=2 are not drawn at device resolution"
+import sys
+from collections import Counter
+data = open(sys.argv[1], 'rb').read()
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace():
+        pos += 1
+    start = pos
+    while not data[pos:pos + 1].isspace():
+        pos += 1
+    fields.append(data[start:pos])
+width, height, pixels = int(fields[1]), int(fields[2]), data[pos + 1:]
+def rgb(x, y):
+    i = (y * width + x) * 3
+    return tuple(pixels[i:i + 3])
+# The text rows' left part, well below the menu bar and the title line
+# (drawn by the toolkit, sharp anyway): its most common colour is the rows'
+# background; blocks holding anything else hold ink. Blocks are aligned to
+# the logical pixel grid (the window lies at even device coordinates).
+x0, x1 = 0, width // 2 // 2 * 2
+y0, y1 = height // 4 // 2 * 2, height * 3 // 4 // 2 * 2
+background = Counter(rgb(x, y) for y in range(y0, y1) for x in range(x0, x1)).most_common(1)[0][0]
+inked = split = 0
+shades = set()
+for y in range(y0, y1, 2):
+    for x in range(x0, x1, 2):
+        block = [rgb(x, y), rgb(x + 1, y), rgb(x, y + 1), rgb(x + 1, y + 1)]
+        shades.update(block)
+        if any(c != background for c in block):
+            inked += 1
+            split += len(set(block)) > 1
+print(f"{split} of {inked} inked blocks hold an edge; {len(shades)} shades", file=sys.stderr)
+assert inked > 50, inked
+assert len(shades) > 4, shades
+assert split * 4 > inked, (split, inked)
+PY
+stopVelk
+echo "end to end (screen): passed"
