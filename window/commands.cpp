@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "editing/editing.h"
 #include "editing/fonts.h"
+#include "engine/label.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
@@ -277,6 +278,9 @@ MRESULT compareDone(HWND hwnd, MPARAM mp1)
     resultsReady = TRUE;
     compositeEdited = FALSE;
     overviewScale = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
+    // File A and File B are named by their labels while these still name them.
+    viewTitle[VIEW_FILE_A] = (PSZ)shownFileName(0, fileNameA);
+    viewTitle[VIEW_FILE_B] = (PSZ)shownFileName(1, fileNameB);
     setFrameTitle(hwnd);
     // A load may have completed File B's name since the request showed it.
     showViewTitle();

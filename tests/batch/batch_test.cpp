@@ -319,7 +319,8 @@ TEST_F(BatchRun, DirectoryAsFileBComparesTheFileOfTheSameName)
     write("empty/other.txt", "x\n");
     VelkResult result = velk({"--composite", a, path("empty")});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "velk: Failed to open file: " + path("empty/notes.txt") + "\n");
+    EXPECT_EQ(result.err,
+              "velk: Failed to open file: " + path("empty/notes.txt") + " (No such file or directory)\n");
     EXPECT_EQ(result.out, "");
 }
 
@@ -332,10 +333,7 @@ struct TroubleCase {
 TEST_F(BatchRun, TroubleCasesGiveTheirMessageAndStatusTwo)
 {
     std::string good = write("good.txt", "x\n");
-    std::string empty = write("empty.txt", "");
     fs::create_directories(path("dir"));
-    std::string fifo = path("fifo");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string tooMany;
     for (int i = 0; i < 65535; i++) tooMany += "x\n";
     std::string big = write("big.txt", tooMany);
@@ -344,13 +342,15 @@ TEST_F(BatchRun, TroubleCasesGiveTheirMessageAndStatusTwo)
         {"File A missing", path("missing.txt"), good, "Can not find: " + path("missing.txt")},
         {"File B missing", good, path("missing.txt"), "Can not find: " + path("missing.txt")},
         {"missing directory on the way", good, path("nodir/b.txt"), "Can not find: " + path("nodir/b.txt")},
-        {"File A empty", empty, good, "Zero length file: " + empty},
-        {"File B empty", good, empty, "Zero length file: " + empty},
-        {"File A a directory", path("dir"), good, "Failed to open file: " + path("dir/")},
-        {"File A a FIFO", fifo, good, "Failed to open file: " + fifo},
-        {"File B a FIFO", good, fifo, "Failed to open file: " + fifo},
+        {"File A a directory", path("dir"), good,
+         "Failed to open file: " + path("dir/") + " (Is a directory)"},
+        {"File A a device", "/dev/zero", good,
+         "Failed to open file: /dev/zero (Is a device, not a file or a pipe)"},
+        {"File B a device", good, "/dev/zero",
+         "Failed to open file: /dev/zero (Is a device, not a file or a pipe)"},
         {"65536 lines in all", big, good, "Too many lines - must be less than 65536 in total"},
-        {"empty name", "", good, "Cannot query "},
+        {"empty name A", "", good, "The file name is empty: give the name of a file"},
+        {"empty name B", good, "", "The file name is empty: give the name of a file"},
         {"name longer than a path", std::string(5000, 'n'), good, "Name too long: " + std::string(5000, 'n')},
     };
     for (const TroubleCase &c : cases) {
@@ -397,7 +397,7 @@ TEST_F(BatchRun, UnreadableFileFailsToOpen)
     }
     VelkResult result = velk(run);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "velk: Failed to open file: " + locked + "\n");
+    EXPECT_EQ(result.err, "velk: Failed to open file: " + locked + " (Permission denied)\n");
     EXPECT_EQ(result.out, "");
 }
 
@@ -418,7 +418,8 @@ TEST_F(BatchRun, ReadThatDeliversLessThanTheSizeIsTrouble)
     if (attribute.empty()) GTEST_SKIP() << "no sysfs attribute file to read";
     VelkResult result = velk({"--composite", attribute, write("good.txt", "x\n")});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "velk: Error occurred while reading the file.\n");
+    // The file is named; the system gave no reason for a short read.
+    EXPECT_EQ(result.err, "velk: Error occurred while reading the file: " + attribute + "\n");
     EXPECT_EQ(result.out, "");
 }
 
