@@ -162,7 +162,15 @@ TEST(BatchOptions, LabelsNameFileAThenFileB)
         {{"--label=", "-L", "--listing", "a", "b"}, "", "--listing", 4, BATCH_OUTPUT_NONE},
     };
     for (auto &c : cases) {
-        Parsed parsed = parse(c.words);
+        // The labels point into the arguments, which must outlive them.
+        std::vector<char *> argv = {(char *)"velk"};
+        for (std::string &word : c.words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        Parsed parsed;
+        char problem[600];
+        parsed.result =
+            parseBatchOptions((int)argv.size() - 1, argv.data(), &parsed.options, problem, sizeof problem);
+        parsed.problem = problem;
         ASSERT_EQ(parsed.result, BATCH_PARSE_RUN) << parsed.problem;
         EXPECT_STREQ(parsed.options.label[0], c.labelA);
         if (c.labelB) {
