@@ -109,6 +109,8 @@ void fillFileStatus(const struct stat &st, const char *name, FILESTATUS3 *info)
     info->attrFile = attributes;
 }
 
+static APIRET refuse(const struct stat &st, int fd);
+
 // open(2) access flags for the access part of a DosOpen mode word.
 static int accessFlags(ULONG openMode)
 {
@@ -129,7 +131,8 @@ static int openDescriptor(PCSZ name, ULONG openFlags, int flags, BOOL *existed)
     *existed = TRUE;
     struct stat st;
     if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
-        errno = EISDIR; // never open a directory, FIFO or device
+        refuse(st, -1); // never open a directory, FIFO or device; the reason says which
+        errno = EISDIR;
         return -1;
     }
     if (create) {
@@ -160,8 +163,9 @@ APIRET DosOpen(PCSZ name, PHFILE file, PULONG action, ULONG, ULONG, ULONG openFl
     BOOL existed = FALSE;
     int fd = openDescriptor(name, openFlags, flags, &existed);
     if (fd < 0) {
-        noteError(errno);
-        return errno == EINVAL ? ERROR_INVALID_PARAMETER : errorFromErrno(errno);
+        int error = errno;
+        if (lastReason == nullptr) noteError(error);
+        return error == EINVAL ? ERROR_INVALID_PARAMETER : errorFromErrno(error);
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -276,7 +280,8 @@ APIRET DosQueryFileInfo(HFILE file, ULONG level, PVOID info, ULONG size)
 // message that refuses it.
 static const char *refusalOf(const struct stat &st, int fd)
 {
-    if (S_ISDIR(st.st_mode)) return nullptr; // the system's own "Is a directory"
+    if (S_ISDIR(st.st_mode)) return nullptr;                          // the system's own "Is a directory"
+    if (S_ISFIFO(st.st_mode)) return "Is a pipe, not a regular file"; // only DosOpen refuses these
     if (S_ISCHR(st.st_mode) && fd >= 0 && isatty(fd)) return "Is a terminal, not a file or a pipe";
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "Is a device, not a file or a pipe";
     return "Not a file or a pipe";

@@ -1,5 +1,6 @@
 // Loading File A and File B: the text block, and every kind of bad input.
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -244,6 +245,45 @@ TEST_F(LoadTest, PipeLimitsApplyWhileItIsRead)
     EXPECT_EQ(run(dir.write("big", std::string(101, 'x')), good()), RUN_FAILED);
     EXPECT_EQ(std::string(messageText), "File too large to compare: " + dir.path() + "/big");
     sourceSizeLimit = saved;
+}
+
+TEST_F(LoadTest, StandardInputIsReadUnlessItIsATerminalOrADevice)
+{
+    struct Case {
+        const char *input; // what standard input is; "pty" for a terminal
+        int outcome;
+        std::string message;
+    } cases[] = {
+        {"pty", RUN_FAILED, "Failed to open file: - (Is a terminal, not a file or a pipe)"},
+        {"/dev/zero", RUN_FAILED, "Failed to open file: - (Is a device, not a file or a pipe)"},
+        {"/dev/null", RUN_COMPLETED, ""},
+    };
+    std::string other = good();
+    for (const Case &c : cases) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int fd = -1;
+            if (std::string(c.input) == "pty") {
+                int master = posix_openpt(O_RDWR | O_NOCTTY);
+                if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(3);
+                fd = open(ptsname(master), O_RDWR | O_NOCTTY);
+            } else {
+                fd = open(c.input, O_RDONLY);
+            }
+            if (fd < 0 || dup2(fd, 0) < 0) _exit(3);
+            setFileNames("-", other);
+            int outcome = runComparison(STAGE_LOAD);
+            bool fine =
+                outcome == c.outcome &&
+                (outcome == RUN_COMPLETED ? lineCount[0] == 0 : std::string(messageText) == c.message);
+            _exit(fine ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << c.input;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.input << ": " << c.message;
+    }
 }
 
 TEST_F(LoadTest, FileOfReportedSizeZeroIsReadToItsEnd)
