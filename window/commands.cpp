@@ -29,6 +29,14 @@ static void invalidateTextArea(HWND hwnd)
     WinInvalidateRect(hwnd, &area, TRUE);
 }
 
+// File A and File B are named by their labels while these still name them;
+// a file chosen in the Open Files dialog shows its own name.
+static void nameFileViews()
+{
+    viewTitle[VIEW_FILE_A] = (PSZ)shownFileName(0, fileNameA);
+    viewTitle[VIEW_FILE_B] = (PSZ)shownFileName(1, fileNameB);
+}
+
 void startComparison(USHORT stage)
 {
     // While a request is unanswered the stage only rises, so that a quick
@@ -137,6 +145,7 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case CMD_OPEN_FILES:
         if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {
             compositeEdited = FALSE;
+            nameFileViews();
             startComparison(STAGE_LOAD);
         }
         return 0;
@@ -245,6 +254,7 @@ MRESULT compareFailed(HWND hwnd, MPARAM mp1)
     if (!isCurrentReport(mp1)) return 0;
     showProblem(messageText);
     if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {
+        nameFileViews();
         requestComparison(STAGE_LOAD, FALSE);
     } else {
         requestComparison(STAGE_QUIT, FALSE);
@@ -278,9 +288,7 @@ MRESULT compareDone(HWND hwnd, MPARAM mp1)
     resultsReady = TRUE;
     compositeEdited = FALSE;
     overviewScale = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
-    // File A and File B are named by their labels while these still name them.
-    viewTitle[VIEW_FILE_A] = (PSZ)shownFileName(0, fileNameA);
-    viewTitle[VIEW_FILE_B] = (PSZ)shownFileName(1, fileNameB);
+    nameFileViews();
     setFrameTitle(hwnd);
     // A load may have completed File B's name since the request showed it.
     showViewTitle();
