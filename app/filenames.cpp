@@ -80,7 +80,7 @@ USHORT resolveFileName(PSZ buffer)
     showNamedProblem(problem, buffer);
     // A name that cannot even be made full stays as typed for the user to
     // mend; one that names nothing usable gives way to the current directory.
-    if (problem == IDS_CANNOT_QUERY) return RESOLVE_ASK;
+    if (problem == IDS_CANNOT_QUERY || problem == IDS_EMPTY_NAME) return RESOLVE_ASK;
     return offerCurrentDirectory(buffer);
 }
 

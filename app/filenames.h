@@ -15,10 +15,9 @@
 #define RESOLVE_END  2 // cannot go on; the reason has been shown
 
 // What start-up does after the names were resolved: the OR of both results.
+// 2 or 3 end the program.
 #define START_NOW 0 // compare at once
-#define START_ASK                                                                                            \
-    1   // run the Open Files dialog first                                                                   \
-        // 2 or 3: end the program
+#define START_ASK 1 // run the Open Files dialog first
 
 // Writes the current directory into `buffer` as a full name ending in '/'
 // (the root gives "/"). Gives 1, or 0 when no scratch buffer could be taken.

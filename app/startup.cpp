@@ -10,8 +10,10 @@
 #include "app/dialogs.h"
 #include "app/filenames.h"
 #include "app/services.h"
+#include "engine/label.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
+#include "platform/pm/desktop.h"
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
@@ -19,6 +21,10 @@
 
 #include <clocale>
 #include <mutex>
+
+// The desktop entry's name without ".desktop": Wayland compositors find the
+// window's icon and name through it.
+#define DESKTOP_FILE_NAME "io.github.velk.Velk"
 
 // The worker's reports go to the client window until shutdown begins; the
 // lock keeps a report from being posted while the windowing layer is being
@@ -56,14 +62,25 @@ static void createHelpInstance()
     hwndHelp = WinCreateHelpInstance(hab, &init);
 }
 
+// The title lines of File A and File B show their labels where they have
+// them, from the first paint on.
+static void showLabelledNames()
+{
+    viewTitle[VIEW_FILE_A] = (PSZ)shownFileName(0, fileNameA);
+    viewTitle[VIEW_FILE_B] = (PSZ)shownFileName(1, fileNameB);
+    showViewTitle();
+}
+
 int runVelk(int nameCount, char **names)
 {
     HMQ hmq = NULLHANDLE;
     TID worker = 0;
     ULONG frameFlags = FCF_STANDARD;
     int step; // the shutdown step to go to
+    USHORT decision;
 
     std::setlocale(LC_ALL, "");
+    setDesktopEntryName(DESKTOP_FILE_NAME);
     hab = WinInitialize(0);
     if (!hab) return exitStatus;
     hmq = WinCreateMsgQueue(hab, 0);
@@ -85,7 +102,12 @@ int runVelk(int nameCount, char **names)
     fileNameB = getPathBuffer(maxPathLength);
     if (!fileNameB) goto shutdown;
 
-    switch (decideStartNames(nameCount, names, fileNameA, fileNameB)) {
+    decision = decideStartNames(nameCount, names, fileNameA, fileNameB);
+    // A label names the file given on the command line; a file chosen
+    // instead in the Open Files dialog shows its own name.
+    bindFileLabel(0, fileNameA);
+    bindFileLabel(1, fileNameB);
+    switch (decision) {
     case START_NOW: break;
     case START_ASK:
         if (WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, OPENDLGPROC, NULLHANDLE, IDD_OPEN_FILES, nullptr) != 1)
@@ -98,6 +120,7 @@ int runVelk(int nameCount, char **names)
     hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, CLIENT_CLASS_NAME, "", 0,
                                    NULLHANDLE, ID_VELK, &hwndClient);
     if (!hwndFrame) goto shutdown;
+    showLabelledNames();
 
     step = 1;
     // Without a help instance (no help library) Velk still runs, only

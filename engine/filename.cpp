@@ -3,12 +3,16 @@
 
 #include "engine/filename.h"
 #include "platform/system/dos.h"
+#include "platform/system/source.h"
 #include "resources/ids.h"
 
 ULONG fullFileName(PSZ buffer, ULONG size)
 {
-    // A directory typed with a trailing '/' loses it; the root stays "/".
     size_t length = std::strlen(buffer);
+    if (length == 0) return IDS_EMPTY_NAME;
+    // "-" is standard input: it has no full name and is looked at when read.
+    if (std::strcmp(buffer, STANDARD_INPUT_NAME) == 0) return 0;
+    // A directory typed with a trailing '/' loses it; the root stays "/".
     if (length >= 2 && buffer[length - 1] == '/') buffer[--length] = '\0';
     // Made in place; a failure leaves the name as it was.
     if (DosQueryPathInfo(buffer, FIL_QUERYFULLNAME, buffer, size) != NO_ERROR) return IDS_CANNOT_QUERY;

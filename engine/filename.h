@@ -11,5 +11,6 @@
 // shows left in `buffer`: IDS_CANNOT_QUERY with the name as given (less a
 // trailing '/') when no full name can be made, IDS_CANNOT_FIND with the full
 // name when nothing of that name exists, IDS_NAME_TOO_LONG with the full
-// name when a directory's mark does not fit.
+// name when a directory's mark does not fit, IDS_EMPTY_NAME for an empty
+// name. "-" (standard input) stays as it is.
 ULONG fullFileName(PSZ buffer, ULONG size);

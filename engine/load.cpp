@@ -1,43 +1,20 @@
 // Loading File A and File B into one text block: File A's bytes, an end
 // byte 0x1A unless File A already ends with one, File B's bytes, and again
-// an end byte. Each file is read with one request; lines are later
-// addressed where they lie, never copied.
+// an end byte. A regular file of known size is read with one request; a
+// pipe, standard input or a file of unknown size was read to its end first
+// (engine/source.cpp) and is copied. Lines are later addressed where they
+// lie, never copied. An empty file is a file without lines.
+#include <cstring>
+
+#include "engine/label.h"
 #include "engine/linetable.h"
 #include "engine/load.h"
 #include "engine/message.h"
+#include "engine/source.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
+#include "platform/system/source.h"
 #include "resources/ids.h"
-
-// Both sizes and their sum with the two end bytes must fit textSize.
-#define MAX_TEXT_SIZE 0x7FFFFFFDu
-
-BOOL openAndSize(PCSZ name, HFILE *file, ULONG *size)
-{
-    ULONG action = 0;
-    *file = 0;
-    *size = 0;
-    if (DosOpen(name, file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE, nullptr) != NO_ERROR) {
-        *file = 0;
-        setMessage(IDS_OPEN_FAILED, name);
-        return FALSE;
-    }
-    FILESTATUS3 info;
-    if (DosQueryFileInfo(*file, FIL_STANDARD, &info, sizeof info) != NO_ERROR) {
-        setMessage(IDS_INFO_FAILED, name);
-    } else if (info.cbFile == 0) {
-        setMessage(IDS_ZERO_LENGTH, name);
-    } else if (info.cbFile > MAX_TEXT_SIZE) {
-        setMessage(IDS_FILE_TOO_LARGE, name);
-    } else {
-        *size = info.cbFile;
-        return TRUE;
-    }
-    DosClose(*file);
-    *file = 0;
-    return FALSE;
-}
 
 BOOL readFileText(HFILE file, PCHAR destination, ULONG *size)
 {
@@ -58,47 +35,62 @@ BOOL readFileText(HFILE file, PCHAR destination, ULONG *size)
     return TRUE;
 }
 
-BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned)
+// Puts one file's text at `destination`: reads a file of known size there,
+// or copies what was read to its end before. *size may grow by the end byte.
+static BOOL placeText(TextSource *source, PCHAR destination, ULONG *size)
 {
-    HFILE fileA, fileB;
-    ULONG sizeA, sizeB;
-    *abandoned = FALSE;
-    if (!openAndSize(nameA, &fileA, &sizeA)) return FALSE;
-    if (!openAndSize(nameB, &fileB, &sizeB)) {
-        DosClose(fileA);
-        return FALSE;
+    if (source->text == nullptr) {
+        HFILE file = source->file;
+        source->file = 0; // readFileText closes it
+        return readFileText(file, destination, size);
     }
-    if (sizeA + sizeB > MAX_TEXT_SIZE) { // each fits, so the sum cannot wrap
-        setMessage(IDS_FILE_TOO_LARGE, nameB);
-        DosClose(fileA);
-        DosClose(fileB);
-        return FALSE;
-    }
-    textSize = (LONG)(sizeA + sizeB);
-    fileText = (PCHAR)allocCommitted(sizeA + sizeB + 2);
-    if (fileText == nullptr) {
-        DosClose(fileA);
-        DosClose(fileB);
-        return FALSE;
-    }
-    if (!readFileText(fileA, fileText, &sizeA)) {
-        setMessage(IDS_READ_FAILED, nullptr);
-        DosClose(fileB);
-        return FALSE;
-    }
-    if (newerRequest()) {
-        DosClose(fileB);
-        *abandoned = TRUE;
-        return FALSE;
-    }
-    fileTextB = fileText + sizeA;
-    if (!readFileText(fileB, fileTextB, &sizeB)) {
-        setMessage(IDS_READ_FAILED, nullptr);
-        return FALSE;
-    }
-    if (newerRequest()) {
-        *abandoned = TRUE;
-        return FALSE;
+    if (*size > 0) std::memcpy(destination, source->text, *size);
+    if (*size == 0 || (UCHAR)destination[*size - 1] != END_OF_TEXT) {
+        destination[*size] = END_OF_TEXT;
+        *size += 1;
     }
     return TRUE;
+}
+
+// The read failed: the message names the file, with the system's reason
+// when it gave one (a file that delivered less than its size has none).
+static void readFailed(PCSZ shown)
+{
+    setMessageWithReason(IDS_READ_FAILED, shown, fileErrorReason());
+}
+
+BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned)
+{
+    TextSource a, b;
+    PCSZ shownA = shownFileName(0, nameA), shownB = shownFileName(1, nameB);
+    *abandoned = FALSE;
+    keepSourcesOf(nameA, nameB);
+    if (!openTextSourceFor(nameA, shownA, &a)) return FALSE;
+    if (!openTextSourceFor(nameB, shownB, &b)) {
+        closeTextSource(&a);
+        return FALSE;
+    }
+    ULONG sizeA = a.size, sizeB = b.size;
+    BOOL loaded = FALSE;
+    if (sizeA + sizeB > sourceSizeLimit) { // each fits, so the sum cannot wrap
+        setMessage(IDS_FILE_TOO_LARGE, shownB);
+    } else if ((fileText = (PCHAR)allocCommitted(sizeA + sizeB + 2)) != nullptr) {
+        textSize = (LONG)(sizeA + sizeB);
+        if (!placeText(&a, fileText, &sizeA)) {
+            readFailed(shownA);
+        } else if (newerRequest()) {
+            *abandoned = TRUE;
+        } else {
+            fileTextB = fileText + sizeA;
+            if (!placeText(&b, fileTextB, &sizeB))
+                readFailed(shownB);
+            else if (newerRequest())
+                *abandoned = TRUE;
+            else
+                loaded = TRUE;
+        }
+    }
+    closeTextSource(&a);
+    closeTextSource(&b);
+    return loaded;
 }

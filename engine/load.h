@@ -8,17 +8,14 @@
 #define HASH_CHARS 512 // characters of a line that enter its hash
 extern const ULONG hashMultiplier[HASH_CHARS];
 
-// Opens `name` for reading (regular files only, others may read but not
-// write) and gives its size. Fails with 603 (open), 604 (information),
-// 605 (zero length) or 618 (too large for the 32-bit sizes) in messageText,
-// each followed by the name.
-BOOL openAndSize(PCSZ name, HFILE *file, ULONG *size);
 // Reads *size bytes into `destination` and closes the file whatever
 // happens; appends 0x1A (and adds 1 to *size) unless the last byte is 0x1A.
 // Fails when fewer bytes than asked could be read.
 BOOL readFileText(HFILE file, PCHAR destination, ULONG *size);
-// Brings both files into fileText (at STAGE_LOAD). Fails with the reason in
-// messageText; a newer request abandons it (then *abandoned is TRUE).
+// Brings both files into fileText (at STAGE_LOAD): regular files, pipes,
+// standard input ("-") and /dev/null; an empty file has no lines. Fails
+// with the reason in messageText, naming the file by its label where it has
+// one; a newer request abandons it (then *abandoned is TRUE).
 BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned);
 // Splits the text at `text` (up to its first 0x1A) into lines numbered from
 // `first`, fills lineStart and lineHash and raises longestLine. Returns the

@@ -1,4 +1,5 @@
 // Failure messages: a string-table text, sometimes followed by a file name.
+#include <cstdio>
 #include <cstring>
 
 #include "engine/linetable.h"
@@ -25,4 +26,28 @@ void formatMessage(PSZ buffer, ULONG size, ULONG id, PCSZ name)
 void setMessage(ULONG id, PCSZ name)
 {
     formatMessage(messageText, sizeof messageText, id, name);
+}
+
+void formatMessageWithReason(PSZ buffer, ULONG size, ULONG id, PCSZ name, PCSZ reason)
+{
+    if (buffer == nullptr || size == 0) return;
+    if (reason == nullptr || reason[0] == '\0') {
+        formatMessage(buffer, size, id, name);
+        return;
+    }
+    // The reason is short and always shown whole; a long name is cut to
+    // leave room for it.
+    CHAR suffix[128];
+    int length = std::snprintf(suffix, sizeof suffix, " (%.100s)", reason);
+    if (length < 0 || (ULONG)length >= size) {
+        formatMessage(buffer, size, id, name);
+        return;
+    }
+    formatMessage(buffer, size - (ULONG)length, id, name);
+    std::strcat(buffer, suffix);
+}
+
+void setMessageWithReason(ULONG id, PCSZ name, PCSZ reason)
+{
+    formatMessageWithReason(messageText, sizeof messageText, id, name, reason);
 }

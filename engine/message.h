@@ -8,3 +8,8 @@
 void setMessage(ULONG id, PCSZ name);
 // The same into any buffer of `size` bytes.
 void formatMessage(PSZ buffer, ULONG size, ULONG id, PCSZ name);
+// The same, followed by " (reason)" when `reason` is not null or empty: the
+// system's reason, such as "Permission denied". The reason is kept whole and
+// the name cut to leave room for it.
+void setMessageWithReason(ULONG id, PCSZ name, PCSZ reason);
+void formatMessageWithReason(PSZ buffer, ULONG size, ULONG id, PCSZ name, PCSZ reason);

@@ -12,6 +12,7 @@
 #include "engine/load.h"
 #include "engine/match.h"
 #include "engine/message.h"
+#include "engine/source.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
 #include "resources/ids.h"
@@ -54,6 +55,8 @@ void releaseTables(USHORT stage)
         release(&backSlot);
         release(&markFlag);
     }
+    // The texts kept from pipes and standard input end with the worker.
+    if (stage >= STAGE_QUIT) keepSourcesOf(nullptr, nullptr);
     // The scratch arrays never outlive a run; released here too for safety.
     release(&lineHash);
     release(&hashBucket);

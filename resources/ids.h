@@ -103,6 +103,7 @@
 #define IDS_RELOAD_TITLE        616
 #define IDS_NAME_TOO_LONG       617
 #define IDS_FILE_TOO_LARGE      618
+#define IDS_EMPTY_NAME          619
 #define IDS_PASTE_TOO_MANY      630
 #define IDS_SAVE_FAILED         631
 

@@ -44,7 +44,7 @@ const StringEntry stringTable[] = {
     {IDS_OPEN_FAILED, "Failed to open file: "},
     {IDS_INFO_FAILED, "Failed to get information for "},
     {IDS_ZERO_LENGTH, "Zero length file: "},
-    {IDS_READ_FAILED, "Error occurred while reading the file."},
+    {IDS_READ_FAILED, "Error occurred while reading the file: "},
     {IDS_CANNOT_QUERY, "Cannot query "},
     {IDS_SAVE_QUESTION, "Do you want to save the changed composite?"},
     {IDS_EXIT_TITLE, "Exit Velk"},
@@ -57,6 +57,7 @@ const StringEntry stringTable[] = {
     {IDS_RELOAD_TITLE, "Refresh Composite"},
     {IDS_NAME_TOO_LONG, "Name too long: "},
     {IDS_FILE_TOO_LARGE, "File too large to compare: "},
+    {IDS_EMPTY_NAME, "The file name is empty: give the name of a file"},
     {IDS_PASTE_TOO_MANY, "Can not paste: File A, File B and the pasted lines must be less than 65536 "
                          "lines in total"},
     {IDS_SAVE_FAILED, "Can not save the composite to "},

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip x11-apps imagemagick fonts-dejavu-core python3
+  git help2man desktop-file-utils appstream man-db
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "editing/editing.h"
 #include "editing/fonts.h"
+#include "engine/label.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
@@ -26,6 +27,14 @@ static void invalidateTextArea(HWND hwnd)
 {
     RECTL area = textAreaRect();
     WinInvalidateRect(hwnd, &area, TRUE);
+}
+
+// File A and File B are named by their labels while these still name them;
+// a file chosen in the Open Files dialog shows its own name.
+static void nameFileViews()
+{
+    viewTitle[VIEW_FILE_A] = (PSZ)shownFileName(0, fileNameA);
+    viewTitle[VIEW_FILE_B] = (PSZ)shownFileName(1, fileNameB);
 }
 
 void startComparison(USHORT stage)
@@ -138,6 +147,7 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case CMD_OPEN_FILES:
         if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {
             compositeEdited = FALSE;
+            nameFileViews();
             startComparison(STAGE_LOAD);
         }
         return 0;
@@ -254,6 +264,7 @@ MRESULT compareFailed(HWND hwnd, MPARAM mp1)
     if (!isCurrentReport(mp1)) return 0;
     showProblem(messageText);
     if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {
+        nameFileViews();
         requestComparison(STAGE_LOAD, FALSE);
     } else {
         requestComparison(STAGE_QUIT, FALSE);
@@ -288,6 +299,7 @@ MRESULT compareDone(HWND hwnd, MPARAM mp1)
     compositeEdited = FALSE;
     forgetWidestLine();
     overviewScale = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
+    nameFileViews();
     setFrameTitle(hwnd);
     // A load may have completed File B's name since the request showed it.
     showViewTitle();

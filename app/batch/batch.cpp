@@ -13,6 +13,7 @@
 #include "app/batch/names.h"
 #include "app/batch/options.h"
 #include "app/batch/output.h"
+#include "engine/label.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
@@ -110,9 +111,11 @@ static bool writeResult(const BatchOptions *options)
 // Loads, compares and writes; returns the exit status.
 static int compareAndWrite(const BatchOptions *options, char **names, char *problem)
 {
-    if (!resolveBatchName(names[0], fileNameA, maxPathLength, problem, PROBLEM_SIZE) ||
-        !resolveBatchName(names[1], fileNameB, maxPathLength, problem, PROBLEM_SIZE))
+    if (!resolveBatchName(names[0], fileLabel(0), fileNameA, maxPathLength, problem, PROBLEM_SIZE) ||
+        !resolveBatchName(names[1], fileLabel(1), fileNameB, maxPathLength, problem, PROBLEM_SIZE))
         return reportTrouble(problem);
+    bindFileLabel(0, fileNameA);
+    bindFileLabel(1, fileNameB);
 
     int outcome = runComparison(STAGE_LOAD);
     if (outcome != RUN_COMPLETED) return reportTrouble(messageText);
@@ -175,6 +178,10 @@ int runBatchIfAsked(int argc, char **argv, int *firstName)
     case BATCH_PARSE_USAGE: return reportUsage(problem);
     default: break;
     }
+    // The labels name File A and File B in the window as in batch mode;
+    // start-up ties them to the names once they are resolved.
+    setFileLabel(0, options.label[0]);
+    setFileLabel(1, options.label[1]);
     if (options.output == BATCH_OUTPUT_NONE) {
         *firstName = options.firstName;
         return -1;

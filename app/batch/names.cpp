@@ -14,18 +14,19 @@
 
 #include <cstring>
 
-bool resolveBatchName(const char *name, char *buffer, ULONG size, char *problem, std::size_t problemSize)
+bool resolveBatchName(const char *name, const char *label, char *buffer, ULONG size, char *problem,
+                      std::size_t problemSize)
 {
     problem[0] = '\0';
     std::size_t length = std::strlen(name);
     if (length >= size) {
-        formatMessage(problem, (ULONG)problemSize, IDS_NAME_TOO_LONG, name);
+        formatMessage(problem, (ULONG)problemSize, IDS_NAME_TOO_LONG, label ? label : name);
         return false;
     }
     std::memcpy(buffer, name, length + 1);
     ULONG problemId = fullFileName(buffer, size);
     if (problemId != 0) {
-        formatMessage(problem, (ULONG)problemSize, problemId, buffer);
+        formatMessage(problem, (ULONG)problemSize, problemId, label ? label : buffer);
         return false;
     }
     return true;

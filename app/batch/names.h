@@ -11,5 +11,8 @@
 // Otherwise problem holds the message the window's start-up would show:
 // "Name too long: " with the name when it does not fit the buffer, "Cannot
 // query " with it when no full name can be made, "Can not find: " with the
-// full name when nothing of that name exists.
-bool resolveBatchName(const char *name, char *buffer, ULONG size, char *problem, std::size_t problemSize);
+// full name when nothing of that name exists, "The file name is empty" for
+// an empty name. A `label` (not null) stands for the name in the message.
+// "-" (standard input) is kept as it is.
+bool resolveBatchName(const char *name, const char *label, char *buffer, ULONG size, char *problem,
+                      std::size_t problemSize);

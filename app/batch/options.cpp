@@ -1,10 +1,12 @@
 // Batch mode's option parser.
 //
-// Options are long options only and are recognised only before the first
-// file name; "--" ends them, so that a file whose name begins with "-" can be
-// compared. As with getopt_long, an option may be abbreviated to any prefix
-// that names it alone, and --color takes its argument after "=".
-// "-" alone is a file name.
+// Options are long options, and -L for --label, and are recognised only
+// before the first file name; "--" ends them, so that a file whose name
+// begins with "-" can be compared. As with getopt_long, an option may be
+// abbreviated to any prefix that names it alone, --color takes its argument
+// after "=", and --label its text after "=" or as the next argument (-L as
+// the next argument or joined: -LTEXT). "-" alone is a file name, standard
+// input.
 #include "app/batch/options.h"
 
 #include <cstdio>
@@ -25,13 +27,14 @@ enum OptionCode {
     OPT_INTERLEAVE,
     OPT_NO_INTERLEAVE,
     OPT_HELP,
-    OPT_VERSION
+    OPT_VERSION,
+    OPT_LABEL
 };
 
 struct OptionName {
     const char *name;   // without the leading "--"
     int code;           // OptionCode
-    bool takesArgument; // an optional "=ARGUMENT"
+    bool takesArgument; // an optional "=ARGUMENT" (--label: a required one)
 };
 
 static const OptionName optionNames[] = {
@@ -51,6 +54,7 @@ static const OptionName optionNames[] = {
     {"no-interleave", OPT_NO_INTERLEAVE, false},
     {"help", OPT_HELP, false},
     {"version", OPT_VERSION, false},
+    {"label", OPT_LABEL, true},
 };
 
 // The arguments --color accepts, with the GNU synonyms.
@@ -94,6 +98,17 @@ static bool findColourWord(const char *word, USHORT *when)
     return false;
 }
 
+// Takes one label: the first names File A, the second File B.
+static bool takeLabel(BatchOptions *options, const char *text, char *problem, std::size_t problemSize)
+{
+    if (options->labelCount >= 2) {
+        std::snprintf(problem, problemSize, "option '--label' given more than twice");
+        return false;
+    }
+    options->label[options->labelCount++] = text;
+    return true;
+}
+
 static void setFlag(BatchOptions *options, int code)
 {
     switch (code) {
@@ -120,6 +135,8 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *proble
     options->ignoreAllBlanks = BATCH_FLAG_KEEP;
     options->caseSensitive = BATCH_FLAG_KEEP;
     options->interleaveUnmatched = BATCH_FLAG_KEEP;
+    options->label[0] = options->label[1] = nullptr;
+    options->labelCount = 0;
     problem[0] = '\0';
 
     // The first option that needs a batch option, for the message when none
@@ -133,6 +150,16 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *proble
             break;
         }
         if (argument[0] != '-' || argument[1] == '\0') break; // the first name
+        if (argument[1] == 'L') {                             // -L TEXT or -LTEXT
+            const char *text = argument[2] != '\0' ? argument + 2 : nullptr;
+            if (!text && index + 1 < argc) text = argv[++index];
+            if (!text) {
+                std::snprintf(problem, problemSize, "option requires an argument -- 'L'");
+                return BATCH_PARSE_USAGE;
+            }
+            if (!takeLabel(options, text, problem, problemSize)) return BATCH_PARSE_USAGE;
+            continue;
+        }
         if (argument[1] != '-') {
             std::snprintf(problem, problemSize, "invalid option -- '%c'", argument[1]);
             return BATCH_PARSE_USAGE;
@@ -153,6 +180,16 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *proble
             return BATCH_PARSE_USAGE;
         }
         switch (option->code) {
+        case OPT_LABEL: {
+            const char *text = equals ? equals + 1 : nullptr;
+            if (!text && index + 1 < argc) text = argv[++index];
+            if (!text) {
+                std::snprintf(problem, problemSize, "option '--%s' requires an argument", option->name);
+                return BATCH_PARSE_USAGE;
+            }
+            if (!takeLabel(options, text, problem, problemSize)) return BATCH_PARSE_USAGE;
+            break;
+        }
         case OPT_HELP: return BATCH_PARSE_HELP;
         case OPT_VERSION: return BATCH_PARSE_VERSION;
         case OPT_COMPOSITE:

@@ -28,6 +28,8 @@ struct BatchOptions {
     SHORT ignoreAllBlanks;
     SHORT caseSensitive;
     SHORT interleaveUnmatched;
+    const char *label[2]; // --label / -L texts for File A and File B, or nullptr
+    int labelCount;
     int firstName; // argv index of the first file name
     int nameCount; // arguments from firstName on
 };

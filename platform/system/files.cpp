@@ -15,6 +15,32 @@
 
 #include "platform/system/dos.h"
 #include "platform/system/fileinfo.h"
+#include "platform/system/source.h"
+
+// The reason of the calling thread's last failed file call: an errno value,
+// or a text of Velk's own where the system has none that fits.
+static thread_local int lastError;
+static thread_local const char *lastReason;
+
+static void noteError(int error)
+{
+    lastError = error;
+    lastReason = nullptr;
+}
+
+static void noteReason(const char *reason)
+{
+    lastError = 0;
+    lastReason = reason;
+}
+
+PCSZ fileErrorReason(void)
+{
+    if (lastReason != nullptr) return lastReason;
+    if (lastError == 0) return nullptr;
+    static thread_local char text[160];
+    return strerror_r(lastError, text, sizeof text);
+}
 
 static int descriptorOf(HFILE file)
 {
@@ -83,6 +109,8 @@ void fillFileStatus(const struct stat &st, const char *name, FILESTATUS3 *info)
     info->attrFile = attributes;
 }
 
+static APIRET refuse(const struct stat &st, int fd);
+
 // open(2) access flags for the access part of a DosOpen mode word.
 static int accessFlags(ULONG openMode)
 {
@@ -103,7 +131,8 @@ static int openDescriptor(PCSZ name, ULONG openFlags, int flags, BOOL *existed)
     *existed = TRUE;
     struct stat st;
     if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
-        errno = EISDIR; // never open a directory, FIFO or device
+        refuse(st, -1); // never open a directory, FIFO or device; the reason says which
+        errno = EISDIR;
         return -1;
     }
     if (create) {
@@ -124,15 +153,24 @@ APIRET DosOpen(PCSZ name, PHFILE file, PULONG action, ULONG, ULONG, ULONG openFl
 {
     if (file == nullptr) return ERROR_INVALID_PARAMETER;
     *file = 0;
-    if (name == nullptr || name[0] == '\0') return ERROR_INVALID_NAME;
+    noteError(0);
+    if (name == nullptr || name[0] == '\0') {
+        noteError(ENOENT);
+        return ERROR_INVALID_NAME;
+    }
     int flags = accessFlags(openMode);
     if (openMode & OPEN_FLAGS_WRITE_THROUGH) flags |= O_DSYNC;
     BOOL existed = FALSE;
     int fd = openDescriptor(name, openFlags, flags, &existed);
-    if (fd < 0) return errno == EINVAL ? ERROR_INVALID_PARAMETER : errorFromErrno(errno);
+    if (fd < 0) {
+        int error = errno;
+        if (lastReason == nullptr) noteError(error);
+        return error == EINVAL ? ERROR_INVALID_PARAMETER : errorFromErrno(error);
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
+        noteReason("Not a regular file");
         return ERROR_NOT_REGULAR_FILE;
     }
     BOOL writing = (openMode & 0x000F) != OPEN_ACCESS_READONLY;
@@ -142,6 +180,7 @@ APIRET DosOpen(PCSZ name, PHFILE file, PULONG action, ULONG, ULONG, ULONG openFl
         // Readers share; a writer that denies writing excludes everyone.
         if (flock(fd, (writing ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
             close(fd);
+            noteReason("In use by a program that is writing it");
             return ERROR_SHARING_VIOLATION;
         }
     }
@@ -164,6 +203,7 @@ APIRET DosOpen(PCSZ name, PHFILE file, PULONG action, ULONG, ULONG, ULONG openFl
 APIRET DosRead(HFILE file, PVOID buffer, ULONG count, PULONG actual)
 {
     int fd = descriptorOf(file);
+    noteError(0);
     if (actual != nullptr) *actual = 0;
     if (fd < 0) return ERROR_INVALID_HANDLE;
     if (buffer == nullptr && count > 0) return ERROR_INVALID_PARAMETER;
@@ -174,6 +214,7 @@ APIRET DosRead(HFILE file, PVOID buffer, ULONG count, PULONG actual)
         ssize_t got = read(fd, (char *)buffer + done, chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
+            noteError(errno);
             if (actual != nullptr) *actual = done;
             return errno == EBADF ? ERROR_INVALID_HANDLE : ERROR_READ_FAULT;
         }
@@ -226,7 +267,119 @@ APIRET DosQueryFileInfo(HFILE file, ULONG level, PVOID info, ULONG size)
     if (level != FIL_STANDARD) return ERROR_INVALID_LEVEL;
     if (info == nullptr || size < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
     struct stat st;
-    if (fstat(fd, &st) != 0) return errno == EBADF ? ERROR_INVALID_HANDLE : ERROR_ACCESS_DENIED;
+    noteError(0);
+    if (fstat(fd, &st) != 0) {
+        noteError(errno);
+        return errno == EBADF ? ERROR_INVALID_HANDLE : ERROR_ACCESS_DENIED;
+    }
     fillFileStatus(st, nullptr, (FILESTATUS3 *)info);
+    return NO_ERROR;
+}
+
+// What a source that is not a regular file, a pipe or /dev/null is, for the
+// message that refuses it.
+static const char *refusalOf(const struct stat &st, int fd)
+{
+    if (S_ISDIR(st.st_mode)) return nullptr;                          // the system's own "Is a directory"
+    if (S_ISFIFO(st.st_mode)) return "Is a pipe, not a regular file"; // only DosOpen refuses these
+    if (S_ISCHR(st.st_mode) && fd >= 0 && isatty(fd)) return "Is a terminal, not a file or a pipe";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "Is a device, not a file or a pipe";
+    return "Not a file or a pipe";
+}
+
+// /dev/null is the one device read: it is an empty file.
+static bool isNullDevice(const struct stat &st)
+{
+    struct stat null;
+    return S_ISCHR(st.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+           st.st_rdev == null.st_rdev;
+}
+
+// Refuses what cannot be read as text; the reason is kept.
+static APIRET refuse(const struct stat &st, int fd)
+{
+    const char *reason = refusalOf(st, fd);
+    if (reason != nullptr)
+        noteReason(reason);
+    else
+        noteError(EISDIR);
+    return ERROR_NOT_REGULAR_FILE;
+}
+
+static APIRET openStandardInput(PHFILE file, PULONG kind)
+{
+    struct stat st;
+    if (fstat(STDIN_FILENO, &st) != 0) {
+        noteError(errno);
+        return errorFromErrno(errno);
+    }
+    if (S_ISDIR(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISBLK(st.st_mode) ||
+        (S_ISCHR(st.st_mode) && !isNullDevice(st)))
+        return refuse(st, STDIN_FILENO);
+    int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        noteError(errno);
+        return errorFromErrno(errno);
+    }
+    // Standard input is read once, whatever it is: a redirected regular file
+    // too, which is read from where its offset stands.
+    *kind = SOURCE_STREAM;
+    *file = (HFILE)fd + 1;
+    return NO_ERROR;
+}
+
+APIRET openTextSource(PCSZ name, PHFILE file, PULONG kind, PULONG size)
+{
+    *file = 0;
+    *kind = SOURCE_SIZED;
+    *size = 0;
+    noteError(0);
+    if (name == nullptr || name[0] == '\0') {
+        noteError(ENOENT);
+        return ERROR_INVALID_NAME;
+    }
+    if (std::strcmp(name, STANDARD_INPUT_NAME) == 0) return openStandardInput(file, kind);
+    struct stat st;
+    if (stat(name, &st) != 0) {
+        noteError(errno);
+        return errorFromErrno(errno);
+    }
+    // A pipe is opened blocking: its open waits for a writer, as reading a
+    // pipe means. Everything else never blocks on opening.
+    bool pipe = S_ISFIFO(st.st_mode);
+    if (!pipe && !S_ISREG(st.st_mode) && !isNullDevice(st)) return refuse(st, -1);
+    int fd = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | (pipe ? 0 : O_NONBLOCK));
+    if (fd < 0) {
+        noteError(errno);
+        return errorFromErrno(errno);
+    }
+    // What was opened is looked at again: the name may have changed since.
+    if (fstat(fd, &st) != 0) {
+        noteError(errno);
+        close(fd);
+        return errorFromErrno(errno);
+    }
+    if (S_ISREG(st.st_mode)) {
+        if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            close(fd);
+            noteReason("In use by a program that is writing it");
+            return ERROR_SHARING_VIOLATION;
+        }
+        *kind = st.st_size > 0 ? SOURCE_SIZED : SOURCE_UNSIZED;
+        *size = cappedSize((long long)st.st_size); // the caller refuses what is too large
+    } else if (S_ISFIFO(st.st_mode) || isNullDevice(st)) {
+        *kind = SOURCE_STREAM;
+    } else {
+        APIRET refused = refuse(st, fd);
+        close(fd);
+        return refused;
+    }
+    int status = fcntl(fd, F_GETFL);
+    if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        noteError(errno);
+        close(fd);
+        return ERROR_OPEN_FAILED;
+    }
+    *file = (HFILE)fd + 1;
     return NO_ERROR;
 }

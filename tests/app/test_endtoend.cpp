@@ -211,10 +211,9 @@ TEST_F(EndToEnd, MissingFileShowsTheProblemThenTheDialogAndCancelEnds)
 TEST_F(EndToEnd, FailedRunOffersTheDialogAndCancelEnds)
 {
     // Both names resolve, so the main window comes at once; loading the
-    // empty file fails, the problem box says so, the dialog follows, and
+    // device fails, the problem box says so, the dialog follows, and
     // Cancel ends the program while its worker thread still exists.
-    tree.file("empty.txt", "");
-    start({"empty.txt", "b.txt"});
+    start({"/dev/zero", "b.txt"});
     std::string box = waitForWindow("^Problem$");
     ASSERT_FALSE(box.empty()) << log();
     press(box, "Return");

@@ -115,13 +115,13 @@ TEST_F(FileNames, MissingNameOffersTheCurrentDirectory)
     EXPECT_EQ(problems[0], "Can not find: " + tree.root + "/sub/missing.txt");
 }
 
-TEST_F(FileNames, EmptyNameCannotBeMadeFull)
+TEST_F(FileNames, EmptyNameIsRefusedAsEmpty)
 {
     InDirectory here(tree.root);
     EXPECT_EQ(resolve(""), RESOLVE_ASK);
     EXPECT_STREQ(nameA, "");
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0], "Cannot query ");
+    EXPECT_EQ(problems[0], "The file name is empty: give the name of a file");
 }
 
 TEST_F(FileNames, CurrentDirectoryEndsInSlash)

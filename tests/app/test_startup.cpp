@@ -161,11 +161,11 @@ TEST_F(StartUp, DirectoryAsFileAOpensTheDialog)
 
 TEST_F(StartUp, FailedRunReopensTheDialogAndCancelEnds)
 {
-    // Two files start at once; the run fails on the empty one, the
-    // window says why and offers the dialog; Cancel ends the program.
-    EXPECT_EQ(run({tree.path("empty.txt"), tree.path("b.txt")}), 0);
+    // Two names start at once; the run fails on the device, the window
+    // says why and offers the dialog; Cancel ends the program.
+    EXPECT_EQ(run({"/dev/zero", tree.path("b.txt")}), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Zero length file: " + tree.path("empty.txt"));
+    EXPECT_EQ(boxes[0].text, "Failed to open file: /dev/zero (Is a device, not a file or a pipe)");
     EXPECT_EQ(boxes[0].caption, "Problem");
     EXPECT_EQ(opened, (std::vector<ULONG>{IDD_OPEN_FILES}));
     EXPECT_EQ(hwndFrame, NULLHANDLE);
@@ -183,7 +183,8 @@ TEST_F(StartUp, NamesChosenInTheDialogAreLoaded)
     });
     EXPECT_EQ(run({}), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Failed to open file: " + tree.path("vanished.txt"));
+    EXPECT_EQ(boxes[0].text,
+              "Failed to open file: " + tree.path("vanished.txt") + " (No such file or directory)");
     EXPECT_EQ(opened, (std::vector<ULONG>{IDD_OPEN_FILES, IDD_OPEN_FILES}));
 }
 

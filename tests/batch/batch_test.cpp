@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -319,7 +320,8 @@ TEST_F(BatchRun, DirectoryAsFileBComparesTheFileOfTheSameName)
     write("empty/other.txt", "x\n");
     VelkResult result = velk({"--composite", a, path("empty")});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "velk: Failed to open file: " + path("empty/notes.txt") + "\n");
+    EXPECT_EQ(result.err,
+              "velk: Failed to open file: " + path("empty/notes.txt") + " (No such file or directory)\n");
     EXPECT_EQ(result.out, "");
 }
 
@@ -332,10 +334,7 @@ struct TroubleCase {
 TEST_F(BatchRun, TroubleCasesGiveTheirMessageAndStatusTwo)
 {
     std::string good = write("good.txt", "x\n");
-    std::string empty = write("empty.txt", "");
     fs::create_directories(path("dir"));
-    std::string fifo = path("fifo");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string tooMany;
     for (int i = 0; i < 65535; i++) tooMany += "x\n";
     std::string big = write("big.txt", tooMany);
@@ -344,13 +343,15 @@ TEST_F(BatchRun, TroubleCasesGiveTheirMessageAndStatusTwo)
         {"File A missing", path("missing.txt"), good, "Can not find: " + path("missing.txt")},
         {"File B missing", good, path("missing.txt"), "Can not find: " + path("missing.txt")},
         {"missing directory on the way", good, path("nodir/b.txt"), "Can not find: " + path("nodir/b.txt")},
-        {"File A empty", empty, good, "Zero length file: " + empty},
-        {"File B empty", good, empty, "Zero length file: " + empty},
-        {"File A a directory", path("dir"), good, "Failed to open file: " + path("dir/")},
-        {"File A a FIFO", fifo, good, "Failed to open file: " + fifo},
-        {"File B a FIFO", good, fifo, "Failed to open file: " + fifo},
+        {"File A a directory", path("dir"), good,
+         "Failed to open file: " + path("dir/") + " (Is a directory)"},
+        {"File A a device", "/dev/zero", good,
+         "Failed to open file: /dev/zero (Is a device, not a file or a pipe)"},
+        {"File B a device", good, "/dev/zero",
+         "Failed to open file: /dev/zero (Is a device, not a file or a pipe)"},
         {"65536 lines in all", big, good, "Too many lines - must be less than 65536 in total"},
-        {"empty name", "", good, "Cannot query "},
+        {"empty name A", "", good, "The file name is empty: give the name of a file"},
+        {"empty name B", good, "", "The file name is empty: give the name of a file"},
         {"name longer than a path", std::string(5000, 'n'), good, "Name too long: " + std::string(5000, 'n')},
     };
     for (const TroubleCase &c : cases) {
@@ -397,7 +398,7 @@ TEST_F(BatchRun, UnreadableFileFailsToOpen)
     }
     VelkResult result = velk(run);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "velk: Failed to open file: " + locked + "\n");
+    EXPECT_EQ(result.err, "velk: Failed to open file: " + locked + " (Permission denied)\n");
     EXPECT_EQ(result.out, "");
 }
 
@@ -418,7 +419,8 @@ TEST_F(BatchRun, ReadThatDeliversLessThanTheSizeIsTrouble)
     if (attribute.empty()) GTEST_SKIP() << "no sysfs attribute file to read";
     VelkResult result = velk({"--composite", attribute, write("good.txt", "x\n")});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "velk: Error occurred while reading the file.\n");
+    // The file is named; the system gave no reason for a short read.
+    EXPECT_EQ(result.err, "velk: Error occurred while reading the file: " + attribute + "\n");
     EXPECT_EQ(result.out, "");
 }
 
@@ -628,6 +630,120 @@ TEST_F(BatchRun, AutoColourOnlyOnATerminal)
     run.args = {"--listing", "--color=never", a, b};
     run.env = {{"TERM", "xterm"}};
     EXPECT_EQ(velk(run).out.find('\033'), std::string::npos);
+}
+
+// Runs `script` with bash in the test's directory, "$VELK" naming the
+// binary, for pipes and process substitution.
+VelkResult shell(const std::string &home, const std::string &script)
+{
+    VelkRun run;
+    run.directory = home;
+    std::string file = home + "/script.sh";
+    FILE *out = std::fopen(file.c_str(), "w");
+    std::fputs(("VELK='" VELK_BINARY "'\n" + script + "\n").c_str(), out);
+    std::fclose(out);
+    VelkResult result;
+    std::string command = "cd '" + home + "' && LC_ALL=C XDG_CONFIG_HOME='" + home +
+                          "/config' bash script.sh >out.txt 2>err.txt </dev/null";
+    int status = std::system(command.c_str());
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto slurp = [&](const char *name) {
+        std::string text;
+        FILE *in = std::fopen((home + "/" + name).c_str(), "rb");
+        if (!in) return text;
+        int c;
+        while ((c = std::fgetc(in)) != EOF) text += (char)c;
+        std::fclose(in);
+        return text;
+    };
+    result.out = slurp("out.txt");
+    result.err = slurp("err.txt");
+    return result;
+}
+
+struct SourceCase {
+    const char *title;
+    std::string script; // runs velk; b.txt holds "x\ny\n"
+    std::string listing;
+    int status;
+};
+
+TEST_F(BatchRun, EmptyFilesPipesAndStandardInputAreCompared)
+{
+    write("b.txt", "x\ny\n");
+    write("empty.txt", "");
+    write("same.txt", "x\ny\n");
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    const std::string allB = "+     -     1 |x\n+     -     2 |y\n";
+    const std::string allA = "-     1     - |x\n-     2     - |y\n";
+    const SourceCase cases[] = {
+        {"empty file as File A", "$VELK --listing empty.txt b.txt", allB, 1},
+        {"empty file as File B", "$VELK --listing b.txt empty.txt", allA, 1},
+        {"two empty files", "$VELK --listing empty.txt /dev/null", "", 0},
+        {"/dev/null as File A", "$VELK --listing /dev/null b.txt", allB, 1},
+        {"/dev/null as File B", "$VELK --listing b.txt /dev/null", allA, 1},
+        {"standard input from a pipe", "printf 'x\\n' | $VELK --listing - b.txt",
+         "=     1     1 |x\n+     -     2 |y\n", 1},
+        {"standard input as File B", "printf 'x\\ny\\n' | $VELK --listing same.txt -",
+         "=     1     1 |x\n=     2     2 |y\n", 0},
+        {"standard input from a file", "$VELK --listing - b.txt <same.txt",
+         "=     1     1 |x\n=     2     2 |y\n", 0},
+        {"process substitution", "$VELK --listing <(printf 'y\\n') <(cat b.txt)",
+         "+     -     1 |x\n=     1     2 |y\n", 1},
+        {"named pipe with a writer", "printf 'x\\ny\\n' >fifo & $VELK --listing fifo b.txt",
+         "=     1     1 |x\n=     2     2 |y\n", 0},
+        {"both sides the same standard input", "printf 'x\\n' | $VELK --listing - -", "=     1     1 |x\n",
+         0},
+    };
+    for (const SourceCase &c : cases) {
+        VelkResult result = shell(home, c.script);
+        EXPECT_EQ(result.err, "") << c.title;
+        EXPECT_EQ(result.out, c.listing) << c.title;
+        EXPECT_EQ(result.status, c.status) << c.title;
+    }
+}
+
+TEST_F(BatchRun, WhatCannotBeReadIsRefusedWithItsReason)
+{
+    write("b.txt", "x\n");
+    const std::string device = "(Is a device, not a file or a pipe)";
+    const SourceCase cases[] = {
+        {"/dev/zero", "$VELK --listing /dev/zero b.txt",
+         "velk: Failed to open file: /dev/zero " + device + "\n", 2},
+        {"standard input from /dev/zero", "$VELK --listing - b.txt </dev/zero",
+         "velk: Failed to open file: - " + device + "\n", 2},
+        {"a pipe that never ends stops at the line limit", "yes | $VELK --listing - b.txt",
+         "velk: Too many lines - must be less than 65536 in total\n", 2},
+        {"a read error names the file and the reason", "$VELK --listing /proc/self/mem b.txt",
+         "velk: Error occurred while reading the file: /proc/self/mem (Input/output error)\n", 2},
+        {"labels name the files in messages", "$VELK --listing -L old.c --label=new.c b.txt /dev/zero",
+         "velk: Failed to open file: new.c " + device + "\n", 2},
+        {"a label names a file that is not there", "$VELK --listing -L old.c missing.txt b.txt",
+         "velk: Can not find: old.c\n", 2},
+        {"an empty name says so", "$VELK --listing '' b.txt",
+         "velk: The file name is empty: give the name of a file\n", 2},
+    };
+    for (const SourceCase &c : cases) {
+        VelkResult result = shell(home, c.script);
+        EXPECT_EQ(result.err, c.listing) << c.title;
+        EXPECT_EQ(result.out, "") << c.title;
+        EXPECT_EQ(result.status, c.status) << c.title;
+    }
+}
+
+TEST_F(BatchRun, FileTooLargeIsNamed)
+{
+    // A sparse file beyond the 2 GiB the text block may hold; nothing is read.
+    std::string huge = write("huge.txt", "z\n");
+    ASSERT_EQ(truncate(huge.c_str(), (off_t)3 << 30), 0);
+    std::string good = write("good.txt", "x\n");
+    for (const auto &names : {std::vector<std::string>{huge, good}, std::vector<std::string>{good, huge}}) {
+        VelkResult result = velk({"--listing", names[0], names[1]});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "velk: File too large to compare: " + huge + "\n");
+    }
+    VelkResult result = velk({"--listing", "-L", "big", huge, good});
+    EXPECT_EQ(result.err, "velk: File too large to compare: big\n");
 }
 
 } // namespace

@@ -147,6 +147,53 @@ TEST(BatchOptions, NamesStartAfterTheOptionsOrAfterDoubleDash)
     EXPECT_EQ(parsed.options.firstName, 2);
 }
 
+TEST(BatchOptions, LabelsNameFileAThenFileB)
+{
+    struct {
+        std::vector<std::string> words;
+        const char *labelA, *labelB;
+        int firstName;
+        USHORT output;
+    } cases[] = {
+        {{"--label=old", "a", "b"}, "old", nullptr, 2, BATCH_OUTPUT_NONE},
+        {{"--label", "old", "--label", "new", "a", "b"}, "old", "new", 5, BATCH_OUTPUT_NONE},
+        {{"-L", "old", "-Lnew", "--listing", "a", "b"}, "old", "new", 5, BATCH_OUTPUT_LISTING},
+        {{"--lab=a b", "-L", "-", "a", "b"}, "a b", "-", 4, BATCH_OUTPUT_NONE},
+        {{"--label=", "-L", "--listing", "a", "b"}, "", "--listing", 4, BATCH_OUTPUT_NONE},
+    };
+    for (auto &c : cases) {
+        // The labels point into the arguments, which must outlive them.
+        std::vector<char *> argv = {(char *)"velk"};
+        for (std::string &word : c.words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        Parsed parsed;
+        char problem[600];
+        parsed.result =
+            parseBatchOptions((int)argv.size() - 1, argv.data(), &parsed.options, problem, sizeof problem);
+        parsed.problem = problem;
+        ASSERT_EQ(parsed.result, BATCH_PARSE_RUN) << parsed.problem;
+        EXPECT_STREQ(parsed.options.label[0], c.labelA);
+        if (c.labelB) {
+            EXPECT_STREQ(parsed.options.label[1], c.labelB);
+        } else {
+            EXPECT_EQ(parsed.options.label[1], nullptr);
+        }
+        EXPECT_EQ(parsed.options.labelCount, c.labelB ? 2 : 1);
+        EXPECT_EQ(parsed.options.firstName, c.firstName);
+        EXPECT_EQ(parsed.options.output, c.output);
+    }
+    const UsageCase bad[] = {
+        {{"-L"}, "option requires an argument -- 'L'"},
+        {{"--label"}, "option '--label' requires an argument"},
+        {{"-La", "-Lb", "-Lc", "x", "y"}, "option '--label' given more than twice"},
+    };
+    for (const UsageCase &c : bad) {
+        Parsed parsed = parse(c.words);
+        EXPECT_EQ(parsed.result, BATCH_PARSE_USAGE) << c.problem;
+        EXPECT_EQ(parsed.problem, c.problem);
+    }
+}
+
 TEST(BatchOptions, HelpAndVersionWin)
 {
     EXPECT_EQ(parse({"--help"}).result, BATCH_PARSE_HELP);

@@ -45,7 +45,9 @@ TEST_F(FileNameTest, NamesBecomeFullNamesWithTheDirectoryMarkOrGiveTheirProblem)
         {"//", 0, "/", 0},
         {"missing.txt", 0, here + "/missing.txt", IDS_CANNOT_FIND},
         {"file.txt/", 0, here + "/file.txt", 0},
-        {"", 0, "", IDS_CANNOT_QUERY},
+        {"", 0, "", IDS_EMPTY_NAME},
+        {"-", 0, "-", 0}, // standard input, taken as it stands
+        {"./-", 0, here + "/-", IDS_CANNOT_FIND},
         // The full name does not fit: the name stays as given.
         {"sub/", (ULONG)(here.size() + 2), "sub", IDS_CANNOT_QUERY},
         // The full name fits, its directory mark does not.

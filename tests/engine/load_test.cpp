@@ -1,18 +1,26 @@
 // Loading File A and File B: the text block, and every kind of bad input.
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/label.h"
 #include "engine/linetable.h"
+#include "engine/source.h"
 #include "engine/load.h"
 #include "engine/worker.h"
 #include "invariants.h"
 #include "platform/system/dos.h"
+#include "platform/system/source.h"
 #include "testkit.h"
 
 namespace {
@@ -98,31 +106,225 @@ TEST_F(LoadTest, TwoFilesWithoutLinesGiveAnEmptyComparison)
     EXPECT_EQ(compositePrev[0], 0);
 }
 
-TEST_F(LoadTest, BadNamesFailWithTheirMessage)
+TEST_F(LoadTest, BadNamesFailWithTheirMessageAndReason)
 {
     std::string missing = dir.path() + "/does not exist.txt";
     std::string directory = dir.path() + "/sub";
     mkdir(directory.c_str(), 0755);
-    std::string fifo = dir.path() + "/pipe";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    std::string empty = dir.write("empty.txt", "");
+    std::string socketName = dir.path() + "/socket";
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketName.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(sock, (sockaddr *)&address, sizeof address), 0);
+    const std::string device = " (Is a device, not a file or a pipe)";
     struct Case {
         std::string nameA, nameB, message;
     } cases[] = {
-        {missing, good(), "Failed to open file: " + missing},
-        {good(), missing, "Failed to open file: " + missing},
-        {directory, good(), "Failed to open file: " + directory},
-        {fifo, good(), "Failed to open file: " + fifo}, // refused, never waited on
-        {good(), fifo, "Failed to open file: " + fifo},
-        {"/dev/null", good(), "Failed to open file: /dev/null"},
-        {empty, good(), "Zero length file: " + empty},
-        {good(), empty, "Zero length file: " + empty},
+        {missing, good(), "Failed to open file: " + missing + " (No such file or directory)"},
+        {good(), missing, "Failed to open file: " + missing + " (No such file or directory)"},
+        {directory, good(), "Failed to open file: " + directory + " (Is a directory)"},
+        {"/dev/zero", good(), "Failed to open file: /dev/zero" + device},
+        {good(), "/dev/zero", "Failed to open file: /dev/zero" + device},
+        {socketName, good(), "Failed to open file: " + socketName + " (Not a file or a pipe)"},
+        {good(), "", "Failed to open file:  (No such file or directory)"},
     };
     for (const Case &c : cases) {
         messageText[0] = '\0';
         EXPECT_EQ(run(c.nameA, c.nameB), RUN_FAILED) << c.message;
         EXPECT_EQ(std::string(messageText), c.message);
     }
+    close(sock);
+}
+
+// Texts that are not regular files of known size, each read to its end.
+TEST_F(LoadTest, EmptyFilesAndDevNullHaveNoLinesAndCompare)
+{
+    std::string empty = dir.write("empty.txt", "");
+    struct Case {
+        std::string nameA, nameB;
+        LONG linesA, linesB;
+    } cases[] = {
+        {empty, good(), 0, 2},       {good(), empty, 2, 0},      {"/dev/null", good(), 0, 2},
+        {good(), "/dev/null", 2, 0}, {empty, "/dev/null", 0, 0},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(run(c.nameA, c.nameB), RUN_COMPLETED) << c.nameA << " " << c.nameB << ": " << messageText;
+        EXPECT_EQ(lineCount[0], c.linesA);
+        EXPECT_EQ(lineCount[1], c.linesB);
+        EXPECT_EQ(lineCount[2], c.linesA + c.linesB); // nothing matches an empty side
+    }
+}
+
+// A pipe of this process that holds `text` and then ends, named as the
+// shell's process substitution names it. A text the pipe cannot hold at
+// once is written by a thread of its own.
+struct FilledPipe {
+    int fds[2] = {-1, -1};
+    std::thread writer;
+    explicit FilledPipe(std::string text)
+    {
+        signal(SIGPIPE, SIG_IGN); // a writer whose reader gave up just stops
+        EXPECT_EQ(pipe(fds), 0);
+        int out = fds[1];
+        auto feed = [out, text]() {
+            size_t done = 0;
+            while (done < text.size()) {
+                ssize_t put = write(out, text.data() + done, text.size() - done);
+                if (put <= 0) break;
+                done += (size_t)put;
+            }
+            close(out);
+        };
+        if (text.size() <= 4096)
+            feed();
+        else
+            writer = std::thread(feed);
+    }
+    ~FilledPipe()
+    {
+        close(fds[0]);
+        if (writer.joinable()) writer.join();
+    }
+    std::string name() const { return "/dev/fd/" + std::to_string(fds[0]); }
+};
+
+TEST_F(LoadTest, PipeIsReadToItsEndAndKeptForTheNextLoad)
+{
+    FilledPipe fed("one\ntwo\nthree\n");
+    std::string b = dir.write("b.txt", "one\nthree\n");
+    ASSERT_EQ(run(fed.name(), b), RUN_COMPLETED) << messageText;
+    EXPECT_EQ(lineCount[0], 3);
+    EXPECT_EQ(lineText(2), "two\n");
+    // A refresh: the pipe has nothing more to give, the text read stays;
+    // the regular file is read again.
+    dir.write("b.txt", "two\n");
+    ASSERT_EQ(run(fed.name(), b), RUN_COMPLETED) << messageText;
+    EXPECT_EQ(lineCount[0], 3);
+    EXPECT_EQ(lineText(2), "two\n");
+    EXPECT_EQ(lineCount[1], 1);
+    EXPECT_EQ(partner[2], 4);
+    // File A and File B trade places: the kept text follows its name.
+    ASSERT_EQ(run(b, fed.name()), RUN_COMPLETED) << messageText;
+    EXPECT_EQ(lineCount[0], 1);
+    EXPECT_EQ(lineCount[1], 3);
+    // Once another file is compared, the kept text is let go.
+    ASSERT_EQ(run(b, good()), RUN_COMPLETED);
+    ASSERT_EQ(run(fed.name(), b), RUN_COMPLETED);
+    EXPECT_EQ(lineCount[0], 0);
+}
+
+TEST_F(LoadTest, PipeLimitsApplyWhileItIsRead)
+{
+    // 65536 line feeds can never fit: reading stops with the line message
+    // without waiting for the end (the writer is still writing).
+    {
+        FilledPipe lines(std::string(70000, '\n'));
+        setFileNames(lines.name(), good());
+        EXPECT_EQ(runComparison(STAGE_LOAD), RUN_FAILED);
+        EXPECT_EQ(std::string(messageText), "Too many lines - must be less than 65536 in total");
+    }
+
+    ULONG saved = sourceSizeLimit;
+    sourceSizeLimit = 100;
+    struct Case {
+        size_t bytes;
+        bool fits;
+    } cases[] = {{99, true}, {100, true}, {101, false}, {100000, false}};
+    for (const Case &c : cases) {
+        FilledPipe fed(std::string(c.bytes, 'x'));
+        setFileNames(fed.name(), dir.write("tiny", ""));
+        int outcome = runComparison(STAGE_LOAD);
+        EXPECT_EQ(outcome, c.fits ? RUN_COMPLETED : RUN_FAILED) << c.bytes;
+        if (!c.fits) {
+            EXPECT_EQ(std::string(messageText), "File too large to compare: " + fed.name());
+        }
+        resetEngine();
+    }
+    // The same limit holds for a regular file of known size.
+    EXPECT_EQ(run(dir.write("big", std::string(101, 'x')), good()), RUN_FAILED);
+    EXPECT_EQ(std::string(messageText), "File too large to compare: " + dir.path() + "/big");
+    sourceSizeLimit = saved;
+}
+
+TEST_F(LoadTest, StandardInputIsReadUnlessItIsATerminalOrADevice)
+{
+    struct Case {
+        const char *input; // what standard input is; "pty" for a terminal
+        int outcome;
+        std::string message;
+    } cases[] = {
+        {"pty", RUN_FAILED, "Failed to open file: - (Is a terminal, not a file or a pipe)"},
+        {"/dev/zero", RUN_FAILED, "Failed to open file: - (Is a device, not a file or a pipe)"},
+        {"/dev/null", RUN_COMPLETED, ""},
+    };
+    std::string other = good();
+    for (const Case &c : cases) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int fd = -1;
+            if (std::string(c.input) == "pty") {
+                int master = posix_openpt(O_RDWR | O_NOCTTY);
+                if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(3);
+                fd = open(ptsname(master), O_RDWR | O_NOCTTY);
+            } else {
+                fd = open(c.input, O_RDONLY);
+            }
+            if (fd < 0 || dup2(fd, 0) < 0) _exit(3);
+            setFileNames("-", other);
+            int outcome = runComparison(STAGE_LOAD);
+            bool fine =
+                outcome == c.outcome &&
+                (outcome == RUN_COMPLETED ? lineCount[0] == 0 : std::string(messageText) == c.message);
+            _exit(fine ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << c.input;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.input << ": " << c.message;
+    }
+}
+
+TEST_F(LoadTest, FileOfReportedSizeZeroIsReadToItsEnd)
+{
+    // /proc files give size 0 and have content.
+    std::string version;
+    FILE *file = std::fopen("/proc/version", "rb");
+    ASSERT_NE(file, nullptr);
+    int c;
+    while ((c = std::fgetc(file)) != EOF) version += (char)c;
+    std::fclose(file);
+    ASSERT_FALSE(version.empty());
+    ASSERT_EQ(run("/proc/version", dir.write("copy", version)), RUN_COMPLETED) << messageText;
+    EXPECT_EQ(lineCount[0], 1);
+    EXPECT_EQ(partner[1], 2);
+}
+
+TEST_F(LoadTest, ReadErrorNamesTheFileAndTheReason)
+{
+    // Reading a process's own memory from address 0 fails with EIO.
+    EXPECT_EQ(run("/proc/self/mem", good()), RUN_FAILED);
+    EXPECT_EQ(std::string(messageText),
+              "Error occurred while reading the file: /proc/self/mem (Input/output error)");
+}
+
+TEST_F(LoadTest, MessagesNameAFileByItsLabel)
+{
+    std::string b = dir.path() + "/tmp-blob/b.c";
+    setFileLabel(0, "a/main.c");
+    setFileLabel(1, "b/main.c");
+    bindFileLabel(0, "/dev/zero");
+    bindFileLabel(1, b.c_str());
+    EXPECT_EQ(run("/dev/zero", good()), RUN_FAILED);
+    EXPECT_EQ(std::string(messageText), "Failed to open file: a/main.c (Is a device, not a file or a pipe)");
+    EXPECT_EQ(run(good(), b), RUN_FAILED);
+    EXPECT_EQ(std::string(messageText), "Failed to open file: b/main.c (No such file or directory)");
+    // A name the label was not given for shows itself.
+    EXPECT_EQ(run(good(), "/dev/zero"), RUN_FAILED);
+    EXPECT_EQ(std::string(messageText), "Failed to open file: /dev/zero (Is a device, not a file or a pipe)");
+    setFileLabel(0, nullptr);
+    setFileLabel(1, nullptr);
 }
 
 TEST_F(LoadTest, UnreadableFileFailsToOpen)
@@ -133,7 +335,7 @@ TEST_F(LoadTest, UnreadableFileFailsToOpen)
     std::string other = good();
     if (geteuid() != 0) {
         EXPECT_EQ(run(secret, other), RUN_FAILED);
-        EXPECT_EQ(std::string(messageText), "Failed to open file: " + secret);
+        EXPECT_EQ(std::string(messageText), "Failed to open file: " + secret + " (Permission denied)");
         return;
     }
     // Root reads everything: try as an ordinary user in a child process.
@@ -143,7 +345,7 @@ TEST_F(LoadTest, UnreadableFileFailsToOpen)
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
         setFileNames(secret, other);
         int outcome = runComparison(STAGE_LOAD);
-        bool message = std::string(messageText) == "Failed to open file: " + secret;
+        bool message = std::string(messageText) == "Failed to open file: " + secret + " (Permission denied)";
         _exit(outcome == RUN_FAILED && message ? 0 : 1);
     }
     int status = 0;
@@ -181,12 +383,19 @@ TEST_F(LoadTest, FilesTooLargeForTheSizeFieldsAreRefused)
     EXPECT_EQ(fileText, nullptr); // nothing was allocated for them
 }
 
+// Opens a regular file of known size as the loader does.
+bool openSized(const std::string &name, HFILE *file, ULONG *size)
+{
+    ULONG kind = 0;
+    return openTextSource(name.c_str(), file, &kind, size) == NO_ERROR && kind == SOURCE_SIZED;
+}
+
 TEST_F(LoadTest, FileThatShrinksAfterItsSizeWasTakenFailsTheRead)
 {
     std::string name = dir.write("shrinks", "0123456789\n");
     HFILE file;
     ULONG size;
-    ASSERT_TRUE(openAndSize(name.c_str(), &file, &size));
+    ASSERT_TRUE(openSized(name, &file, &size));
     EXPECT_EQ(size, 11u);
     ASSERT_EQ(truncate(name.c_str(), 4), 0);
     std::string buffer(size + 1, '\x55');
@@ -205,7 +414,7 @@ TEST_F(LoadTest, ReadAppendsTheEndByteOnlyWhenMissing)
         std::string name = dir.write("r", c.bytes);
         HFILE file;
         ULONG size;
-        ASSERT_TRUE(openAndSize(name.c_str(), &file, &size));
+        ASSERT_TRUE(openSized(name, &file, &size));
         std::string buffer(size + 1, '\0');
         ASSERT_TRUE(readFileText(file, buffer.data(), &size));
         EXPECT_EQ(size, c.size);

@@ -29,8 +29,17 @@ TEST(Messages, TextWithTheNameAppendedAndCutToTheBuffer)
 {
     setMessage(IDS_ZERO_LENGTH, "/tmp/x.txt");
     EXPECT_STREQ(messageText, "Zero length file: /tmp/x.txt");
-    setMessage(IDS_READ_FAILED, nullptr);
-    EXPECT_STREQ(messageText, "Error occurred while reading the file.");
+    setMessage(IDS_READ_FAILED, "/tmp/x.txt");
+    EXPECT_STREQ(messageText, "Error occurred while reading the file: /tmp/x.txt");
+    // The system's reason follows the name; a long name is cut, the reason never.
+    setMessageWithReason(IDS_OPEN_FAILED, "/x/y", "Permission denied");
+    EXPECT_STREQ(messageText, "Failed to open file: /x/y (Permission denied)");
+    setMessageWithReason(IDS_OPEN_FAILED, "/x/y", nullptr);
+    EXPECT_STREQ(messageText, "Failed to open file: /x/y");
+    std::string longReasonName = "/" + std::string(1000, 'r');
+    setMessageWithReason(IDS_OPEN_FAILED, longReasonName.c_str(), "Is a directory");
+    EXPECT_EQ(std::strlen(messageText), sizeof messageText - 1);
+    EXPECT_EQ(std::string(messageText).substr(sizeof messageText - 1 - 21), "rrrr (Is a directory)");
     std::string longName = "/" + std::string(1000, 'n');
     setMessage(IDS_OPEN_FAILED, longName.c_str());
     EXPECT_EQ(std::strlen(messageText), sizeof messageText - 1);

@@ -188,7 +188,7 @@ TEST_F(WorkerTest, FailedRunIsReportedAndItsStageRemembered)
     ASSERT_TRUE(waitForReports(1));
     std::vector<Report> seen = reportsSoFar();
     EXPECT_EQ(seen[0].message, (ULONG)WMU_COMPARE_FAILED);
-    EXPECT_EQ(std::string(messageText), "Failed to open file: " + missing);
+    EXPECT_EQ(std::string(messageText), "Failed to open file: " + missing + " (No such file or directory)");
     // The file appears; a request for reordering alone still reloads.
     dir.write("later.txt", "x\n");
     ULONG request = requestComparison(STAGE_ORDER, FALSE);

@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "editing/editing.h"
 #include "editing/fonts.h"
+#include "engine/label.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
@@ -273,6 +274,31 @@ TEST_F(ClientTest, ShowLineNumbersRepaintsOnly)
     EXPECT_EQ(itemAttr(CMD_LINE_NUMBERS, MIA_CHECKED), 0);
     EXPECT_FALSE(rowHasOtherThan(0, 0, cw, white));
     EXPECT_TRUE(rowHasOtherThan(0, cw, 2 * cw, white));
+}
+
+// Labels stand for the names in the frame title and the title lines while
+// they name the files compared; a file chosen instead shows its own name.
+TEST_F(ClientTest, LabelsNameTheFilesInTheTitles)
+{
+    setFileLabel(0, "a/main.c");
+    setFileLabel(1, "b/main.c");
+    bindFileLabel(0, pathA.c_str());
+    bindFileLabel(1, pathB.c_str());
+    compare("x\n", "y\n");
+    EXPECT_EQ(windowText(frame), "Velk a/main.c b/main.c");
+    command(CMD_SHOW_FILE_A);
+    EXPECT_EQ(windowText(hwndTitle), "a/main.c");
+    command(CMD_SHOW_FILE_B);
+    EXPECT_EQ(windowText(hwndTitle), "b/main.c");
+
+    std::string other = tempDir + "/other.txt";
+    std::ofstream(other) << "z\n";
+    std::snprintf(fileNameB, maxPathLength, "%s", other.c_str());
+    runPending(STAGE_LOAD);
+    EXPECT_EQ(windowText(frame), "Velk a/main.c " + other);
+    EXPECT_EQ(windowText(hwndTitle), other);
+    setFileLabel(0, nullptr);
+    setFileLabel(1, nullptr);
 }
 
 TEST_F(ClientTest, ViewSwitchesKeepEachViewsPositionAndTheMenuState)

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR and checks what a desktop
+# needs: the programs, the help file, a desktop entry and AppStream metainfo
+# that the standard validators accept, the icon as SVG and in every hicolor
+# size under the entry's icon name, a man page that man renders without
+# warnings, and bash completion of the options.
+set -u
+build=$1
+work=$(mktemp -d /tmp/velk-install-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+id=io.github.velk.Velk
+DESTDIR=$work cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+    fail "cmake --install: $(cat "$work/install.log")"
+root=$work/usr
+
+[ -x "$root/bin/velk" ] || fail "no bin/velk"
+[ -f "$root/share/velk/velk.hlp" ] || fail "no help file"
+"$root/bin/velk" --version | grep -q '^velk [0-9]' || fail "installed velk --version"
+
+desktop=$root/share/applications/$id.desktop
+[ -f "$desktop" ] || fail "no desktop entry $id.desktop"
+desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 || fail "desktop entry: $(cat "$work/desktop.log")"
+grep -qx 'Exec=velk %F' "$desktop" || fail "desktop entry: Exec"
+grep -qx 'Icon=io.github.velk.Velk' "$desktop" || fail "desktop entry: Icon"
+grep -qx 'Categories=Qt;Development;' "$desktop" || fail "desktop entry: Categories"
+grep -qx 'Keywords=diff;compare;merge;' "$desktop" || fail "desktop entry: Keywords"
+# Wayland finds the entry by the name the program gives itself.
+grep -aq "$id" "$root/bin/velk" || fail "the program does not name its desktop entry $id"
+
+metainfo=$root/share/metainfo/$id.metainfo.xml
+[ -f "$metainfo" ] || fail "no metainfo"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+    fail "metainfo: $(cat "$work/appstream.log")"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo: launchable"
+grep -q '@PROJECT_VERSION@' "$metainfo" && fail "metainfo: version not filled in"
+
+icons=$root/share/icons/hicolor
+grep -q '<svg' "$icons/scalable/apps/$id.svg" || fail "no scalable icon"
+for size in 16 22 24 32 48 64 128 256; do
+    png=$icons/${size}x${size}/apps/$id.png
+    [ -f "$png" ] || fail "no ${size}x${size} icon"
+    python3 - "$png" "$size" <<'PY' || fail "$png is not a ${size}x${size} PNG"
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+assert data[:8] == b'\x89PNG\r\n\x1a\n' and data[12:16] == b'IHDR'
+width, height = struct.unpack('>II', data[16:24])
+assert width == height == int(sys.argv[2]), (width, height)
+PY
+done
+
+man=$root/share/man/man1/velk.1
+[ -f "$man" ] || fail "no man page"
+MANWIDTH=80 LC_ALL=C man --warnings -l "$man" >"$work/man.txt" 2>"$work/man.err" || fail "man -l failed"
+[ -s "$work/man.err" ] && fail "man -l warns: $(cat "$work/man.err")"
+for text in 'velk - compare two text files' '--label=TEXT' 'standard input' 'git difftool -t velk' \
+    "git difftool -y -x 'velk --listing'"; do
+    grep -qF -- "$text" "$work/man.txt" || fail "man page lacks '$text'"
+done
+
+completion=$root/share/bash-completion/completions/velk
+[ -f "$completion" ] || fail "no bash completion"
+result=$(bash -c '
+    source "$1"
+    complete -p velk >/dev/null || exit 1
+    COMP_WORDS=(velk --lab); COMP_CWORD=1; _velk; echo "${COMPREPLY[*]}"
+    COMP_WORDS=(velk -L x --color=ne); COMP_CWORD=3; _velk; echo "${COMPREPLY[*]}"
+    COMP_WORDS=(velk a.txt --com); COMP_CWORD=2; _velk; echo "[${COMPREPLY[*]}]"
+' _ "$completion") || fail "completion does not load"
+[ "$result" = $'--label\nnever\n[]' ] || fail "completion gave: $result"
+echo "install: passed"
