@@ -27,7 +27,10 @@ grep -qx 'Icon=io.github.velk.Velk' "$desktop" || fail "desktop entry: Icon"
 grep -qx 'Categories=Qt;Development;' "$desktop" || fail "desktop entry: Categories"
 grep -qx 'Keywords=diff;compare;merge;' "$desktop" || fail "desktop entry: Keywords"
 # Wayland finds the entry by the name the program gives itself.
-grep -aq "$id" "$root/bin/velk" || fail "the program does not name its desktop entry $id"
+# The window is the program velk hands over to, installed beside it in libexec.
+window=$root/libexec/velk/velk-window
+[ -x "$window" ] || fail "no window program $window"
+grep -aq "$id" "$window" || fail "the window program does not name its desktop entry $id"
 
 metainfo=$root/share/metainfo/$id.metainfo.xml
 [ -f "$metainfo" ] || fail "no metainfo"
