@@ -20,7 +20,9 @@
 #define MESSAGE_TEXT_LIMIT 200 // a string-table text in messageText
 #define LINE_PAGE          4096
 
-// Text bytes of the files; 0x1A ends a text, LF ends a line.
+// Text bytes of the files; LF ends a line. A 0x1A that is a file's last byte
+// ends its text (an end byte is stored after a file that has none); any other
+// 0x1A is an ordinary character, so a text's end is known by its address.
 #define END_OF_TEXT     0x1A
 #define LINE_FEED       0x0A
 #define CARRIAGE_RETURN 0x0D
@@ -43,9 +45,11 @@ extern LONG totalLines;
 extern LONG entryCount;  // totalLines + 1 + pasted lines
 extern LONG longestLine; // 7..512: bytes of the longest line + 7
 extern LONG markedCount;
-extern PCHAR fileText;  // File A, 0x1A, File B, 0x1A
-extern PCHAR fileTextB; // File B's first byte inside fileText
-extern LONG textSize;   // bytes of both files (plus pasted text)
+extern PCHAR fileText;     // File A, 0x1A, File B, 0x1A
+extern PCHAR fileTextB;    // File B's first byte inside fileText
+extern PCHAR fileTextEndA; // File A's end byte: its text is fileText..fileTextEndA
+extern PCHAR fileTextEndB; // File B's end byte: its text is fileTextB..fileTextEndB
+extern LONG textSize;      // bytes of both files (plus pasted text)
 extern CHAR messageText[MESSAGE_SIZE];
 
 // A committed, writable block of `bytes` (zeroed). Refused: message 601 in

@@ -1,7 +1,9 @@
 // Loading File A and File B into one text block: File A's bytes, an end
 // byte 0x1A unless File A already ends with one, File B's bytes, and again
 // an end byte. Each file is read with one request; lines are later
-// addressed where they lie, never copied.
+// addressed where they lie, never copied. Where each text ends is kept as
+// the address of its end byte, so a 0x1A inside a file stays an ordinary
+// character of its line.
 #include "engine/linetable.h"
 #include "engine/load.h"
 #include "engine/message.h"
@@ -91,11 +93,13 @@ BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned)
         *abandoned = TRUE;
         return FALSE;
     }
+    fileTextEndA = fileText + sizeA - 1;
     fileTextB = fileText + sizeA;
     if (!readFileText(fileB, fileTextB, &sizeB)) {
         setMessage(IDS_READ_FAILED, nullptr);
         return FALSE;
     }
+    fileTextEndB = fileTextB + sizeB - 1;
     if (newerRequest()) {
         *abandoned = TRUE;
         return FALSE;

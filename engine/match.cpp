@@ -1,8 +1,12 @@
-// Line matching over the line hashes, in three passes.
+// Line matching, in three passes. Two lines are equal when their
+// normalised texts are (engine/linetext.h); their hashes only filter the
+// pairs whose texts are compared.
 //
 // 1. buildHashTable enters every line into an open-addressing table of
 //    exactly one bucket per line (linear probing); a bucket holds the newest
-//    line of its hash and partner chains each line to the next older one.
+//    line of one class of equal lines, and partner chains each line to the
+//    next older one of its class. Lines whose hashes collide but whose texts
+//    differ get buckets of their own.
 // 2. pairUniqueLines keeps only the chains of exactly two lines, one in each
 //    file: those lines are unique in both files and become pairs.
 // 3. extendMatches grows every pair forwards and backwards over equal,
@@ -10,6 +14,7 @@
 //    begin pair 0, nA) and ending with their ends (nA+1, n+1), so common
 //    leading and trailing lines match even when they are not unique.
 #include "engine/linetable.h"
+#include "engine/linetext.h"
 #include "engine/match.h"
 #include "engine/settings.h"
 
@@ -22,7 +27,9 @@ void buildHashTable()
         foreSlot[i] = SLOT_UNMATCHED;
         ULONG h = lineHash[i];
         ULONG j = h % (ULONG)n;
-        while (hashBucket[j] != 0 && lineHash[hashBucket[j]] != h) j = j + 1 == (ULONG)n ? 0 : j + 1;
+        // There are never more classes than lines, so a free bucket exists.
+        while (hashBucket[j] != 0 && (lineHash[hashBucket[j]] != h || !sameLineText(hashBucket[j], i)))
+            j = j + 1 == (ULONG)n ? 0 : j + 1;
         partner[i] = hashBucket[j];
         hashBucket[j] = i;
     }
@@ -50,7 +57,7 @@ void pairUniqueLines()
 
 static inline bool freeAndEqual(LONG a, LONG b)
 {
-    return lineHash[a] == lineHash[b] && partner[a] == 0 && partner[b] == 0;
+    return lineHash[a] == lineHash[b] && partner[a] == 0 && partner[b] == 0 && sameLineText(a, b);
 }
 
 void extendMatches()

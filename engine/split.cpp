@@ -1,14 +1,15 @@
 // Splitting a file's text into lines and hashing each line.
 //
-// A line runs to and including its LF, or up to the 0x1A that ends the
-// text. Its hash is the sum of its counted characters, each multiplied by
+// A line runs to and including its LF, or to the end of its file's text (a
+// 0x1A inside the text is an ordinary character). Its hash is the sum of its counted characters, each multiplied by
 // the multiplier of its position: CR never counts, blanks (bytes up to 0x20
 // other than 0x1A) may be left out at the start, at the end or everywhere,
 // letters may be folded to lower case, and only the first 512 counted
-// characters matter. Two lines are equal exactly when their hashes are.
+// characters matter. Equal hashes only make two lines candidates: matching
+// decides by their normalised texts (engine/linetext.cpp).
 #include "engine/linetable.h"
+#include "engine/linetext.h"
 #include "engine/load.h"
-#include "engine/settings.h"
 
 struct MultiplierTable {
     ULONG value[HASH_CHARS];
@@ -37,25 +38,20 @@ const ULONG hashMultiplier[HASH_CHARS] = {
 
 static inline bool isBlank(UCHAR c)
 {
-    return c <= 0x20 && c != END_OF_TEXT;
+    return isBlankByte(c);
 }
 
-// The comparison flags of one split, read once.
-struct SplitFlags {
-    bool leading, trailing, all, caseSensitive;
-};
-
-// Hashes the line at `p`; returns the position after it (at its 0x1A or
-// after its LF).
-static inline const UCHAR *hashLine(const UCHAR *p, const SplitFlags &flags, ULONG *hash)
+// Hashes the line at `p`; returns the position after it (at the end of the
+// text or after its LF).
+static inline const UCHAR *hashLine(const UCHAR *p, const UCHAR *end, const LineOptions &flags, ULONG *hash)
 {
     if (flags.leading)
-        while (isBlank(*p) && *p != LINE_FEED) p++;
+        while (p < end && isBlank(*p) && *p != LINE_FEED) p++;
     ULONG sum = 0, trail = 0;
     int k = 0;
     for (;;) {
+        if (p == end) break;
         UCHAR c = *p;
-        if (c == END_OF_TEXT) break;
         p++;
         bool counts = !(flags.all && isBlank(c)) && c != CARRIAGE_RETURN && k < HASH_CHARS;
         if (counts) {
@@ -70,25 +66,23 @@ static inline const UCHAR *hashLine(const UCHAR *p, const SplitFlags &flags, ULO
     return p;
 }
 
-LONG splitAndHash(const CHAR *text, LONG first)
+LONG splitAndHash(const CHAR *text, const CHAR *textEnd, LONG first)
 {
-    const UCHAR *p = (const UCHAR *)text;
-    if (*p == END_OF_TEXT) return first - 1;
+    const UCHAR *p = (const UCHAR *)text, *end = (const UCHAR *)textEnd;
+    lineOptions = readLineOptions();
+    if (p == end) return first - 1;
     if (first > MAX_TOTAL_LINES) return LINE_CAPACITY;
-    SplitFlags flags = {readSettingsFlag(&settings.ignoreLeadingBlanks) != 0,
-                        readSettingsFlag(&settings.ignoreTrailingBlanks) != 0,
-                        readSettingsFlag(&settings.ignoreAllBlanks) != 0,
-                        readSettingsFlag(&settings.caseSensitive) != 0};
+    LineOptions flags = lineOptions;
     LONG longest = longestLine;
     for (LONG i = first;; i++) {
         lineStart[i] = (PCHAR)p;
-        const UCHAR *end = hashLine(p, flags, &lineHash[i]);
-        lineEnd[i] = (PCHAR)end;
-        long bytes = (long)(end - p); // a line may be longer than any width we keep
+        const UCHAR *after = hashLine(p, end, flags, &lineHash[i]);
+        lineEnd[i] = (PCHAR)after;
+        long bytes = (long)(after - p); // a line may be longer than any width we keep
         LONG width = bytes > 4096 ? 4096 + 7 : (LONG)bytes + 7;
         if (width > longest) longest = width;
-        p = end;
-        if (*p == END_OF_TEXT) {
+        p = after;
+        if (p == end) {
             longestLine = longest;
             return i;
         }

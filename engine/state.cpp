@@ -39,6 +39,8 @@ LONG longestLine = 7;
 LONG markedCount;
 PCHAR fileText;
 PCHAR fileTextB;
+PCHAR fileTextEndA;
+PCHAR fileTextEndB;
 LONG textSize;
 CHAR messageText[MESSAGE_SIZE];
 

@@ -40,7 +40,7 @@ void releaseTables(USHORT stage)
 {
     if (stage >= STAGE_LOAD) {
         release(&fileText);
-        fileTextB = nullptr;
+        fileTextB = fileTextEndA = fileTextEndB = nullptr;
         textLoaded = false;
     }
     if (stage >= STAGE_MATCH) {
@@ -113,9 +113,9 @@ static int matchStage()
     if (lineHash == nullptr) return RUN_FAILED;
     longestLine = 7;
     if (newerRequest()) return RUN_ABANDONED;
-    lineCount[0] = splitAndHash(fileText, 1);
+    lineCount[0] = splitAndHash(fileText, fileTextEndA, 1);
     if (newerRequest()) return RUN_ABANDONED;
-    totalLines = splitAndHash(fileTextB, lineCount[0] + 1);
+    totalLines = splitAndHash(fileTextB, fileTextEndB, lineCount[0] + 1);
     if (newerRequest()) return RUN_ABANDONED;
     if (totalLines > MAX_TOTAL_LINES) {
         setMessage(IDS_TOO_MANY_LINES, nullptr);

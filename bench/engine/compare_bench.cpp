@@ -190,8 +190,8 @@ struct Scratch {
 LONG splitBoth()
 {
     longestLine = 7;
-    LONG nA = splitAndHash(fileText, 1);
-    return splitAndHash(fileTextB, nA + 1);
+    LONG nA = splitAndHash(fileText, fileTextEndA, 1);
+    return splitAndHash(fileTextB, fileTextEndB, nA + 1);
 }
 
 void countAllocations(benchmark::State &state, long before)
