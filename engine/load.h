@@ -25,3 +25,6 @@ BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned);
 // longestLine and sets lineOptions from the Settings record. Returns the
 // index of the last line stored, or 65536 when the lines do not fit.
 LONG splitAndHash(const CHAR *text, const CHAR *textEnd, LONG first);
+// Set by tests only: split with the byte loops even where the processor has
+// the vector ones (both give the same hashes).
+extern bool splitByteByByte;
