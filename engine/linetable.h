@@ -6,7 +6,7 @@
 // are 1..nA, File B's nA+1..nA+nB (= totalLines), pasted lines follow up to
 // entryCount - 1. The arrays of LINE_CAPACITY entries are reserved whole and
 // committed page by page, so entries never move; partner, lineHash and
-// hashBucket are sized exactly and never cover pasted lines.
+// hashBucket never cover pasted lines.
 //
 // Ownership passes between the worker and the window by the request and
 // report protocol of engine/worker.h; there is no lock.
@@ -28,12 +28,20 @@
 #define CARRIAGE_RETURN 0x0D
 
 // Per-entry arrays.
-extern PCHAR *lineStart;    // first byte of each line (in fileText or a paste buffer)
-extern PCHAR *lineEnd;      // one past each line's last byte: after its LF, or the end of its text
-extern ULONG *lineHash;     // scratch of a run: each line's hash
-extern LONG *hashBucket;    // scratch of a run: totalLines buckets
-extern LONG *partner;       // totalLines + 1 entries: the matched line or 0
-extern LONG *compositePrev; // composite list, circular through entry 0
+extern PCHAR *lineStart; // first byte of each line (in fileText or a paste buffer)
+extern PCHAR *lineEnd;   // one past each line's last byte: after its LF, or the end of its text
+extern ULONG *lineHash;  // scratch of a run: each line's hash
+// A slot of the matching hash table: the newest line of one class of equal
+// lines (0 for a free slot) and that line's hash. A class whose hash another
+// class already has is kept under a key mixed from both hashes of its text,
+// its line number negated.
+struct HashSlot {
+    ULONG hash;
+    LONG line;
+};
+extern HashSlot *hashBucket; // scratch of a run: hashSlotCount(totalLines) slots
+extern LONG *partner;        // totalLines + 1 entries: the matched line or 0
+extern LONG *compositePrev;  // composite list, circular through entry 0
 extern LONG *compositeNext;
 extern USHORT *foreSlot; // 0..3 matched block, 4 unmatched or pasted
 extern USHORT *backSlot; // 5 File A, 6 File B, 7 in-order block or pasted
@@ -66,6 +74,11 @@ BOOL growArray(PVOID address, ULONG usedBytes, ULONG capacityBytes);
 // Releases a block of allocCommitted/reserveArray and sets the pointer to
 // null; a null pointer is skipped.
 void releaseBlock(PVOID *address);
+
+// The slots of the hash table for `lines` lines: the smallest power of two
+// that is at least twice the line count (and at least 2), so the table is
+// never more than half full.
+ULONG hashSlotCount(LONG lines);
 
 // Composite list operations. They only relink; whoever calls them keeps
 // lineCount[2] equal to the number of entries in the list.

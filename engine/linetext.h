@@ -4,6 +4,9 @@
 // whose texts are compared.
 #pragma once
 
+#include <cstring>
+
+#include "engine/linetable.h"
 #include "platform/base.h"
 
 // The comparison options of one split, read once from the Settings record.
@@ -31,4 +34,18 @@ bool sameText(const UCHAR *a, const UCHAR *aEnd, const UCHAR *b, const UCHAR *bE
               const LineOptions &options);
 
 // sameText of table entries x and y (lineStart..lineEnd) under lineOptions.
-bool sameLineText(LONG x, LONG y);
+// Most lines compared are byte for byte the same, which the inline part
+// settles with one memcmp.
+bool differentBytesSameText(LONG x, LONG y);
+static inline bool sameLineText(LONG x, LONG y)
+{
+    size_t length = (size_t)(lineEnd[x] - lineStart[x]);
+    if (length == (size_t)(lineEnd[y] - lineStart[y]) && std::memcmp(lineStart[x], lineStart[y], length) == 0)
+        return true;
+    return differentBytesSameText(x, y);
+}
+
+// A second hash of entry x's normalised text, of another kind than the
+// splitter's, so lines whose splitter hashes collide still spread in the
+// hash table: lines with equal normalised texts have equal second hashes.
+ULONG secondLineHash(LONG x);

@@ -24,7 +24,7 @@ const LONG defaultColour[COLOUR_SLOTS] = {1, 11, 12, 13, -1, 6, 2, -2};
 PCHAR *lineStart;
 PCHAR *lineEnd;
 ULONG *lineHash;
-LONG *hashBucket;
+HashSlot *hashBucket;
 LONG *partner;
 LONG *compositePrev;
 LONG *compositeNext;

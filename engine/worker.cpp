@@ -85,10 +85,7 @@ static BOOL allocateTables()
     trimArray(lineHash, used * sizeof *lineHash, LINE_CAPACITY * sizeof *lineHash);
     partner = (LONG *)allocCommitted(used * sizeof *partner);
     if (partner == nullptr) return FALSE;
-    // Two empty files have no line and so no bucket; one spare bucket keeps
-    // the allocation valid and the passes ignore it.
-    ULONG buckets = totalLines > 0 ? (ULONG)totalLines : 1;
-    hashBucket = (LONG *)allocCommitted(buckets * sizeof *hashBucket);
+    hashBucket = (HashSlot *)allocCommitted(hashSlotCount(totalLines) * sizeof *hashBucket);
     if (hashBucket == nullptr) return FALSE;
     compositePrev = (LONG *)reserveArray(LINE_CAPACITY * sizeof(LONG), used * sizeof(LONG));
     if (compositePrev == nullptr) return FALSE;

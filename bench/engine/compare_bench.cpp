@@ -242,7 +242,7 @@ struct Scratch {
     std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
     std::vector<PCHAR> ends = std::vector<PCHAR>(LINE_CAPACITY);
     std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
-    std::vector<LONG> buckets = std::vector<LONG>(4 * LINE_CAPACITY);
+    std::vector<HashSlot> buckets = std::vector<HashSlot>(hashSlotCount(LINE_CAPACITY));
 };
 
 LONG splitBoth()

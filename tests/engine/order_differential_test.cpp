@@ -59,7 +59,7 @@ class SyntheticTable {
             ends[(size_t)i] =
                 text.data() + offsets[(size_t)i] + std::to_string(numbers[(size_t)i]).size() + 1;
         }
-        buckets.assign((size_t)std::max<LONG>(n, 1), 0);
+        buckets.assign(hashSlotCount(n), HashSlot{0, 0});
         partners.assign((size_t)n + 1, 0);
         prev.assign((size_t)n + 1, -7); // stale values that ordering must not depend on
         next.assign((size_t)n + 1, -9);
@@ -102,7 +102,8 @@ class SyntheticTable {
     }
     std::vector<ULONG> numbers, hashes;
     std::string text;
-    std::vector<LONG> buckets, partners, prev, next;
+    std::vector<HashSlot> buckets;
+    std::vector<LONG> partners, prev, next;
     std::vector<USHORT> fore, back;
     std::vector<SHORT> marks;
     std::vector<PCHAR> starts, ends;
