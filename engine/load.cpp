@@ -7,6 +7,7 @@
 #include "engine/linetable.h"
 #include "engine/load.h"
 #include "engine/message.h"
+#include "engine/tablememory.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
 #include "resources/ids.h"
@@ -77,7 +78,7 @@ BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned)
         return FALSE;
     }
     textSize = (LONG)(sizeA + sizeB);
-    fileText = (PCHAR)allocCommitted(sizeA + sizeB + 2);
+    fileText = (PCHAR)takeText(sizeA + sizeB + 2);
     if (fileText == nullptr) {
         DosClose(fileA);
         DosClose(fileB);
