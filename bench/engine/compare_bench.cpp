@@ -237,6 +237,19 @@ void BM_Run(benchmark::State &state)
     releaseTables(STAGE_QUIT);
 }
 
+// Whole runs on two small files (200 lines each, 2 edited), as a fuzzer or
+// a script comparing many small files repeats them: what a run costs beyond
+// its passes (its memory above all) dominates here.
+void BM_SmallRun(benchmark::State &state)
+{
+    if (!prepare(state, EDITED, 200)) return;
+    for (auto _ : state) {
+        if (runComparison(STAGE_LOAD) != RUN_COMPLETED) state.SkipWithError(messageText);
+    }
+    state.SetLabel("edited1pct 2x200 lines");
+    releaseTables(STAGE_QUIT);
+}
+
 // The scratch arrays a pass benchmark lends to the engine.
 struct Scratch {
     std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
@@ -374,6 +387,7 @@ void allCasesAndStages(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_Run)->Apply(allCasesAndStages)->ArgNames({"case", "stage"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitAndHash)->Apply(allCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchAndColour)->Apply(allCases)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallRun)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildHashTable)->Arg(4096)->Arg(16384)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderComposite)->Apply(allCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecursiveOrderReference)

@@ -56,7 +56,8 @@ std::vector<ModelLine> modelSplit(const std::string &text, bool leading, bool tr
 // lengths around the vector width and around 512 bytes.
 std::string randomText(std::mt19937 &random)
 {
-    static const std::string special = std::string("  \t\r\x1A\x1F\0@[`{AZaz\x80\xC4\xFF", 20);
+    static const char specialBytes[] = "  \t\r\x1A\x1F\0@[`{AZaz\x80\xC4\xFF";
+    static const std::string special(specialBytes, sizeof specialBytes - 1);
     std::string text;
     int lines = 1 + (int)(random() % 40);
     for (int l = 0; l < lines; l++) {
