@@ -7,7 +7,8 @@
 // Cases: 1% of the lines edited at random, identical files, every other
 // line different (the ordering's worst case for the recursive form), File B
 // reversed, all lines equal, two files with no line in common, and a pair of
-// source files (indented code with many repeated lines, 1% edited). The hash
+// source files (indented code with many repeated lines, 1% edited), and a
+// pair of 2 x 29524 different lines that all have one hash (1% edited). The hash
 // table alone is also timed on files with no line in common at 2 x 4k,
 // 2 x 16k and 2 x 32k lines.
 #include <benchmark/benchmark.h>
@@ -57,9 +58,9 @@ namespace {
 
 const size_t LINES_A = 32768, LINES_B = 32767; // 65535 in total
 
-enum Case { EDITED, IDENTICAL, ALTERNATING, REVERSED, ALL_EQUAL, ALL_DIFFERENT, SOURCE, CASES };
+enum Case { EDITED, IDENTICAL, ALTERNATING, REVERSED, ALL_EQUAL, ALL_DIFFERENT, SOURCE, ONE_HASH, CASES };
 const char *caseName[] = {"edited1pct", "identical",    "alternating", "reversed",
-                          "allEqual",   "allDifferent", "source"};
+                          "allEqual",   "allDifferent", "source",      "oneHash"};
 
 ULONG hashOf(const std::string &line)
 {
@@ -125,6 +126,25 @@ std::vector<std::string> sourceLines(size_t count, std::mt19937 &random)
     return lines;
 }
 
+// 3^10 different lines of 30 letters that all have one hash: each of ten
+// groups of three neighbouring letters changed by -t*(5, -6, 1) for t in
+// -1, 0, 1, a change that leaves the hash as it is.
+std::vector<std::string> oneHashLines()
+{
+    std::vector<std::string> lines;
+    for (int variant = 0; variant < 59049; variant++) {
+        std::string line(30, 'm');
+        for (int group = 0, v = variant; group < 10; group++, v /= 3) {
+            int t = v % 3 - 1;
+            line[3 * group] = (char)(line[3 * group] + 5 * t);
+            line[3 * group + 1] = (char)(line[3 * group + 1] - 6 * t);
+            line[3 * group + 2] = (char)(line[3 * group + 2] + t);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::string join(const std::vector<std::string> &lines)
 {
     std::string text;
@@ -165,6 +185,14 @@ void makeTexts(Case which, std::string *textA, std::string *textB, size_t LINES_
         b.assign(a.begin(), a.begin() + (long)LINES_B);
         for (size_t edits = 0; edits < LINES_B / 100; edits++)
             b[random() % LINES_B] = "    changed(" + std::to_string(edits) + ");";
+        break;
+    }
+    case ONE_HASH: { // 1% edited, every line with the same hash
+        std::vector<std::string> all = oneHashLines();
+        size_t half = all.size() / 2;
+        a.assign(all.begin(), all.begin() + (long)half);
+        b = a;
+        for (size_t edits = 0; edits < half / 100; edits++) b[random() % half] = all[half + edits];
         break;
     }
     default: break;
