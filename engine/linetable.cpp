@@ -4,6 +4,7 @@
 // that hold entries in use stay committed; entries therefore never move.
 #include "engine/linetable.h"
 #include "engine/message.h"
+#include "engine/tablememory.h"
 #include "platform/system/dos.h"
 #include "resources/ids.h"
 
@@ -22,6 +23,7 @@ void trimArray(PVOID address, ULONG usedBytes, ULONG capacityBytes)
     ULONG from = (usedBytes / LINE_PAGE + 1) * LINE_PAGE;
     if (address == nullptr || from >= capacityBytes) return;
     DosSetMem((char *)address + from, capacityBytes - from, PAG_DECOMMIT);
+    noteCommitted(address, from);
 }
 
 PVOID reserveArray(ULONG capacityBytes, ULONG usedBytes)
@@ -41,6 +43,7 @@ BOOL growArray(PVOID address, ULONG usedBytes, ULONG capacityBytes)
         setMessage(IDS_NO_MEMORY, nullptr);
         return FALSE;
     }
+    noteCommitted(address, capacityBytes);
     return TRUE;
 }
 

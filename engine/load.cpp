@@ -3,7 +3,9 @@
 // an end byte. A regular file of known size is read with one request; a
 // pipe, standard input or a file of unknown size was read to its end first
 // (engine/source.cpp) and is copied. Lines are later addressed where they
-// lie, never copied. An empty file is a file without lines.
+// lie, never copied. An empty file is a file without lines. Where each text
+// ends is kept as the address of its end byte, so a 0x1A inside a file stays
+// an ordinary character of its line.
 #include <cstring>
 
 #include "engine/label.h"
@@ -11,6 +13,7 @@
 #include "engine/load.h"
 #include "engine/message.h"
 #include "engine/source.h"
+#include "engine/tablememory.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
 #include "platform/system/source.h"
@@ -74,20 +77,24 @@ BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned)
     BOOL loaded = FALSE;
     if (sizeA + sizeB > sourceSizeLimit) { // each fits, so the sum cannot wrap
         setMessage(IDS_FILE_TOO_LARGE, shownB);
-    } else if ((fileText = (PCHAR)allocCommitted(sizeA + sizeB + 2)) != nullptr) {
+    } else if ((fileText = (PCHAR)takeText(sizeA + sizeB + 2)) != nullptr) {
         textSize = (LONG)(sizeA + sizeB);
         if (!placeText(&a, fileText, &sizeA)) {
             readFailed(shownA);
         } else if (newerRequest()) {
             *abandoned = TRUE;
         } else {
+            fileTextEndA = fileText + sizeA - 1;
             fileTextB = fileText + sizeA;
-            if (!placeText(&b, fileTextB, &sizeB))
+            if (!placeText(&b, fileTextB, &sizeB)) {
                 readFailed(shownB);
-            else if (newerRequest())
-                *abandoned = TRUE;
-            else
-                loaded = TRUE;
+            } else {
+                fileTextEndB = fileTextB + sizeB - 1;
+                if (newerRequest())
+                    *abandoned = TRUE;
+                else
+                    loaded = TRUE;
+            }
         }
     }
     closeTextSource(&a);

@@ -1,6 +1,6 @@
 // Loading File A and File B into one text block, and splitting the text
-// into lines with one 32-bit hash each. Two lines are equal exactly when
-// their hashes are.
+// into lines with one 32-bit hash each. Equal hashes make two lines
+// candidates; their normalised texts decide (engine/linetext.h).
 #pragma once
 
 #include "platform/base.h"
@@ -17,7 +17,11 @@ BOOL readFileText(HFILE file, PCHAR destination, ULONG *size);
 // with the reason in messageText, naming the file by its label where it has
 // one; a newer request abandons it (then *abandoned is TRUE).
 BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned);
-// Splits the text at `text` (up to its first 0x1A) into lines numbered from
-// `first`, fills lineStart and lineHash and raises longestLine. Returns the
+// Splits the text text..textEnd (a 0x1A inside it is an ordinary byte) into
+// lines numbered from `first`, fills lineStart, lineEnd and lineHash, raises
+// longestLine and sets lineOptions from the Settings record. Returns the
 // index of the last line stored, or 65536 when the lines do not fit.
-LONG splitAndHash(const CHAR *text, LONG first);
+LONG splitAndHash(const CHAR *text, const CHAR *textEnd, LONG first);
+// Set by tests only: split with the byte loops even where the processor has
+// the vector ones (both give the same hashes).
+extern bool splitByteByByte;

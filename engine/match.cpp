@@ -1,8 +1,19 @@
-// Line matching over the line hashes, in three passes.
+// Line matching, in three passes. Two lines are equal when their
+// normalised texts are (engine/linetext.h); their hashes only filter the
+// pairs whose texts are compared.
 //
-// 1. buildHashTable enters every line into an open-addressing table of
-//    exactly one bucket per line (linear probing); a bucket holds the newest
-//    line of its hash and partner chains each line to the next older one.
+// 1. buildHashTable enters every line into an open-addressing table (linear
+//    probing) of a power-of-two number of slots, at least twice the line
+//    count, so it is never more than half full and probes stay short
+//    whatever the input. A slot holds the newest line of one class of equal
+//    lines with its hash, and partner chains each line to the next older one
+//    of its class. Lines whose hashes collide but whose texts differ get
+//    slots of their own: the first class of a hash is found from the hash;
+//    every further class of that hash is kept under a key mixed from the
+//    hash and a second hash of its text (computed only for such lines), so
+//    that even thousands of classes with one hash never make long probes.
+//    Slots are chosen from the keys by a multiplicative mix, since the
+//    hash's low bits alone spread badly.
 // 2. pairUniqueLines keeps only the chains of exactly two lines, one in each
 //    file: those lines are unique in both files and become pairs.
 // 3. extendMatches grows every pair forwards and backwards over equal,
@@ -10,31 +21,76 @@
 //    begin pair 0, nA) and ending with their ends (nA+1, n+1), so common
 //    leading and trailing lines match even when they are not unique.
 #include "engine/linetable.h"
+#include "engine/linetext.h"
 #include "engine/match.h"
 #include "engine/settings.h"
+
+ULONG hashSlotCount(LONG lines)
+{
+    ULONG slots = 2;
+    while (slots < 2 * (ULONG)lines) slots *= 2;
+    return slots;
+}
+
+#define NO_SLOT 0xFFFFFFFFu
+
+// The slot of line i's class among the first classes of their hashes (keyed
+// by the hash, line numbers positive): that class's slot, the free slot
+// where it goes, or NO_SLOT when the hash's first class is another one.
+// There are never more classes than lines and at least twice as many
+// slots, so a free slot exists.
+static ULONG firstClassSlot(LONG i, ULONG hash, int shift, ULONG mask)
+{
+    for (ULONG j = (hash * 0x9E3779B1u) >> shift;; j = (j + 1) & mask) {
+        const HashSlot &slot = hashBucket[j];
+        if (slot.line == 0) return j;
+        if (slot.line > 0 && slot.hash == hash) return sameLineText(slot.line, i) ? j : NO_SLOT;
+    }
+}
+
+// The slot of line i's class among the further classes (keyed by the mixed
+// key, line numbers negated), or the free slot where it goes.
+static ULONG furtherClassSlot(LONG i, ULONG key, int shift, ULONG mask)
+{
+    for (ULONG j = (key * 0x9E3779B1u) >> shift;; j = (j + 1) & mask) {
+        const HashSlot &slot = hashBucket[j];
+        if (slot.line == 0) return j;
+        if (slot.line < 0 && slot.hash == key && sameLineText(-slot.line, i)) return j;
+    }
+}
 
 void buildHashTable()
 {
     LONG n = totalLines, nA = lineCount[0];
-    for (LONG b = 0; b < n; b++) hashBucket[b] = 0;
+    ULONG slots = hashSlotCount(n), mask = slots - 1;
+    int shift = 32 - __builtin_ctz(slots); // the top bits of the mixed key
+    for (ULONG b = 0; b < slots; b++) hashBucket[b] = {0, 0};
     for (LONG i = 1; i <= n; i++) {
         backSlot[i] = i <= nA ? SLOT_FILE_A_BACK : SLOT_FILE_B_BACK;
         foreSlot[i] = SLOT_UNMATCHED;
         ULONG h = lineHash[i];
-        ULONG j = h % (ULONG)n;
-        while (hashBucket[j] != 0 && lineHash[hashBucket[j]] != h) j = j + 1 == (ULONG)n ? 0 : j + 1;
-        partner[i] = hashBucket[j];
-        hashBucket[j] = i;
+        ULONG j = firstClassSlot(i, h, shift, mask);
+        if (j != NO_SLOT) {
+            partner[i] = hashBucket[j].line;
+            hashBucket[j] = {h, i};
+        } else { // another class has this hash
+            ULONG key = h ^ (secondLineHash(i) * 0x85EBCA6Bu);
+            j = furtherClassSlot(i, key, shift, mask);
+            partner[i] = -hashBucket[j].line;
+            hashBucket[j] = {key, -i};
+        }
     }
     partner[0] = 0;
 }
 
 void pairUniqueLines()
 {
-    LONG n = totalLines, nA = lineCount[0];
-    for (LONG b = 0; b < n; b++) {
-        LONG e = hashBucket[b];
+    LONG nA = lineCount[0];
+    ULONG slots = hashSlotCount(totalLines);
+    for (ULONG b = 0; b < slots; b++) {
+        LONG e = hashBucket[b].line;
         if (e == 0) continue;
+        if (e < 0) e = -e; // a further class of its hash
         LONG p = partner[e];
         if (p != 0 && partner[p] == 0 && e > nA && p <= nA) {
             partner[p] = e;
@@ -50,7 +106,7 @@ void pairUniqueLines()
 
 static inline bool freeAndEqual(LONG a, LONG b)
 {
-    return lineHash[a] == lineHash[b] && partner[a] == 0 && partner[b] == 0;
+    return lineHash[a] == lineHash[b] && partner[a] == 0 && partner[b] == 0 && sameLineText(a, b);
 }
 
 void extendMatches()

@@ -4,8 +4,8 @@
 
 #include "platform/base.h"
 
-// Matching (over lineHash): enter every line into hashBucket and chain equal
-// hashes through partner; keep only the pairs of lines unique in both
+// Matching (over lineHash, lineStart and lineEnd): enter every line into
+// hashBucket and chain equal lines through partner; keep only the pairs of lines unique in both
 // files; grow every pair and the begin and end of both files over equal lines.
 void buildHashTable();
 void pairUniqueLines();

@@ -1,14 +1,31 @@
 // Splitting a file's text into lines and hashing each line.
 //
-// A line runs to and including its LF, or up to the 0x1A that ends the
-// text. Its hash is the sum of its counted characters, each multiplied by
-// the multiplier of its position: CR never counts, blanks (bytes up to 0x20
-// other than 0x1A) may be left out at the start, at the end or everywhere,
-// letters may be folded to lower case, and only the first 512 counted
-// characters matter. Two lines are equal exactly when their hashes are.
+// A line runs to and including its LF, or to the end of its file's text (a
+// 0x1A inside the text is an ordinary character). Its hash is the sum of its
+// counted characters, each multiplied by the multiplier of its position: CR
+// never counts, blanks (bytes up to 0x20 other than 0x1A) may be left out at
+// the start, at the end or everywhere, letters may be folded to lower case,
+// and only the first 512 counted characters matter. Equal hashes only make
+// two lines candidates: matching decides by their normalised texts
+// (engine/linetext.cpp).
+//
+// Speed. Line feeds are found 64 bytes at a time (a bit mask of them from
+// vector compares), so the per-byte work has no branch on the line's end.
+// Each of the 16 combinations of the four options has a loop of its own
+// (a template), in which a line of up to 512 bytes is hashed without a
+// branch on its bytes: a table per combination gives each byte value what
+// it adds (0 when it does not count) and whether it takes a position.
+// Longer lines, where the limit of 512 characters can cut in, take the
+// byte-by-byte form.
+#include <cstdint>
+#include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "engine/linetable.h"
+#include "engine/linetext.h"
 #include "engine/load.h"
-#include "engine/settings.h"
 
 struct MultiplierTable {
     ULONG value[HASH_CHARS];
@@ -37,26 +54,20 @@ const ULONG hashMultiplier[HASH_CHARS] = {
 
 static inline bool isBlank(UCHAR c)
 {
-    return c <= 0x20 && c != END_OF_TEXT;
+    return isBlankByte(c);
 }
 
-// The comparison flags of one split, read once.
-struct SplitFlags {
-    bool leading, trailing, all, caseSensitive;
-};
-
-// Hashes the line at `p`; returns the position after it (at its 0x1A or
-// after its LF).
-static inline const UCHAR *hashLine(const UCHAR *p, const SplitFlags &flags, ULONG *hash)
+// Hashes the line at `p` byte by byte; returns the position after it (at
+// the end of the text or after its LF). Used for lines of more than 512
+// bytes, where the limit of counted characters matters.
+static const UCHAR *hashLongLine(const UCHAR *p, const UCHAR *end, const LineOptions &flags, ULONG *hash)
 {
     if (flags.leading)
-        while (isBlank(*p) && *p != LINE_FEED) p++;
+        while (p < end && isBlank(*p) && *p != LINE_FEED) p++;
     ULONG sum = 0, trail = 0;
     int k = 0;
-    for (;;) {
-        UCHAR c = *p;
-        if (c == END_OF_TEXT) break;
-        p++;
+    while (p < end) {
+        UCHAR c = *p++;
         bool counts = !(flags.all && isBlank(c)) && c != CARRIAGE_RETURN && k < HASH_CHARS;
         if (counts) {
             if (!flags.caseSensitive && c >= 'A' && c <= 'Z') c = (UCHAR)(c + 0x20);
@@ -70,25 +81,239 @@ static inline const UCHAR *hashLine(const UCHAR *p, const SplitFlags &flags, ULO
     return p;
 }
 
-LONG splitAndHash(const CHAR *text, LONG first)
+// The line feeds among the 64 bytes at `p`, one bit each (bit i for p[i]).
+static inline uint64_t lineFeedMask(const UCHAR *p)
 {
-    const UCHAR *p = (const UCHAR *)text;
-    if (*p == END_OF_TEXT) return first - 1;
-    if (first > MAX_TOTAL_LINES) return LINE_CAPACITY;
-    SplitFlags flags = {readSettingsFlag(&settings.ignoreLeadingBlanks) != 0,
-                        readSettingsFlag(&settings.ignoreTrailingBlanks) != 0,
-                        readSettingsFlag(&settings.ignoreAllBlanks) != 0,
-                        readSettingsFlag(&settings.caseSensitive) != 0};
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8(LINE_FEED);
+    uint64_t m0 = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)p), lf));
+    uint64_t m1 = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(p + 16)), lf));
+    uint64_t m2 = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(p + 32)), lf));
+    uint64_t m3 = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(p + 48)), lf));
+    return m0 | m1 << 16 | m2 << 32 | m3 << 48;
+#else
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; i++) mask |= (uint64_t)(p[i] == LINE_FEED) << i;
+    return mask;
+#endif
+}
+
+// Finds the line feeds of a text in order, a block of 64 bytes at a time.
+struct LineFeedScanner {
+    const UCHAR *block; // start of the block the mask describes
+    const UCHAR *end;
+    uint64_t mask; // line feeds of the block not yet handed out
+
+    void load()
+    {
+        if (end - block >= 64) {
+            mask = lineFeedMask(block);
+        } else { // the last bytes: never read past the text
+            mask = 0;
+            for (long i = 0; i < end - block; i++) mask |= (uint64_t)(block[i] == LINE_FEED) << i;
+        }
+    }
+    // The first line feed at or after `from`, or `end`.
+    const UCHAR *next(const UCHAR *from)
+    {
+        for (;;) {
+            // Bits of line feeds before `from` (inside a long line) are dropped.
+            long skip = from - block;
+            if (skip >= 64) {
+                block += skip / 64 * 64;
+                if (block >= end) return end;
+                load();
+                continue;
+            }
+            uint64_t live = skip > 0 ? mask & (~(uint64_t)0 << skip) : mask;
+            if (live != 0) return block + __builtin_ctzll(live);
+            block += 64;
+            if (block >= end) return end;
+            load();
+        }
+    }
+};
+
+// What each byte value contributes under one combination of the options:
+// the value that enters the hash (0 for a byte that does not count), 1 in
+// `counts` when it takes a position, and whether it is a non-blank.
+struct ByteTable {
+    ULONG value[256];
+    UCHAR counts[256];
+    UCHAR nonBlank[256];
+    constexpr ByteTable(bool all, bool fold) : value(), counts(), nonBlank()
+    {
+        for (int c = 0; c < 256; c++) {
+            bool blank = c <= 0x20 && c != END_OF_TEXT;
+            bool counted = all ? !blank : c != CARRIAGE_RETURN;
+            int folded = fold && c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+            value[c] = counted ? (ULONG)folded : 0;
+            counts[c] = counted ? 1 : 0;
+            nonBlank[c] = blank ? 0 : 1;
+        }
+    }
+};
+
+template <bool ALL, bool FOLD> struct ByteTableOf {
+    static constexpr ByteTable table = ByteTable(ALL, FOLD);
+};
+
+// Hashes the line p..after (at most 512 bytes, so the limit of counted
+// characters never cuts in) under one combination of the options. A byte
+// that does not count adds 0 and keeps its position, so nothing branches
+// on the bytes.
+template <bool LEADING, bool TRAILING, bool ALL, bool FOLD>
+static inline ULONG hashShortLine(const UCHAR *p, const UCHAR *after)
+{
+    const ByteTable &t = ByteTableOf<ALL, FOLD>::table;
+    if (LEADING)
+        while (p < after && isBlank(*p) && *p != LINE_FEED) p++;
+    ULONG sum = 0, trail = 0;
+    unsigned k = 0;
+#pragma GCC unroll 4
+    for (; p < after; p++) {
+        UCHAR c = *p;
+        sum += t.value[c] * hashMultiplier[k];
+        k += t.counts[c];
+        if (TRAILING && !ALL) trail = t.nonBlank[c] ? sum : trail;
+    }
+    return TRAILING && !ALL ? trail : sum;
+}
+
+#if defined(__x86_64__)
+// The vector form, for processors with SSE4.2 (nearly all x86-64 ones): 16
+// bytes at a time, the counted bytes of each half are packed together by one
+// shuffle (its control looked up by the half's mask of counted bytes),
+// widened and multiplied with the multipliers of their positions.
+#define VELK_VECTOR_HASH 1
+#define VECTOR_TARGET    __attribute__((target("sse4.2,popcnt")))
+
+// The multipliers followed by zeros, so that the lanes after the last packed
+// byte of a group read harmless values.
+struct PaddedMultipliers {
+    alignas(16) ULONG value[HASH_CHARS + 16];
+    constexpr PaddedMultipliers() : value()
+    {
+        for (int k = 0; k < HASH_CHARS; k++) value[k] = multipliers.value[k];
+    }
+};
+static constexpr PaddedMultipliers paddedMultipliers;
+
+// For every mask of 8 bits: the shuffle control that moves the marked bytes
+// of 8 to the front, in order, and clears the rest.
+struct PackControls {
+    alignas(16) UCHAR control[256][8];
+    constexpr PackControls() : control()
+    {
+        for (int mask = 0; mask < 256; mask++) {
+            int j = 0;
+            for (int bit = 0; bit < 8; bit++)
+                if (mask >> bit & 1) control[mask][j++] = (UCHAR)bit;
+            while (j < 8) control[mask][j++] = 0x80;
+        }
+    }
+};
+static constexpr PackControls packControls;
+
+// Adds the packed bytes of one half (low 8 bytes of `half`, `mask` marking
+// the counted ones) at positions k.. to the four lane sums.
+VECTOR_TARGET static inline __m128i addHalf(__m128i sums, __m128i half, unsigned mask, unsigned k)
+{
+    __m128i control = _mm_loadl_epi64((const __m128i *)packControls.control[mask]);
+    __m128i packed = _mm_shuffle_epi8(half, control);
+    __m128i low = _mm_cvtepu8_epi32(packed), high = _mm_cvtepu8_epi32(_mm_srli_si128(packed, 4));
+    const ULONG *m = paddedMultipliers.value + k;
+    sums = _mm_add_epi32(sums, _mm_mullo_epi32(low, _mm_loadu_si128((const __m128i *)m)));
+    return _mm_add_epi32(sums, _mm_mullo_epi32(high, _mm_loadu_si128((const __m128i *)(m + 4))));
+}
+
+// The hash of the bytes p..after (at most 512) with every blank left out
+// (ALL) or only CR, A-Z folded (FOLD). Bytes up to `textEnd` may be read.
+template <bool ALL, bool FOLD>
+VECTOR_TARGET static ULONG hashVector(const UCHAR *p, const UCHAR *after, const UCHAR *textEnd)
+{
+    __m128i sums = _mm_setzero_si128();
+    unsigned k = 0;
+    while (p < after) {
+        long left = after - p;
+        __m128i v;
+        if (textEnd - p >= 16) {
+            v = _mm_loadu_si128((const __m128i *)p);
+        } else { // never read past the text
+            alignas(16) UCHAR last[16] = {0};
+            std::memcpy(last, p, (size_t)(left < 16 ? left : 16));
+            v = _mm_load_si128((const __m128i *)last);
+        }
+        if (FOLD) {
+            __m128i fromA = _mm_sub_epi8(v, _mm_set1_epi8('A'));
+            __m128i upper = _mm_cmpeq_epi8(_mm_max_epu8(fromA, _mm_set1_epi8(25)), _mm_set1_epi8(25));
+            v = _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+        }
+        unsigned counted;
+        if (ALL) {
+            __m128i above = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x21)), v);
+            counted = (unsigned)_mm_movemask_epi8(
+                _mm_or_si128(above, _mm_cmpeq_epi8(v, _mm_set1_epi8(END_OF_TEXT))));
+        } else {
+            counted =
+                ~(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(CARRIAGE_RETURN))) & 0xFFFFu;
+        }
+        if (left < 16) counted &= (1u << left) - 1;
+        unsigned low = counted & 0xFF, high = counted >> 8;
+        sums = addHalf(sums, v, low, k);
+        k += (unsigned)__builtin_popcount(low);
+        sums = addHalf(sums, _mm_srli_si128(v, 8), high, k);
+        k += (unsigned)__builtin_popcount(high);
+        p += 16;
+    }
+    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));
+    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 4));
+    return (ULONG)_mm_cvtsi128_si32(sums);
+}
+
+// Hashes a line of at most 512 bytes with the vector form: leading blanks
+// are skipped first; with trailing blanks ignored (and not all blanks), the
+// hash is that of the line cut after its last non-blank.
+template <bool LEADING, bool TRAILING, bool ALL, bool FOLD>
+VECTOR_TARGET static inline ULONG hashShortLineVector(const UCHAR *p, const UCHAR *after,
+                                                      const UCHAR *textEnd)
+{
+    if (LEADING)
+        while (p < after && isBlank(*p) && *p != LINE_FEED) p++;
+    if (TRAILING && !ALL)
+        while (after > p && isBlank(after[-1])) after--;
+    return hashVector<ALL, FOLD>(p, after, textEnd);
+}
+#endif
+
+template <bool LEADING, bool TRAILING, bool ALL, bool FOLD, bool VECTOR>
+static LONG splitLines(const UCHAR *p, const UCHAR *end, LONG first, const LineOptions &flags)
+{
+    LineFeedScanner scanner = {p, end, 0};
+    scanner.load();
     LONG longest = longestLine;
+    PCHAR *starts = lineStart, *ends = lineEnd;
+    ULONG *hashes = lineHash;
     for (LONG i = first;; i++) {
-        lineStart[i] = (PCHAR)p;
-        const UCHAR *end = hashLine(p, flags, &lineHash[i]);
-        lineEnd[i] = (PCHAR)end;
-        long bytes = (long)(end - p); // a line may be longer than any width we keep
+        const UCHAR *lf = scanner.next(p);
+        const UCHAR *after = lf < end ? lf + 1 : end;
+        long bytes = (long)(after - p);
+        starts[i] = (PCHAR)p;
+        ends[i] = (PCHAR)after;
+        if (bytes <= HASH_CHARS) {
+#if VELK_VECTOR_HASH
+            if (VECTOR)
+                hashes[i] = hashShortLineVector<LEADING, TRAILING, ALL, FOLD>(p, after, end);
+            else
+#endif
+                hashes[i] = hashShortLine<LEADING, TRAILING, ALL, FOLD>(p, after);
+        } else
+            hashLongLine(p, after, flags, &hashes[i]);
+        // A line may be longer than any width we keep.
         LONG width = bytes > 4096 ? 4096 + 7 : (LONG)bytes + 7;
         if (width > longest) longest = width;
-        p = end;
-        if (*p == END_OF_TEXT) {
+        p = after;
+        if (p == end) {
             longestLine = longest;
             return i;
         }
@@ -97,4 +322,49 @@ LONG splitAndHash(const CHAR *text, LONG first)
             return LINE_CAPACITY;
         }
     }
+}
+
+typedef LONG (*SplitLoop)(const UCHAR *, const UCHAR *, LONG, const LineOptions &);
+
+#define LOOPS(V)                                                                                             \
+    {                                                                                                        \
+        splitLines<false, false, false, false, V>, splitLines<false, false, false, true, V>,                 \
+            splitLines<false, false, true, false, V>, splitLines<false, false, true, true, V>,               \
+            splitLines<false, true, false, false, V>, splitLines<false, true, false, true, V>,               \
+            splitLines<false, true, true, false, V>, splitLines<false, true, true, true, V>,                 \
+            splitLines<true, false, false, false, V>, splitLines<true, false, false, true, V>,               \
+            splitLines<true, false, true, false, V>, splitLines<true, false, true, true, V>,                 \
+            splitLines<true, true, false, false, V>, splitLines<true, true, false, true, V>,                 \
+            splitLines<true, true, true, false, V>, splitLines<true, true, true, true, V>,                   \
+    }
+// The loops by option bits: leading 8, trailing 4, all 2, folding 1; the
+// table-driven byte loops and the vector ones.
+static const SplitLoop byteLoops[16] = LOOPS(false);
+#if VELK_VECTOR_HASH
+static const SplitLoop vectorLoops[16] = LOOPS(true);
+#endif
+#undef LOOPS
+
+// The vector loops where the processor has them; tests turn them off to
+// check them against the byte loops.
+static const SplitLoop *chooseLoops()
+{
+#if VELK_VECTOR_HASH
+    static const bool supported = __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("popcnt");
+    if (supported && !splitByteByByte) return vectorLoops;
+#endif
+    return byteLoops;
+}
+
+bool splitByteByByte;
+
+LONG splitAndHash(const CHAR *text, const CHAR *textEnd, LONG first)
+{
+    const UCHAR *p = (const UCHAR *)text, *end = (const UCHAR *)textEnd;
+    lineOptions = readLineOptions();
+    if (p == end) return first - 1;
+    if (first > MAX_TOTAL_LINES) return LINE_CAPACITY;
+    const LineOptions &o = lineOptions;
+    int loop = (o.leading ? 8 : 0) | (o.trailing ? 4 : 0) | (o.all ? 2 : 0) | (o.caseSensitive ? 0 : 1);
+    return chooseLoops()[loop](p, end, first, o);
 }

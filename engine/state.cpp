@@ -24,7 +24,7 @@ const LONG defaultColour[COLOUR_SLOTS] = {1, 11, 12, 13, -1, 6, 2, -2};
 PCHAR *lineStart;
 PCHAR *lineEnd;
 ULONG *lineHash;
-LONG *hashBucket;
+HashSlot *hashBucket;
 LONG *partner;
 LONG *compositePrev;
 LONG *compositeNext;
@@ -39,6 +39,8 @@ LONG longestLine = 7;
 LONG markedCount;
 PCHAR fileText;
 PCHAR fileTextB;
+PCHAR fileTextEndA;
+PCHAR fileTextEndB;
 LONG textSize;
 CHAR messageText[MESSAGE_SIZE];
 

@@ -13,6 +13,7 @@
 #include "engine/match.h"
 #include "engine/message.h"
 #include "engine/source.h"
+#include "engine/tablememory.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
 #include "resources/ids.h"
@@ -30,10 +31,10 @@ BOOL newerRequest()
     return compareEvent != 0 && DosWaitEventSem(compareEvent, SEM_IMMEDIATE_RETURN) == NO_ERROR;
 }
 
+// The tables' memory is kept for the next run (engine/tablememory.h):
+// releasing a table forgets its address.
 static void release(void *pointer)
 {
-    PVOID block = *(PVOID *)pointer;
-    releaseBlock(&block);
     *(PVOID *)pointer = nullptr;
 }
 
@@ -41,7 +42,7 @@ void releaseTables(USHORT stage)
 {
     if (stage >= STAGE_LOAD) {
         release(&fileText);
-        fileTextB = nullptr;
+        fileTextB = fileTextEndA = fileTextEndB = nullptr;
         textLoaded = false;
     }
     if (stage >= STAGE_MATCH) {
@@ -60,6 +61,7 @@ void releaseTables(USHORT stage)
     // The scratch arrays never outlive a run; released here too for safety.
     release(&lineHash);
     release(&hashBucket);
+    if (stage >= STAGE_QUIT) releaseTableMemory();
 }
 
 BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA)
@@ -86,39 +88,42 @@ static BOOL allocateTables()
     trimArray(lineStart, used * sizeof *lineStart, LINE_CAPACITY * sizeof *lineStart);
     trimArray(lineEnd, used * sizeof *lineEnd, LINE_CAPACITY * sizeof *lineEnd);
     trimArray(lineHash, used * sizeof *lineHash, LINE_CAPACITY * sizeof *lineHash);
-    partner = (LONG *)allocCommitted(used * sizeof *partner);
+    partner = (LONG *)takeArray(ARRAY_PARTNER, used * sizeof *partner, true);
     if (partner == nullptr) return FALSE;
-    // Two empty files have no line and so no bucket; one spare bucket keeps
-    // the allocation valid and the passes ignore it.
-    ULONG buckets = totalLines > 0 ? (ULONG)totalLines : 1;
-    hashBucket = (LONG *)allocCommitted(buckets * sizeof *hashBucket);
+    // buildHashTable clears the slots itself.
+    hashBucket =
+        (HashSlot *)takeArray(ARRAY_HASH_BUCKET, hashSlotCount(totalLines) * sizeof *hashBucket, false);
     if (hashBucket == nullptr) return FALSE;
-    compositePrev = (LONG *)reserveArray(LINE_CAPACITY * sizeof(LONG), used * sizeof(LONG));
+    compositePrev = (LONG *)takeArray(ARRAY_COMPOSITE_PREV, used * sizeof(LONG), true);
     if (compositePrev == nullptr) return FALSE;
-    compositeNext = (LONG *)reserveArray(LINE_CAPACITY * sizeof(LONG), used * sizeof(LONG));
+    compositeNext = (LONG *)takeArray(ARRAY_COMPOSITE_NEXT, used * sizeof(LONG), true);
     if (compositeNext == nullptr) return FALSE;
-    foreSlot = (USHORT *)reserveArray(LINE_CAPACITY * sizeof(USHORT), used * sizeof(USHORT));
+    foreSlot = (USHORT *)takeArray(ARRAY_FORE_SLOT, used * sizeof(USHORT), true);
     if (foreSlot == nullptr) return FALSE;
-    backSlot = (USHORT *)reserveArray(LINE_CAPACITY * sizeof(USHORT), used * sizeof(USHORT));
+    backSlot = (USHORT *)takeArray(ARRAY_BACK_SLOT, used * sizeof(USHORT), true);
     if (backSlot == nullptr) return FALSE;
-    markFlag = (SHORT *)reserveArray(LINE_CAPACITY * sizeof(SHORT), used * sizeof(SHORT));
+    markFlag = (SHORT *)takeArray(ARRAY_MARK_FLAG, used * sizeof(SHORT), true);
     return markFlag != nullptr;
 }
 
 // Splitting, hashing, matching and colouring; RUN_COMPLETED when it got through.
 static int matchStage()
 {
-    lineStart = (PCHAR *)allocCommitted(LINE_CAPACITY * sizeof *lineStart);
+    // At full capacity until the lines are counted; the splitter writes
+    // entries 1 to the last line, and entry 0 is never set.
+    lineStart = (PCHAR *)takeArray(ARRAY_LINE_START, LINE_CAPACITY * sizeof *lineStart, false);
     if (lineStart == nullptr) return RUN_FAILED;
-    lineEnd = (PCHAR *)allocCommitted(LINE_CAPACITY * sizeof *lineEnd);
+    lineEnd = (PCHAR *)takeArray(ARRAY_LINE_END, LINE_CAPACITY * sizeof *lineEnd, false);
     if (lineEnd == nullptr) return RUN_FAILED;
-    lineHash = (ULONG *)allocCommitted(LINE_CAPACITY * sizeof *lineHash);
+    lineHash = (ULONG *)takeArray(ARRAY_LINE_HASH, LINE_CAPACITY * sizeof *lineHash, false);
     if (lineHash == nullptr) return RUN_FAILED;
+    lineStart[0] = lineEnd[0] = nullptr;
+    lineHash[0] = 0;
     longestLine = 7;
     if (newerRequest()) return RUN_ABANDONED;
-    lineCount[0] = splitAndHash(fileText, 1);
+    lineCount[0] = splitAndHash(fileText, fileTextEndA, 1);
     if (newerRequest()) return RUN_ABANDONED;
-    totalLines = splitAndHash(fileTextB, lineCount[0] + 1);
+    totalLines = splitAndHash(fileTextB, fileTextEndB, lineCount[0] + 1);
     if (newerRequest()) return RUN_ABANDONED;
     if (totalLines > MAX_TOTAL_LINES) {
         setMessage(IDS_TOO_MANY_LINES, nullptr);

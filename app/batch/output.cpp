@@ -2,7 +2,9 @@
 //
 // Both walk the CompositeList from compositeNext[0]. The composite copies
 // every line's bytes unchanged; lines that lie one after the other in the
-// file text (a kept block, a run of unmatched lines) go out in one write.
+// file text (a kept block, a run of unmatched lines) go out in one write. A
+// line without its own LF gets one written after it when another line
+// follows, so it is never joined to that line; the last line keeps none.
 // The listing formats one line per entry for people and scripts alike: the
 // columns before the separator have a fixed width.
 #include "app/batch/output.h"
@@ -32,6 +34,17 @@ bool filesCompareEqual()
     return true;
 }
 
+static bool writeBytes(std::FILE *out, const UCHAR *from, const UCHAR *to)
+{
+    std::size_t length = (std::size_t)(to - from);
+    return length == 0 || std::fwrite(from, 1, length, out) == length;
+}
+
+static bool endsWithLineFeed(const UCHAR *from, const UCHAR *to)
+{
+    return to > from && to[-1] == LINE_FEED;
+}
+
 bool writeComposite(std::FILE *out)
 {
     const UCHAR *pending = nullptr; // bytes not yet written
@@ -39,20 +52,21 @@ bool writeComposite(std::FILE *out)
     for (LONG entry = compositeNext[0]; entry != 0; entry = compositeNext[entry]) {
         const UCHAR *start = textOf(entry);
         const UCHAR *end = entryEnd(entry);
-        if (start == pendingEnd && pending) {
+        // A run grows only over lines that end with their own LF, so the
+        // LF a line without one needs below is never lost inside a run.
+        bool runEndsWithLineFeed = endsWithLineFeed(pending, pendingEnd);
+        if (pending && start == pendingEnd && runEndsWithLineFeed) {
             pendingEnd = end;
             continue;
         }
-        if (pending && std::fwrite(pending, 1, (std::size_t)(pendingEnd - pending), out) !=
-                           (std::size_t)(pendingEnd - pending))
-            return false;
+        if (pending && !writeBytes(out, pending, pendingEnd)) return false;
+        // A line without its own LF (the last line of a file or of a paste)
+        // is never joined to the line after it.
+        if (pending && !runEndsWithLineFeed && std::fputc(LINE_FEED, out) == EOF) return false;
         pending = start;
         pendingEnd = end;
     }
-    if (pending && std::fwrite(pending, 1, (std::size_t)(pendingEnd - pending), out) !=
-                       (std::size_t)(pendingEnd - pending))
-        return false;
-    return true;
+    return !pending || writeBytes(out, pending, pendingEnd);
 }
 
 // The kind letter of a composite entry and its numbers in File A and File B
@@ -102,20 +116,19 @@ static const char blanks[MAX_TAB_WIDTH + 1] =
     "                                                                "
     "                                                               ";
 
-// The line's visible text: up to its first carriage return, line feed or
-// end-of-text byte, each tab as tabWidth blanks.
-static bool writeText(std::FILE *out, const UCHAR *text, LONG tabWidth)
+// The line's visible text: up to its first carriage return, its line feed
+// or its end, each tab as tabWidth blanks.
+static bool writeText(std::FILE *out, const UCHAR *text, const UCHAR *end, LONG tabWidth)
 {
     std::size_t tabBlanks = tabWidth <= 0              ? 0
                             : tabWidth > MAX_TAB_WIDTH ? MAX_TAB_WIDTH
                                                        : (std::size_t)tabWidth;
     for (;;) {
         const UCHAR *run = text;
-        while (*text != CARRIAGE_RETURN && *text != LINE_FEED && *text != END_OF_TEXT && *text != '\t')
-            text++;
+        while (text < end && *text != CARRIAGE_RETURN && *text != LINE_FEED && *text != '\t') text++;
         std::size_t length = (std::size_t)(text - run);
         if (length && std::fwrite(run, 1, length, out) != length) return false;
-        if (*text != '\t') return true;
+        if (text == end || *text != '\t') return true;
         if (tabBlanks && std::fwrite(blanks, 1, tabBlanks, out) != tabBlanks) return false;
         text++;
     }
@@ -141,7 +154,7 @@ bool writeListing(std::FILE *out, const ListingStyle *style)
         std::size_t length = (std::size_t)(end - prefix);
         if (std::fwrite(prefix, 1, length, out) != length ||
             std::fwrite(style->separator, 1, separatorLength, out) != separatorLength ||
-            !writeText(out, textOf(entry), style->tabWidth))
+            !writeText(out, textOf(entry), entryEnd(entry), style->tabWidth))
             return false;
         if (style->colour && std::fputs("\033[0m", out) == EOF) return false;
         if (std::fputc('\n', out) == EOF) return false;

@@ -6,7 +6,11 @@
 //
 // Cases: 1% of the lines edited at random, identical files, every other
 // line different (the ordering's worst case for the recursive form), File B
-// reversed, all lines equal.
+// reversed, all lines equal, two files with no line in common, and a pair of
+// source files (indented code with many repeated lines, 1% edited), and a
+// pair of 2 x 29524 different lines that all have one hash (1% edited). The hash
+// table alone is also timed on files with no line in common at 2 x 4k,
+// 2 x 16k and 2 x 32k lines.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -54,8 +58,9 @@ namespace {
 
 const size_t LINES_A = 32768, LINES_B = 32767; // 65535 in total
 
-enum Case { EDITED, IDENTICAL, ALTERNATING, REVERSED, ALL_EQUAL };
-const char *caseName[] = {"edited1pct", "identical", "alternating", "reversed", "allEqual"};
+enum Case { EDITED, IDENTICAL, ALTERNATING, REVERSED, ALL_EQUAL, ALL_DIFFERENT, SOURCE, ONE_HASH, CASES };
+const char *caseName[] = {"edited1pct", "identical",    "alternating", "reversed",
+                          "allEqual",   "allDifferent", "source",      "oneHash"};
 
 ULONG hashOf(const std::string &line)
 {
@@ -84,6 +89,62 @@ std::vector<std::string> distinctLines(size_t count, std::mt19937 &random)
     return lines;
 }
 
+// Lines of a C-like source file: functions of indented statements between
+// braces, blank lines and a few common lines that repeat throughout.
+std::vector<std::string> sourceLines(size_t count, std::mt19937 &random)
+{
+    static const char *types[] = {"int", "long", "char *", "double", "size_t", "bool"};
+    static const char *calls[] = {"compute", "lookup", "insert", "release", "update", "check"};
+    std::vector<std::string> lines;
+    while (lines.size() < count) {
+        int function = (int)lines.size();
+        lines.push_back("static " + std::string(types[random() % 6]) + " " + calls[random() % 6] + "_" +
+                        std::to_string(function) + "(struct table *t, int n)");
+        lines.push_back("{");
+        int statements = 3 + (int)(random() % 20);
+        for (int s = 0; s < statements; s++) {
+            switch (random() % 6) {
+            case 0: lines.push_back(""); break;
+            case 1: lines.push_back("    if (t == NULL) return -1;"); break;
+            case 2:
+                lines.push_back("    for (int i = 0; i < n; i++) {");
+                lines.push_back("        t->v[i] = " + std::string(calls[random() % 6]) + "(t, i + " +
+                                std::to_string(random() % 100) + ");");
+                lines.push_back("    }");
+                break;
+            default:
+                lines.push_back("    " + std::string(types[random() % 6]) + " x" +
+                                std::to_string(random() % 1000) + " = " + calls[random() % 6] + "(t->" +
+                                std::to_string(random() % 50) + ", n);");
+            }
+        }
+        lines.push_back("    return 0;");
+        lines.push_back("}");
+        lines.push_back("");
+    }
+    lines.resize(count);
+    return lines;
+}
+
+// 3^10 different lines of 30 letters that all have one hash: each of ten
+// groups of three neighbouring letters changed by -t*(5, -6, 1) for t in
+// -1, 0, 1, a change that leaves the hash as it is.
+std::vector<std::string> oneHashLines()
+{
+    std::vector<std::string> lines;
+    for (int variant = 0; variant < 59049; variant++) {
+        std::string line(30, 'm');
+        for (int group = 0, v = variant; group < 10; group++, v /= 3) {
+            int t = v % 3 - 1;
+            line[3 * group] = (char)(line[3 * group] + 5 * t);
+            line[3 * group + 1] = (char)(line[3 * group + 1] - 6 * t);
+            line[3 * group + 2] = (char)(line[3 * group + 2] + t);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::string join(const std::vector<std::string> &lines)
 {
     std::string text;
@@ -91,11 +152,12 @@ std::string join(const std::vector<std::string> &lines)
     return text;
 }
 
-void makeTexts(Case which, std::string *textA, std::string *textB)
+void makeTexts(Case which, std::string *textA, std::string *textB, size_t LINES_A = ::LINES_A,
+               size_t LINES_B = ::LINES_B)
 {
     std::mt19937 random(20261222);
     std::vector<std::string> pool = distinctLines(LINES_A + LINES_B + 1000, random);
-    std::vector<std::string> a(pool.begin(), pool.begin() + LINES_A), b;
+    std::vector<std::string> a(pool.begin(), pool.begin() + (long)LINES_A), b;
     switch (which) {
     case EDITED: {
         b.assign(a.begin(), a.begin() + LINES_B);
@@ -115,6 +177,25 @@ void makeTexts(Case which, std::string *textA, std::string *textB)
         a.assign(LINES_A, pool[0]);
         b.assign(LINES_B, pool[0]);
         break;
+    case ALL_DIFFERENT:
+        b.assign(pool.begin() + (long)LINES_A, pool.begin() + (long)(LINES_A + LINES_B));
+        break;
+    case SOURCE: {
+        a = sourceLines(LINES_A, random);
+        b.assign(a.begin(), a.begin() + (long)LINES_B);
+        for (size_t edits = 0; edits < LINES_B / 100; edits++)
+            b[random() % LINES_B] = "    changed(" + std::to_string(edits) + ");";
+        break;
+    }
+    case ONE_HASH: { // 1% edited, every line with the same hash
+        std::vector<std::string> all = oneHashLines();
+        size_t half = all.size() / 2;
+        a.assign(all.begin(), all.begin() + (long)half);
+        b = a;
+        for (size_t edits = 0; edits < half / 100; edits++) b[random() % half] = all[half + edits];
+        break;
+    }
+    default: break;
     }
     *textA = join(a);
     *textB = join(b);
@@ -125,28 +206,33 @@ struct Files {
     std::vector<char> bufferA = std::vector<char>(4096), bufferB = std::vector<char>(4096);
 };
 
-Files &filesFor(Case which)
+// The files of a case; `lines` other than 0 sets both files' line counts.
+Files &filesFor(Case which, size_t lines = 0)
 {
-    static Files files[5];
+    static Files files[CASES][4];
     static std::string directory;
-    Files &f = files[which];
+    size_t size = lines == 0 ? 0 : lines <= 4096 ? 1 : lines <= 16384 ? 2 : 3;
+    Files &f = files[which][size];
     if (!f.nameA.empty()) return f;
     if (directory.empty()) {
         char pattern[] = "/tmp/velk-bench-XXXXXX";
         directory = mkdtemp(pattern);
     }
     std::string textA, textB;
-    makeTexts(which, &textA, &textB);
-    f.nameA = directory + "/" + caseName[which] + ".a";
-    f.nameB = directory + "/" + caseName[which] + ".b";
+    if (lines == 0)
+        makeTexts(which, &textA, &textB);
+    else
+        makeTexts(which, &textA, &textB, lines, lines);
+    f.nameA = directory + "/" + caseName[which] + std::to_string(lines) + ".a";
+    f.nameB = directory + "/" + caseName[which] + std::to_string(lines) + ".b";
     std::ofstream(f.nameA, std::ios::binary) << textA;
     std::ofstream(f.nameB, std::ios::binary) << textB;
     return f;
 }
 
-void useFiles(Case which)
+void useFiles(Case which, size_t lines = 0)
 {
-    Files &f = filesFor(which);
+    Files &f = filesFor(which, lines);
     std::strcpy(f.bufferA.data(), f.nameA.c_str());
     std::strcpy(f.bufferB.data(), f.nameB.c_str());
     fileNameA = f.bufferA.data();
@@ -154,9 +240,9 @@ void useFiles(Case which)
     maxPathLength = 4096;
 }
 
-bool prepare(benchmark::State &state, Case which)
+bool prepare(benchmark::State &state, Case which, size_t lines = 0)
 {
-    useFiles(which);
+    useFiles(which, lines);
     defaultSettings(&settings);
     if (runComparison(STAGE_LOAD) != RUN_COMPLETED) {
         state.SkipWithError(messageText);
@@ -179,19 +265,32 @@ void BM_Run(benchmark::State &state)
     releaseTables(STAGE_QUIT);
 }
 
+// Whole runs on two small files (200 lines each, 2 edited), as a fuzzer or
+// a script comparing many small files repeats them: what a run costs beyond
+// its passes (its memory above all) dominates here.
+void BM_SmallRun(benchmark::State &state)
+{
+    if (!prepare(state, EDITED, 200)) return;
+    for (auto _ : state) {
+        if (runComparison(STAGE_LOAD) != RUN_COMPLETED) state.SkipWithError(messageText);
+    }
+    state.SetLabel("edited1pct 2x200 lines");
+    releaseTables(STAGE_QUIT);
+}
+
 // The scratch arrays a pass benchmark lends to the engine.
 struct Scratch {
     std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
     std::vector<PCHAR> ends = std::vector<PCHAR>(LINE_CAPACITY);
     std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
-    std::vector<LONG> buckets = std::vector<LONG>(LINE_CAPACITY);
+    std::vector<HashSlot> buckets = std::vector<HashSlot>(hashSlotCount(LINE_CAPACITY));
 };
 
 LONG splitBoth()
 {
     longestLine = 7;
-    LONG nA = splitAndHash(fileText, 1);
-    return splitAndHash(fileTextB, nA + 1);
+    LONG nA = splitAndHash(fileText, fileTextEndA, 1);
+    return splitAndHash(fileTextB, fileTextEndB, nA + 1);
 }
 
 void countAllocations(benchmark::State &state, long before)
@@ -251,6 +350,31 @@ void BM_MatchAndColour(benchmark::State &state)
     releaseTables(STAGE_QUIT);
 }
 
+// The hash table alone on two files of `lines` lines each with no line in
+// common: every line is a class of its own.
+void BM_BuildHashTable(benchmark::State &state)
+{
+    if (!prepare(state, ALL_DIFFERENT, (size_t)state.range(0))) return;
+    Scratch scratch;
+    PCHAR *savedStarts = lineStart, *savedEnds = lineEnd;
+    lineStart = scratch.starts.data();
+    lineEnd = scratch.ends.data();
+    lineHash = scratch.hashes.data();
+    hashBucket = scratch.buckets.data();
+    splitBoth();
+    long before = allocations.load();
+    counting = true;
+    for (auto _ : state) buildHashTable();
+    counting = false;
+    countAllocations(state, before);
+    state.SetLabel("allDifferent");
+    lineStart = savedStarts;
+    lineEnd = savedEnds;
+    lineHash = nullptr;
+    hashBucket = nullptr;
+    releaseTables(STAGE_QUIT);
+}
+
 void BM_OrderComposite(benchmark::State &state)
 {
     Case which = (Case)state.range(0);
@@ -277,12 +401,12 @@ void BM_RecursiveOrderReference(benchmark::State &state)
 
 void allCases(benchmark::internal::Benchmark *b)
 {
-    for (int which = EDITED; which <= ALL_EQUAL; which++) b->Arg(which);
+    for (int which = EDITED; which < CASES; which++) b->Arg(which);
 }
 
 void allCasesAndStages(benchmark::internal::Benchmark *b)
 {
-    for (int which = EDITED; which <= ALL_EQUAL; which++)
+    for (int which = EDITED; which < CASES; which++)
         for (int stage : {STAGE_LOAD, STAGE_MATCH, STAGE_ORDER}) b->Args({which, stage});
 }
 
@@ -291,6 +415,8 @@ void allCasesAndStages(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_Run)->Apply(allCasesAndStages)->ArgNames({"case", "stage"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitAndHash)->Apply(allCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchAndColour)->Apply(allCases)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildHashTable)->Arg(4096)->Arg(16384)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderComposite)->Apply(allCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecursiveOrderReference)
     ->Arg(EDITED)

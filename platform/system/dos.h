@@ -187,6 +187,10 @@ APIRET DosQueryCurrentDir(ULONG disk, PSZ buffer, PULONG size);
 #define PAG_DEFAULT  0x0400
 #define OBJ_GIVEABLE 0x0200
 #define PAG_PAGESIZE 4096
+// Velk's own: the block starts on a 2 MB boundary and the system is asked to
+// back it with 2 MB pages wherever a whole aligned 2 MB stretch of it is
+// committed (Linux transparent huge pages; where they are off, 4 KB pages).
+#define PAG_LARGE    0x00100000
 
 // Reserves `size` bytes (rounded up to whole pages, page aligned, never
 // moving). With PAG_COMMIT the pages are committed (readable, writable and

@@ -1,5 +1,5 @@
 // Memory blocks: reserved address space that is committed and decommitted
-// page by page, over mmap and mprotect.
+// page by page, over mmap, mprotect and madvise.
 //
 // A reserved page is PROT_NONE, so touching memory that was never committed
 // (or was decommitted) faults at once instead of corrupting anything. Each
@@ -29,6 +29,27 @@ static int protectionOf(ULONG flags)
     return protection;
 }
 
+#define LARGE_PAGE_BYTES ((std::size_t)2 << 20)
+
+// A mapping of `bytes` that starts on a 2 MB boundary, with 2 MB pages
+// asked for: a larger mapping, cut down to the aligned part.
+static void *mapLarge(std::size_t bytes, int protection)
+{
+    std::size_t padded = bytes + LARGE_PAGE_BYTES;
+    if (padded < bytes) return MAP_FAILED;
+    char *raw = (char *)mmap(nullptr, padded, protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED) return MAP_FAILED;
+    char *aligned =
+        (char *)(((std::uintptr_t)raw + LARGE_PAGE_BYTES - 1) / LARGE_PAGE_BYTES * LARGE_PAGE_BYTES);
+    if (aligned > raw) munmap(raw, (std::size_t)(aligned - raw));
+    std::size_t tail = (std::size_t)(raw + padded - (aligned + bytes));
+    if (tail > 0) munmap(aligned + bytes, tail);
+#ifdef MADV_HUGEPAGE
+    madvise(aligned, bytes, MADV_HUGEPAGE); // advice only: refused, 4 KB pages serve
+#endif
+    return aligned;
+}
+
 APIRET DosAllocMem(PPVOID base, ULONG size, ULONG flags)
 {
     if (base == nullptr) return ERROR_INVALID_PARAMETER;
@@ -36,7 +57,12 @@ APIRET DosAllocMem(PPVOID base, ULONG size, ULONG flags)
     if (size == 0 || (flags & (PAG_READ | PAG_WRITE | PAG_EXECUTE)) == 0) return ERROR_INVALID_PARAMETER;
     std::size_t bytes = roundToPages(size);
     int protection = (flags & PAG_COMMIT) ? protectionOf(flags) : PROT_NONE;
-    void *address = mmap(nullptr, bytes, protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void *address;
+    if (flags & PAG_LARGE) {
+        address = mapLarge(bytes, protection);
+    } else {
+        address = mmap(nullptr, bytes, protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    }
     if (address == MAP_FAILED) return ERROR_NOT_ENOUGH_MEMORY;
     std::lock_guard<std::mutex> guard(blockLock);
     if (blocks == nullptr) blocks = new std::map<std::uintptr_t, std::size_t>;
@@ -68,9 +94,10 @@ APIRET DosSetMem(PVOID address, ULONG size, ULONG flags)
     std::size_t bytes;
     if (!findBlock(first, last - first, &start, &bytes)) return ERROR_INVALID_ADDRESS;
     if (flags & PAG_DECOMMIT) {
-        // Drops the contents; the pages read as zero when committed again.
-        if (mmap((void *)first, last - first, PROT_NONE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0) == MAP_FAILED)
+        // Drops the contents (the pages read as zero when committed again)
+        // and keeps the mapping with its advice.
+        if (madvise((void *)first, last - first, MADV_DONTNEED) != 0 ||
+            mprotect((void *)first, last - first, PROT_NONE) != 0)
             return ERROR_NOT_ENOUGH_MEMORY;
         return NO_ERROR;
     }

@@ -166,8 +166,7 @@ TEST_F(BatchRun, FileAWithoutLinesGivesEveryFileBLine)
     EXPECT_EQ(result.status, 1);
 
     // Two files without lines compare equal and give an empty composite.
-    std::string c = write("c.txt", "\x1A"
-                                   "ignored after the end byte\n");
+    std::string c = write("c.txt", "\x1A");
     result = velk({"--composite", a, c});
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.status, 0);
@@ -197,13 +196,12 @@ TEST_F(BatchRun, CompositeKeepsEveryLineEndAndDropsTheEndByte)
 {
     // CR never counts: CR LF lines match LF lines and keep their own ends.
     std::string a = write("a.txt", "one\r\ntwo\r\nA only\r\nlast");
-    std::string b = write("b.txt", "one\ntwo\nB only\nlast\x1A"
-                                   "hidden\n");
+    std::string b = write("b.txt", "one\ntwo\nB only\nlast\x1A");
     VelkResult result = velk({"--composite", a, b});
     EXPECT_EQ(result.out, "one\r\ntwo\r\nA only\r\nB only\nlast");
     EXPECT_EQ(result.status, 1);
 
-    // A line without line feed is followed directly by the next line.
+    // A last line without line feed stays without one.
     a = write("a.txt", "x\ntail");
     b = write("b.txt", "y\nx\n");
     result = velk({"--composite", a, b});

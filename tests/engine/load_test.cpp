@@ -74,15 +74,23 @@ TEST_F(LoadTest, FileEndingIn1AGetsNoSecondEndByte)
     EXPECT_EQ(partner[1], 2);
 }
 
-TEST_F(LoadTest, EndByteInMidFileHidesTheRestOfThatFileOnly)
+TEST_F(LoadTest, EndByteInMidFileIsAnOrdinaryCharacter)
 {
     ASSERT_EQ(run(dir.write("a", "a\nb\n\x1A"
                                  "c\nd\n"),
                   dir.write("b", "a\nc\nd\n")),
               RUN_COMPLETED);
-    EXPECT_EQ(lineCount[0], 2);
+    EXPECT_EQ(lineCount[0], 4);
     EXPECT_EQ(lineCount[1], 3);
     EXPECT_EQ(textSize, 9 + 6);
+    EXPECT_EQ(lineText(3), "\x1A"
+                           "c\n");
+    EXPECT_EQ(partner[3], 0); // "c" with a 0x1A before it is not "c"
+    EXPECT_EQ(partner[4], 7);
+    EXPECT_EQ(fileTextEndA, fileText + 9); // the end byte stored after File A
+    EXPECT_EQ(fileTextEndB, fileTextB + 6);
+    EXPECT_EQ(lineEnd[4], fileTextEndA);
+    EXPECT_EQ(lineEnd[7], fileTextEndB);
 }
 
 TEST_F(LoadTest, FileOfOnlyTheEndByteHasNoLines)

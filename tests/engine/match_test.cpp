@@ -51,10 +51,11 @@ TEST_F(MatchTest, BlankLineAfterAUniquePairIsPairedByExtension)
     EXPECT_EQ(partners("u\n\nv\n\nw\n", "u\n\nq\n\nw\n"), (std::vector<LONG>{6, 7, 0, 9, 10, 1, 2, 0, 4, 5}));
 }
 
-TEST_F(MatchTest, LinesThatDifferOnlyPastTheHashedCharactersAreEqual)
+TEST_F(MatchTest, LinesThatDifferOnlyPastTheHashedCharactersDiffer)
 {
     std::string head(520, 'h');
-    EXPECT_EQ(partners("a\n" + head + "1\n", "a\n" + head + "2\n"), (std::vector<LONG>{3, 4, 1, 2}));
+    EXPECT_EQ(partners("a\n" + head + "1\n", "a\n" + head + "2\n"), (std::vector<LONG>{3, 0, 1, 0}));
+    EXPECT_EQ(partners("a\n" + head + "1\n", "a\n" + head + "1\n"), (std::vector<LONG>{3, 4, 1, 2}));
 }
 
 TEST_F(MatchTest, OptionsDecideWhatMatches)

@@ -39,6 +39,23 @@ TEST(Memory, ReservedPagesAreCommittedAndDecommittedByDosSetMem)
     EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
 }
 
+TEST(Memory, LargePageBlocksStartOnTwoMegabytesAndCommitLikeOthers)
+{
+    PVOID block = nullptr;
+    ASSERT_EQ(DosAllocMem(&block, 5u << 20, PAG_READ | PAG_WRITE | PAG_LARGE), (APIRET)NO_ERROR);
+    EXPECT_EQ((std::uintptr_t)block % (2u << 20), 0u);
+    char *bytes = (char *)block;
+    ASSERT_EQ(DosSetMem(bytes, 4u << 20, PAG_COMMIT | PAG_READ | PAG_WRITE), (APIRET)NO_ERROR);
+    std::memset(bytes, 'h', 4u << 20);
+    ASSERT_EQ(DosSetMem(bytes + (1u << 20), 4096, PAG_DECOMMIT), (APIRET)NO_ERROR);
+    ASSERT_EQ(DosSetMem(bytes + (1u << 20), 4096, PAG_COMMIT | PAG_READ | PAG_WRITE), (APIRET)NO_ERROR);
+    EXPECT_EQ(bytes[(1u << 20) + 100], 0); // decommitted inside a large page: contents dropped
+    EXPECT_EQ(bytes[(1u << 20) - 1], 'h');
+    EXPECT_EQ(bytes[(1u << 20) + 4096], 'h');
+    EXPECT_EQ(DosSetMem(bytes + (5u << 20), 4096, PAG_COMMIT | PAG_READ), (APIRET)ERROR_INVALID_ADDRESS);
+    EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
+}
+
 TEST(Memory, SharedBlocksAreOrdinaryBlocks)
 {
     PVOID block = nullptr;

@@ -3,7 +3,9 @@
 // moved, repeated and duplicated blocks, blocks of equal length, reversed
 // files, every other line different, empty and one-line files, with and
 // without interleaving. Both must leave exactly the same list, slots and
-// counts; the line table's invariants are checked on every case.
+// counts; the line table's invariants are checked on every case. Matching
+// itself is checked against its own result with hashes that collide all the
+// time: lines are equal by their texts, so colliding hashes change nothing.
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "engine/linetable.h"
+#include "engine/linetext.h"
 #include "engine/match.h"
 #include "engine/settings.h"
 #include "invariants.h"
@@ -20,25 +23,50 @@
 
 namespace {
 
-typedef std::vector<ULONG> Lines; // one hash per line
+typedef std::vector<ULONG> Lines; // one number per line: equal numbers, equal lines
 
-// A line table built straight from line hashes, without files.
+// How a synthetic line's hash follows from its number: the number itself
+// (no collisions), or one of a few values, so that most unequal lines
+// collide and only their texts tell them apart.
+enum HashKind { DISTINCT_HASHES, FEW_HASHES, ONE_HASH };
+
+ULONG syntheticHash(ULONG line, HashKind kind)
+{
+    return kind == DISTINCT_HASHES ? line : kind == FEW_HASHES ? line % 3 * 0x9E3779B1u : 0x1234u;
+}
+
+// A line table built straight from line numbers, without files: line x's
+// text is its number in decimal, its hash follows `kind`.
 class SyntheticTable {
   public:
-    SyntheticTable(const Lines &a, const Lines &b)
+    SyntheticTable(const Lines &a, const Lines &b, HashKind kind = DISTINCT_HASHES)
     {
         LONG n = (LONG)(a.size() + b.size());
+        numbers.assign((size_t)n + 1, 0);
+        std::copy(a.begin(), a.end(), numbers.begin() + 1);
+        std::copy(b.begin(), b.end(), numbers.begin() + 1 + (long)a.size());
         hashes.assign((size_t)n + 1, 0);
-        std::copy(a.begin(), a.end(), hashes.begin() + 1);
-        std::copy(b.begin(), b.end(), hashes.begin() + 1 + (long)a.size());
-        buckets.assign((size_t)std::max<LONG>(n, 1), 0);
+        std::vector<size_t> offsets((size_t)n + 2, 0);
+        for (LONG i = 1; i <= n; i++) {
+            hashes[(size_t)i] = syntheticHash(numbers[(size_t)i], kind);
+            offsets[(size_t)i] = text.size();
+            text += std::to_string(numbers[(size_t)i]) + "\n";
+        }
+        starts.assign((size_t)n + 1, nullptr);
+        ends.assign((size_t)n + 1, nullptr);
+        for (LONG i = 1; i <= n; i++) {
+            starts[(size_t)i] = text.data() + offsets[(size_t)i];
+            ends[(size_t)i] =
+                text.data() + offsets[(size_t)i] + std::to_string(numbers[(size_t)i]).size() + 1;
+        }
+        buckets.assign(hashSlotCount(n), HashSlot{0, 0});
         partners.assign((size_t)n + 1, 0);
         prev.assign((size_t)n + 1, -7); // stale values that ordering must not depend on
         next.assign((size_t)n + 1, -9);
         fore.assign((size_t)n + 1, 0);
         back.assign((size_t)n + 1, 0);
         marks.assign((size_t)n + 1, 0);
-        starts.assign((size_t)n + 1, nullptr);
+        lineOptions = {false, false, false, true};
         lineCount[0] = (LONG)a.size();
         lineCount[1] = (LONG)b.size();
         lineCount[2] = 0;
@@ -55,6 +83,7 @@ class SyntheticTable {
         backSlot = back.data();
         markFlag = marks.data();
         lineStart = starts.data();
+        lineEnd = ends.data();
         buildHashTable();
         pairUniqueLines();
         extendMatches();
@@ -69,13 +98,15 @@ class SyntheticTable {
         partner = compositePrev = compositeNext = nullptr;
         foreSlot = backSlot = nullptr;
         markFlag = nullptr;
-        lineStart = nullptr;
+        lineStart = lineEnd = nullptr;
     }
-    std::vector<ULONG> hashes;
-    std::vector<LONG> buckets, partners, prev, next;
+    std::vector<ULONG> numbers, hashes;
+    std::string text;
+    std::vector<HashSlot> buckets;
+    std::vector<LONG> partners, prev, next;
     std::vector<USHORT> fore, back;
     std::vector<SHORT> marks;
-    std::vector<PCHAR> starts;
+    std::vector<PCHAR> starts, ends;
 };
 
 struct Snapshot {
@@ -102,9 +133,10 @@ void restore(SyntheticTable &table, const Snapshot &before)
 }
 
 // Orders the table both ways; fails on the first difference.
-::testing::AssertionResult sameOrder(const Lines &a, const Lines &b, bool interleave)
+::testing::AssertionResult sameOrder(const Lines &a, const Lines &b, bool interleave,
+                                     HashKind kind = DISTINCT_HASHES)
 {
-    SyntheticTable table(a, b);
+    SyntheticTable table(a, b, kind);
     settings.interleaveUnmatched = interleave;
     Snapshot before = snapshot(table);
     referenceOrderComposite();
@@ -135,14 +167,14 @@ void restore(SyntheticTable &table, const Snapshot &before)
         if (count == 1 && countB[hash] == 1 && partner[whereA[hash]] != whereB[hash])
             return ::testing::AssertionFailure() << "unique line " << whereA[hash] << " not paired";
     for (LONG i = 1; i <= totalLines; i++)
-        if (partner[i] != 0 && table.hashes[(size_t)i] != table.hashes[(size_t)partner[i]])
+        if (partner[i] != 0 && table.numbers[(size_t)i] != table.numbers[(size_t)partner[i]])
             return ::testing::AssertionFailure() << "unequal lines paired at " << i;
     // Extension went as far as it could: next to every pair, and next to the
     // beginnings and ends of both files, no two equal lines are left free.
     LONG nA = lineCount[0], n = totalLines;
     auto freeAndEqual = [&](LONG x, LONG y) {
         return x >= 1 && x <= nA && y > nA && y <= n && partner[x] == 0 && partner[y] == 0 &&
-               table.hashes[(size_t)x] == table.hashes[(size_t)y];
+               table.numbers[(size_t)x] == table.numbers[(size_t)y];
     };
     if (nA > 0 && freeAndEqual(1, nA + 1))
         return ::testing::AssertionFailure() << "common first line left free";
@@ -273,6 +305,40 @@ TEST_F(OrderDifferentialTest, ReversedAndAlternatingFiles)
         // All lines equal.
         ASSERT_TRUE(sameOrder(Lines(count, 5), Lines(count, 5), false));
         ASSERT_TRUE(sameOrder(Lines(count, 5), Lines(count / 2 + 1, 5), true));
+    }
+}
+
+// The whole result of matching, colouring and ordering one synthetic table.
+struct MatchResult {
+    std::vector<LONG> partners, next;
+    std::vector<USHORT> fore, back;
+    bool operator==(const MatchResult &) const = default;
+};
+
+MatchResult matchAndOrder(const Lines &a, const Lines &b, HashKind kind, bool interleave)
+{
+    SyntheticTable table(a, b, kind);
+    settings.interleaveUnmatched = interleave;
+    orderComposite();
+    return {table.partners, table.next, table.fore, table.back};
+}
+
+TEST_F(OrderDifferentialTest, CollidingHashesChangeNoResult)
+{
+    std::mt19937 random(9091);
+    for (int round = 0; round < 400; round++) {
+        ULONG alphabet = std::vector<ULONG>{2, 5, 30, 1000}[round % 4];
+        Lines a = round % 2 == 0 ? randomLines(random, random() % 150, alphabet)
+                                 : uniqueLines(10 + random() % 200, 1);
+        Lines b = round % 3 == 0 ? randomLines(random, random() % 150, alphabet)
+                                 : edited(random, a, 1 + (int)(random() % 20));
+        bool interleave = round % 5 == 0;
+        MatchResult expected = matchAndOrder(a, b, DISTINCT_HASHES, interleave);
+        for (HashKind kind : {FEW_HASHES, ONE_HASH}) {
+            ASSERT_TRUE(matchAndOrder(a, b, kind, interleave) == expected)
+                << "round " << round << " kind " << kind;
+            ASSERT_TRUE(sameOrder(a, b, interleave, kind)) << "round " << round << " kind " << kind;
+        }
     }
 }
 

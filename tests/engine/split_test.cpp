@@ -47,12 +47,13 @@ class SplitTest : public EngineTest {
         settings.ignoreAllBlanks = o.all;
         settings.caseSensitive = o.caseSensitive;
     }
-    // Splits `bytes` (0x1A is appended) from line 1; returns the last index.
+    // Splits `bytes` (followed by the end byte 0x1A, as loading stores it)
+    // from line `first`; returns the last index.
     LONG split(const std::string &bytes, LONG first = 1)
     {
         text = bytes + '\x1A';
         longestLine = 7;
-        return splitAndHash(text.c_str(), first);
+        return splitAndHash(text.c_str(), text.c_str() + bytes.size(), first);
     }
     ULONG hashOf(const std::string &line, const Options &o)
     {
@@ -110,8 +111,8 @@ TEST_F(SplitTest, EqualityUnderTheOptions)
         {"missing last LF, all", "ab", "ab\n", allBlanks, true},
         {"NUL is a blank", std::string("a\0b\n", 4), "ab\n", allBlanks, true},
         {"NUL counts without options", std::string("a\0b\n", 4), "ab\n", none, false},
-        {"after 512 characters nothing counts", std::string(550, 'x') + "a\n", std::string(550, 'x') + "b\n",
-         none, true},
+        {"after 512 characters nothing enters the hash", std::string(550, 'x') + "a\n",
+         std::string(550, 'x') + "b\n", none, true},
         {"character 512 counts", std::string(511, 'x') + "a\n", std::string(511, 'x') + "b\n", none, false},
         {"skipped blanks do not use positions", std::string(600, ' ') + "a\n", "a\n", allBlanks, true},
     };
@@ -140,23 +141,27 @@ TEST_F(SplitTest, LinesAndStarts)
         {"a\rb\rc\r", {"a\rb\rc\r"}}, // CR alone does not end a line
         {"a\nb\x1A"
          "c\nd\n",
-         {"a\n", "b"}}, // 0x1A ends the text
+         {"a\n",
+          "b\x1A"
+          "c\n",
+          "d\n"}}, // a 0x1A inside the text is an ordinary byte
         {"\x1A"
          "a\n",
-         {}},
+         {"\x1A"
+          "a\n"}},
+        {"\x1A", {"\x1A"}},
         {std::string("x\0y\n", 4), {std::string("x\0y\n", 4)}},
     };
     for (const Case &c : cases) {
         LONG last = split(c.text);
         ASSERT_EQ(last, (LONG)c.lines.size()) << "in " << c.text;
         for (LONG i = 1; i <= last; i++) {
-            EXPECT_EQ(starts[i], text.c_str() + (starts[i] - text.c_str()));
-            std::string line;
-            for (const char *p = starts[i]; *p != '\x1A'; p++) {
-                line += *p;
-                if (*p == '\n') break;
+            ASSERT_TRUE(starts[i] >= text.c_str() && ends[i] > starts[i] &&
+                        ends[i] <= text.c_str() + c.text.size());
+            EXPECT_EQ(std::string(starts[i], ends[i]), c.lines[(size_t)i - 1]);
+            if (i > 1) {
+                EXPECT_EQ(starts[i], ends[i - 1]) << "lines follow each other";
             }
-            EXPECT_EQ(line, c.lines[(size_t)i - 1]);
         }
     }
 }

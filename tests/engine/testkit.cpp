@@ -69,12 +69,7 @@ std::vector<LONG> compositeEntries()
 
 std::string lineText(LONG i)
 {
-    std::string text;
-    for (const char *p = lineStart[i]; (UCHAR)*p != END_OF_TEXT; p++) {
-        text += *p;
-        if (*p == '\n') break;
-    }
-    return text;
+    return std::string(lineStart[i], lineEnd[i]);
 }
 
 std::string linesOf(const std::string &letters)

@@ -29,7 +29,7 @@ void setFileNames(const std::string &nameA, const std::string &nameB);
 int compareTexts(const std::string &textA, const std::string &textB);
 // The entries of the composite list in order.
 std::vector<LONG> compositeEntries();
-// The text of entry i, to and including its LF.
+// The text of entry i: its bytes lineStart..lineEnd.
 std::string lineText(LONG i);
 // Lines "x\n" for each character x of `letters`: "abc" -> "a\nb\nc\n";
 // no letters give a file of the single end byte 0x1A (no lines).

@@ -1,0 +1,116 @@
+// End to end: `velk --composite` decides equality by the lines' texts, so
+// files whose lines merely hash alike are reported different (status 1),
+// and every line goes out byte for byte, each on a line of its own.
+#include "tests/batch/run_velk.h"
+#include "tests/engine/linepairs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ExactEquality : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        const char *base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/velk-equal-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        home = name.data();
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+    std::string write(const std::string &name, const std::string &bytes) const
+    {
+        std::string full = home + "/" + name;
+        FILE *file = std::fopen(full.c_str(), "wb");
+        EXPECT_NE(file, nullptr) << full;
+        if (file) {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+        return full;
+    }
+    VelkResult composite(std::vector<std::string> options, const std::string &a, const std::string &b) const
+    {
+        VelkRun run;
+        run.args = {"--composite"};
+        run.args.insert(run.args.end(), options.begin(), options.end());
+        run.args.push_back(write("a.txt", a));
+        run.args.push_back(write("b.txt", b));
+        return runVelk(run, home);
+    }
+    std::string home;
+};
+
+TEST_F(ExactEquality, LinePairsGiveTheirStatusAndBytes)
+{
+    for (const LinePair &pair : linePairs()) {
+        std::string a = pair.a + "\n", b = pair.b + "\n";
+        VelkResult result = composite(batchOptions(pair.options), a, b);
+        EXPECT_EQ(result.status, pair.equal ? 0 : 1) << pair.name;
+        EXPECT_EQ(result.err, "") << pair.name;
+        EXPECT_TRUE(result.out == (pair.equal ? a : a + b)) << pair.name;
+        // Among other lines too: the colliding lines stay apart.
+        result = composite(batchOptions(pair.options), "top\n" + a + "end\n", "top\n" + b + "end\n");
+        EXPECT_EQ(result.status, pair.equal ? 0 : 1) << pair.name;
+        EXPECT_TRUE(result.out == (pair.equal ? "top\n" + a + "end\n" : "top\n" + a + b + "end\n"))
+            << pair.name;
+    }
+}
+
+TEST_F(ExactEquality, NumberedRowsThatHashAlikeAreAllDifferent)
+{
+    // Rows whose numbers differ by the rule (+5, -6, +1 on three digits)
+    // hash alike: File A's rows "100" .. and File B's rows with the digits
+    // changed share no line at all.
+    std::string a, b;
+    for (int row = 100; row < 400; row += 3) {
+        std::string digits = std::to_string(row), changed = collide(digits, 0, 1);
+        if (changed[0] > '9' || changed[1] < '0' || changed[2] > '9') continue;
+        a += "row " + digits + "\n";
+        b += "row " + changed + "\n";
+    }
+    ASSERT_FALSE(a.empty());
+    VelkResult result = composite({}, a, b);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.out == a + b) << result.out;
+}
+
+TEST_F(ExactEquality, LineWithoutLineFeedIsNeverJoinedToTheNext)
+{
+    struct Case {
+        const char *name;
+        std::string a, b, composite;
+    } cases[] = {
+        {"last line of File A before File B's lines", "x\ntail", "y\n", "x\ntail\ny\n"},
+        {"last line of both files", "p\nq", "r", "p\nq\nr"},
+        {"last line of File B before a moved block", "b\nx\n", "x\nb\ny", "x\nb\ny\nx\n"},
+        {"last line kept last", "y\nx\n", "y\nx", "y\nx\nx"},
+        {"inner 0x1A kept, end byte dropped",
+         "a\x1A"
+         "b\n",
+         "a\x1A"
+         "b\x1A",
+         "a\x1A"
+         "b\na\x1A"
+         "b"},
+    };
+    for (const Case &c : cases) {
+        VelkResult result = composite({"--no-ignore-all-blanks"}, c.a, c.b);
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.out, c.composite) << c.name;
+    }
+}
+
+} // namespace

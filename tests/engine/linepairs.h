@@ -1,0 +1,31 @@
+// Pairs of lines that Velk must tell apart or must match, under the four
+// blank and case options: lines whose hashes collide (built from the rule
+// that a change of three neighbouring counted characters by +5t, -6t, +t
+// leaves the hash unchanged), lines that differ only after 512 counted
+// characters, lines holding a 0x1A, and equal pairs under each option.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base.h"
+
+struct LineOptionFlags {
+    USHORT leading, trailing, all, caseSensitive;
+};
+
+struct LinePair {
+    std::string name;
+    std::string a, b; // the lines, without their LF
+    LineOptionFlags options;
+    bool equal;    // equal under the options
+    bool collides; // unequal, but built to hash alike
+};
+
+std::vector<LinePair> linePairs();
+// The batch options that select `options`.
+std::vector<std::string> batchOptions(const LineOptionFlags &options);
+// Applies `options` to the Settings record.
+void useLineOptions(const LineOptionFlags &options);
+// Changes the counted characters k, k+1, k+2 of `line` by +5t, -6t, +t.
+std::string collide(std::string line, size_t k, int t);
