@@ -23,13 +23,6 @@ keys() {
     done
 }
 
-startVelk() {
-    "$velk" "$work/a.txt" "$work/b.txt" >"$work/velk.log" 2>&1 &
-    velkPid=$!
-    awaitWindow -v window "Velk $work/a.txt $work/b.txt" "$velkPid" "$work/velk.log"
-    sleep 0.5
-}
-
 stopVelk() {
     keys "$window" F3
     awaitExit "$velkPid" && velkPid=
@@ -53,7 +46,7 @@ print(' '.join(map(str, colours)), size, int.from_bytes(r[102:104], 'little'), f
 PY
 }
 
-startVelk
+startVelk "$work/a.txt" "$work/b.txt"
 read -r yellow pink <<<"$(bands "$window" yellow pink)"
 [ "$yellow" -gt 3 ] || fail "no File A background band at the start (yellow $yellow)"
 [ "$pink" -eq 0 ] || fail "pink before any colour was chosen ($pink rows)"
@@ -91,7 +84,7 @@ read -r c0 c1 c2 c3 c4 c5 c6 c7 size bold face <<<"$(record)" || fail "profile d
 [ "$bold" -eq 32 ] || fail "profile: font selection $bold, not bold (32)"
 
 # A new start draws with both choices at once.
-startVelk
+startVelk "$work/a.txt" "$work/b.txt"
 read -r yellow pink <<<"$(bands "$window" yellow pink)"
 [ "$pink" -eq "$largeLine" ] || fail "after a new start: pink line $pink rows high, was $largeLine"
 [ "$yellow" -eq 0 ] || fail "after a new start: yellow again ($yellow rows)"

@@ -14,11 +14,7 @@ printf 'a1\na2\na3\n' >"$work/a.txt"
 printf 'b1\nb2\nb3\n' >"$work/b.txt"
 startX
 
-"$velk" "$work/a.txt" "$work/b.txt" >"$work/velk.log" 2>&1 &
-velkPid=$!
-awaitWindow window "Velk $work/a.txt $work/b.txt" "$velkPid" "$work/velk.log"
-focus "$window"
-sleep 0.5
+startVelk "$work/a.txt" "$work/b.txt"
 
 # The composite's rows from a screenshot: the first and last pixel row of
 # the yellow band (File A's lines) in the text area's left part, and x there.

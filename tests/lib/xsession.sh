@@ -6,9 +6,9 @@
 # screenshots read with ImageMagick and tests/lib/ppm.py.
 #
 # Source it after `set -u`; it defines fail, newWork, privateRuntime,
-# startX, awaitWindow, awaitGone, focus, shoot, bands, awaitExit and py.
-# A script that starts velk keeps its process id in velkPid, so that the
-# clean-up on exit ends it too.
+# startX, awaitWindow, awaitGone, focus, startVelk, shoot, bands, awaitExit
+# and py. A script that starts velk keeps its process id in velkPid, so that
+# the clean-up on exit ends it too.
 
 xsessionLib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=
@@ -90,6 +90,18 @@ awaitGone() {
 # Gives window $1 the keyboard focus (XTEST keys go to the focused window).
 focus() {
     xdotool windowfocus --sync "$1" 2>/dev/null || true
+}
+
+# startVelk FILE_A FILE_B: starts $velk on the two files (its output in
+# $work/velk.log), waits for its frame "Velk FILE_A FILE_B", sets window to
+# it and focuses it, then gives it $velkSettle seconds (0.5 unless set) to
+# draw.
+startVelk() {
+    "$velk" "$1" "$2" >"$work/velk.log" 2>&1 &
+    velkPid=$!
+    awaitWindow -v window "Velk $1 $2" "$velkPid" "$work/velk.log"
+    focus "$window"
+    sleep "${velkSettle:-0.5}"
 }
 
 # shoot WINDOW FILE: a screenshot of the window as a binary PPM.

@@ -12,11 +12,7 @@ printf 'same one\nonly in A\nsame two\nsame three\n' >"$work/a.txt"
 printf 'same one\nsame two\nonly in B\nsame three\n' >"$work/b.txt"
 startX
 
-"$velk" "$work/a.txt" "$work/b.txt" >"$work/velk.log" 2>&1 &
-velkPid=$!
-awaitWindow window "Velk $work/a.txt $work/b.txt" "$velkPid" "$work/velk.log"
-focus "$window"
-sleep 0.5
+startVelk "$work/a.txt" "$work/b.txt"
 
 # Composite: the File A-only line on yellow, the File B-only line on red.
 read -r yellow red <<<"$(bands "$window" yellow red)"

@@ -18,14 +18,8 @@ stopVelk() {
 unset QT_SCALE_FACTOR
 startX
 
-# Starts velk on two files and sets $window to its frame.
-startVelk() {
-    "$velk" "$1" "$2" >"$work/velk.log" 2>&1 &
-    velkPid=$!
-    awaitWindow window "Velk $1 $2" "$velkPid" "$work/velk.log"
-    focus "$window"
-    sleep 0.8
-}
+# Time velk is given to draw after its frame appears.
+velkSettle=0.8
 
 # The window's place on the screen: sets X, Y, WIDTH, HEIGHT.
 geometryOf() {
