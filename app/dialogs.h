@@ -24,3 +24,10 @@ MRESULT COLOURINFODLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // About (template 110).
 MRESULT ABOUTDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// The Help push button of a dialog: the extended help of the active panel,
+// when there is a help instance.
+void showExtendedHelp();
+
+// HM_INFORM from the help window: the Colour information dialog, modal.
+void showColourInformation();

@@ -303,14 +303,10 @@ MRESULT OPENDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             break;
         }
         case DID_DISMISS: WinDismissDlg(hwnd, 0); break;
-        case DID_HELPBUTTON:
-            if (hwndHelp) WinSendMsg(hwndHelp, HM_EXT_HELP, 0, 0);
-            break;
+        case DID_HELPBUTTON: showExtendedHelp(); break;
         }
         return 0;
-    case HM_INFORM:
-        WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, COLOURINFODLGPROC, NULLHANDLE, IDD_COLOUR_INFO, nullptr);
-        return 0;
+    case HM_INFORM: showColourInformation(); return 0;
     }
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }

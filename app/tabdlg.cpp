@@ -30,9 +30,7 @@ MRESULT TABDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             WinDismissDlg(hwnd, 1);
             return 0;
         }
-        case DID_HELPBUTTON:
-            if (hwndHelp) WinSendMsg(hwndHelp, HM_EXT_HELP, 0, 0);
-            return 0;
+        case DID_HELPBUTTON: showExtendedHelp(); return 0;
         }
         break;
     }

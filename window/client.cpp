@@ -22,9 +22,7 @@ MRESULT CLIENTWNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WMU_COMPARE_FAILED: return compareFailed(hwnd, mp1);
     case WMU_COMPARE_DONE: return compareDone(hwnd, mp1);
     case HM_QUERY_KEYS_HELP: return MRFROMSHORT(PANEL_KEYS);
-    case HM_INFORM:
-        WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, COLOURINFODLGPROC, NULLHANDLE, IDD_COLOUR_INFO, nullptr);
-        return 0;
+    case HM_INFORM: showColourInformation(); return 0;
     case WM_WHEEL: return wheelScroll(hwnd, mp2);
     case WM_BUTTON1DOWN:
         if (overviewClick(hwnd, (SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1))) return MRFROMSHORT(1);

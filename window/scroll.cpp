@@ -20,6 +20,21 @@ static void scrollArea(HWND hwnd, RECTL area, LONG dx, LONG dy)
         WinScrollWindow(hwnd, dx, dy, &area, &area, NULLHANDLE, nullptr, SW_INVALIDATERGN);
 }
 
+// Makes `newTop` the page's first row: the text on screen moves with it,
+// the text cursor goes to the cursor row, and what the move exposed is
+// drawn at once.
+static void showFromRow(HWND hwnd, LONG newTop)
+{
+    LONG d = newTop - position.topRow;
+    if (d != 0) {
+        position.topRow = newTop;
+        position.topLine = stepLine(position.topLine, d);
+        scrollArea(hwnd, textAreaRect(), 0, d * layout.lineHeight);
+    }
+    WinCreateCursor(hwnd, cursorX(), cursorY(), 0, 0, CURSOR_SETPOS, nullptr);
+    if (d != 0) WinUpdateWindow(hwnd);
+}
+
 void moveCursor(HWND hwnd, LONG delta)
 {
     LONG n = lineCount[currentView];
@@ -32,14 +47,7 @@ void moveCursor(HWND hwnd, LONG delta)
     if (newTop > n - page + 1) newTop = n - page + 1;
     if (newTop < 1) newTop = 1;
 
-    LONG d = newTop - position.topRow;
-    if (d != 0) {
-        position.topRow = newTop;
-        position.topLine = stepLine(position.topLine, d);
-        scrollArea(hwnd, textAreaRect(), 0, d * layout.lineHeight);
-    }
-    WinCreateCursor(hwnd, cursorX(), cursorY(), 0, 0, CURSOR_SETPOS, nullptr);
-    if (d != 0) WinUpdateWindow(hwnd);
+    showFromRow(hwnd, newTop);
 }
 
 void scrollColumns(HWND hwnd, LONG delta)
@@ -71,14 +79,7 @@ void scrollRows(HWND hwnd, LONG delta)
     if (position.cursorRow > n) position.cursorRow = n;
     if (position.cursorRow < newTop) position.cursorRow = newTop;
 
-    LONG d = newTop - position.topRow;
-    if (d != 0) {
-        position.topRow = newTop;
-        position.topLine = stepLine(position.topLine, d);
-        scrollArea(hwnd, textAreaRect(), 0, d * layout.lineHeight);
-    }
-    WinCreateCursor(hwnd, cursorX(), cursorY(), 0, 0, CURSOR_SETPOS, nullptr);
-    if (d != 0) WinUpdateWindow(hwnd);
+    showFromRow(hwnd, newTop);
 }
 
 #define WHEEL_STEP 3 // rows or columns per notch

@@ -14,8 +14,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/services.h"
 #include "app/startup.h"
+#include "bench/lib/benchwindow.h"
 #include "editing/compose.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
@@ -26,13 +26,8 @@
 #include "resources/ids.h"
 #include "window/client.h"
 
-static HWND frame, client;
-static std::string benchDir, savePath;
-
-static ULONG ignoreBox(PCSZ, PCSZ, ULONG, ULONG)
-{
-    return MBID_OK;
-}
+static HWND client;
+static std::string savePath;
 
 static LONG answerSave(PFILEDLG dialog)
 {
@@ -56,41 +51,11 @@ static bool setUp()
     static bool done = false, ok = false;
     if (done) return ok;
     done = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char pattern[] = "/tmp/velk-editing-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    benchDir = pattern;
-    savePath = benchDir + "/saved.txt";
-    setenv("XDG_CONFIG_HOME", (benchDir + "/config").c_str(), 1);
-    writeFiles(benchDir);
-
-    hab = WinInitialize(0);
-    WinCreateMsgQueue(hab, 0);
-    pmtestSetMessageBoxHook(ignoreBox);
+    if (!openBenchWindow("velk-editing-bench", writeFiles)) return false;
+    client = hwndClient;
+    savePath = benchFolder + "/saved.txt";
     pmtestSetFileDialogHook(answerSave);
-    maxPathLength = 4096;
-    createSubHeap(SUBHEAP_PATH_BUFFERS * maxPathLength);
-    fileNameA = getPathBuffer(maxPathLength);
-    fileNameB = getPathBuffer(maxPathLength);
-    std::snprintf(fileNameA, maxPathLength, "%s/a.txt", benchDir.c_str());
-    std::snprintf(fileNameB, maxPathLength, "%s/b.txt", benchDir.c_str());
-    DosCreateEventSem(nullptr, &compareEvent, 0, FALSE);
-    defaultSettings(&settings);
-    WinRegisterClass(hab, CLIENT_CLASS_NAME, CLIENTWNDPROC, CS_SIZEREDRAW, 0);
-    ULONG flags = FCF_STANDARD;
-    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, CLIENT_CLASS_NAME, nullptr, 0, NULLHANDLE,
-                               ID_VELK, &client);
-    hwndFrame = frame;
-    hwndClient = client;
-    WinSetWindowPos(frame, NULLHANDLE, 0, 0, 1000, 800, SWP_SIZE);
-    pmtestProcessEvents();
-    if (runComparison(STAGE_LOAD) != RUN_COMPLETED) {
-        std::fprintf(stderr, "comparison failed: %s\n", messageText);
-        return false;
-    }
-    WinSendMsg(client, WMU_COMPARE_DONE, MPFROMLONG(compareRequest.load()), 0);
-    pmtestProcessEvents();
-    ok = lineCount[2] == 65535 && entryCount == LINE_CAPACITY && resultsReady;
+    ok = lineCount[2] == 65535 && entryCount == LINE_CAPACITY;
     if (!ok) std::fprintf(stderr, "composite of %d lines\n", (int)lineCount[2]);
     return ok;
 }
@@ -149,9 +114,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!benchDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(benchDir, ignored);
-    }
+    removeBenchFolder();
     return 0;
 }

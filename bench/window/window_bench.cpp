@@ -10,8 +10,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/services.h"
 #include "app/startup.h"
+#include "bench/lib/benchwindow.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
@@ -22,13 +22,7 @@
 #include "window/client.h"
 #include "window/window.h"
 
-static HWND frame, client;
-static std::string benchDir; // the files of the comparison, removed at the end
-
-static ULONG ignoreBox(PCSZ, PCSZ, ULONG, ULONG)
-{
-    return MBID_OK;
-}
+static HWND client;
 
 // File A and File B of 32767 and 32768 lines that share no line, so that
 // the composite holds all 65535 of them, on both file backgrounds; the lines
@@ -47,41 +41,9 @@ static bool setUp()
     static bool done = false, ok = false;
     if (done) return ok;
     done = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char pattern[] = "/tmp/velk-window-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    std::string dir = pattern;
-    benchDir = dir;
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    writeFiles(dir);
-
-    hab = WinInitialize(0);
-    WinCreateMsgQueue(hab, 0);
-    pmtestSetMessageBoxHook(ignoreBox);
-    maxPathLength = 4096;
-    createSubHeap(SUBHEAP_PATH_BUFFERS * maxPathLength);
-    fileNameA = getPathBuffer(maxPathLength);
-    fileNameB = getPathBuffer(maxPathLength);
-    std::snprintf(fileNameA, maxPathLength, "%s/a.txt", dir.c_str());
-    std::snprintf(fileNameB, maxPathLength, "%s/b.txt", dir.c_str());
-    DosCreateEventSem(nullptr, &compareEvent, 0, FALSE);
-    defaultSettings(&settings);
-    WinRegisterClass(hab, CLIENT_CLASS_NAME, CLIENTWNDPROC, CS_SIZEREDRAW, 0);
-    ULONG flags = FCF_STANDARD;
-    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, CLIENT_CLASS_NAME, nullptr, 0, NULLHANDLE,
-                               ID_VELK, &client);
-    hwndFrame = frame;
-    hwndClient = client;
-    WinSetWindowPos(frame, NULLHANDLE, 0, 0, 1000, 800, SWP_SIZE);
-    pmtestProcessEvents();
-
-    if (runComparison(STAGE_LOAD) != RUN_COMPLETED) {
-        std::fprintf(stderr, "comparison failed: %s\n", messageText);
-        return false;
-    }
-    WinSendMsg(client, WMU_COMPARE_DONE, MPFROMLONG(compareRequest.load()), 0);
-    pmtestProcessEvents();
-    ok = lineCount[2] == 65535 && resultsReady;
+    if (!openBenchWindow("velk-window-bench", writeFiles)) return false;
+    client = hwndClient;
+    ok = lineCount[2] == 65535;
     if (!ok) std::fprintf(stderr, "composite of %d lines\n", (int)lineCount[2]);
     return ok;
 }
@@ -259,9 +221,6 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!benchDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(benchDir, ignored);
-    }
+    removeBenchFolder();
     return 0;
 }

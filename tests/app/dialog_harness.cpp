@@ -1,5 +1,6 @@
 #include "tests/app/dialog_harness.h"
 
+#include "app/startup.h"
 #include "resources/ids.h"
 
 std::map<ULONG, DialogScript> dialogScripts;
@@ -26,6 +27,19 @@ static void hook(HWND dialog, ULONG id)
 void installDialogHook()
 {
     pmtestSetDialogHook(hook);
+}
+
+void createHelpForTests()
+{
+    static CHAR title[] = "Velk Help Window";
+    static CHAR library[] = "velk.hlp";
+    HELPINIT init = {};
+    init.cb = sizeof init;
+    init.phtHelpTable = HELPTABLE_RESOURCE(ID_VELK);
+    init.pszHelpWindowTitle = title;
+    init.fShowPanelId = CMIC_HIDE_PANEL_ID;
+    init.pszHelpLibraryName = library;
+    hwndHelp = WinCreateHelpInstance(hab, &init);
 }
 
 ULONG runDialog(PFNWP proc, ULONG id)

@@ -21,6 +21,9 @@ extern std::map<ULONG, DialogScript> dialogScripts;
 extern std::vector<ULONG> dialogsOpened;
 
 void installDialogHook();
+// A help instance as start-up makes it, in hwndHelp, so that a dialog's
+// Help can be asked for.
+void createHelpForTests();
 // Runs the dialog `id` with `proc` as WinDlgBox does at start-up.
 ULONG runDialog(PFNWP proc, ULONG id);
 

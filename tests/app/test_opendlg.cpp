@@ -9,6 +9,7 @@
 #include "tests/app/dialog_harness.h"
 #include "tests/app/fake_services.h"
 #include "tests/app/temptree.h"
+#include "tests/app/without_dac_override.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,7 @@
 #include <thread>
 #include <dirent.h>
 #include <cstring>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -34,38 +33,6 @@ bool contains(const Items &items, const std::string &item)
 {
     return std::find(items.begin(), items.end(), item) != items.end();
 }
-
-// Root can read any directory. To make "unreadable" mean something for a
-// test run as root, the thread gives up the capabilities that override
-// directory permissions while the dialog reads, and takes them back after.
-class WithoutDacOverride {
-  public:
-    WithoutDacOverride()
-    {
-        header.version = _LINUX_CAPABILITY_VERSION_3;
-        header.pid = 0;
-        if (syscall(SYS_capget, &header, saved) != 0) return;
-        __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
-        const __u32 mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-        if (!(reduced[0].effective & mask)) {
-            active = true; // nothing to give up
-            return;
-        }
-        reduced[0].effective &= ~mask;
-        active = syscall(SYS_capset, &header, reduced) == 0;
-        dropped = active;
-    }
-    ~WithoutDacOverride()
-    {
-        if (dropped) syscall(SYS_capset, &header, saved);
-    }
-    bool active = false;
-
-  private:
-    __user_cap_header_struct header{};
-    __user_cap_data_struct saved[2]{};
-    bool dropped = false;
-};
 
 class OpenFiles : public ::testing::Test {
   protected:

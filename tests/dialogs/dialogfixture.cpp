@@ -12,18 +12,7 @@ void DialogTest::SetUpTestSuite()
 {
     ClientTest::SetUpTestSuite();
     installDialogHook();
-    if (!hwndHelp) {
-        // A help instance as start-up makes it, so that Help can be asked for.
-        static CHAR title[] = "Velk Help Window";
-        static CHAR library[] = "velk.hlp";
-        HELPINIT init = {};
-        init.cb = sizeof init;
-        init.phtHelpTable = HELPTABLE_RESOURCE(ID_VELK);
-        init.pszHelpWindowTitle = title;
-        init.fShowPanelId = CMIC_HIDE_PANEL_ID;
-        init.pszHelpLibraryName = library;
-        hwndHelp = WinCreateHelpInstance(hab, &init);
-    }
+    if (!hwndHelp) createHelpForTests();
 }
 
 void DialogTest::SetUp()

@@ -6,70 +6,27 @@
 # check that nothing was asked and the exit status is 1.
 set -u
 velk=$1
-work=$(mktemp -d /tmp/velk-edit-e2e-XXXXXX)
-xvfbPid=
-velkPid=
-cleanup() {
-    [ -n "$velkPid" ] && kill "$velkPid" 2>/dev/null
-    [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../lib/xsession.sh"
+newWork velk-edit-e2e
 
 # Every line unmatched: File A's three on yellow, then File B's on red.
 printf 'a1\na2\na3\n' >"$work/a.txt"
 printf 'b1\nb2\nb3\n' >"$work/b.txt"
-export XDG_CONFIG_HOME=$work/config
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+startX
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfbPid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display")
-
-"$velk" "$work/a.txt" "$work/b.txt" >"$work/velk.log" 2>&1 &
-velkPid=$!
-
-title="Velk $work/a.txt $work/b.txt"
-window=
-for _ in $(seq 200); do
-    window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    kill -0 "$velkPid" 2>/dev/null || fail "velk ended early: $(cat "$work/velk.log")"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled '$title'"
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 0.5
+startVelk "$work/a.txt" "$work/b.txt"
 
 # The composite's rows from a screenshot: the first and last pixel row of
 # the yellow band (File A's lines) in the text area's left part, and x there.
 rows() {
-    import -window "$window" -depth 8 "$work/shot.ppm" 2>/dev/null
-    python3 - "$work/shot.ppm" <<'PY'
+    shoot "$window" "$work/shot.ppm"
+    py - "$work/shot.ppm" <<'PY'
 import sys
-data = open(sys.argv[1], 'rb').read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    start = pos
-    while not data[pos:pos + 1].isspace():
-        pos += 1
-    fields.append(data[start:pos])
-pos += 1
-width, height = int(fields[1]), int(fields[2])
-pixels = data[pos:]
+from ppm import reader
+width, height, rgb = reader(sys.argv[1])
 x = int(width * 0.4)
-def rgb(y):
-    i = (y * width + x) * 3
-    return tuple(pixels[i:i + 3])
-yellow = [y for y in range(height) if rgb(y) == (255, 255, 0)]
-red = [y for y in range(height) if rgb(y) == (255, 0, 0)]
+yellow = [y for y in range(height) if rgb(x, y) == (255, 255, 0)]
+red = [y for y in range(height) if rgb(x, y) == (255, 0, 0)]
 print(x, yellow[0] if yellow else -1, yellow[-1] if yellow else -1, len(red))
 PY
 }
@@ -109,14 +66,8 @@ sleep 0.5
 
 # Save under a new name through the save dialog.
 xdotool key --clearmodifiers alt+v
-dialog=
-for _ in $(seq 100); do
-    dialog=$(xdotool search --name '^Save composite$' 2>/dev/null | head -n1)
-    [ -n "$dialog" ] && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || fail "no save dialog"
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+awaitWindow dialog "Save composite"
+focus "$dialog"
 sleep 0.5
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "$work/saved.txt"
@@ -129,19 +80,10 @@ expected=$(printf 'b1\nfrom xclip\nlast\nb2\nb3\n' | od -An -c | tr -s ' ')
 [ "$(cat "$work/b.txt")" = "$(printf 'b1\nb2\nb3')" ] || fail "File B changed"
 
 # F3 ends without a question: the composite was saved.
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+focus "$window"
 sleep 0.3
 xdotool key --clearmodifiers F3
-status=
-for _ in $(seq 100); do
-    if ! kill -0 "$velkPid" 2>/dev/null; then
-        wait "$velkPid"
-        status=$?
-        velkPid=
-        break
-    fi
-    sleep 0.1
-done
+awaitExit "$velkPid" && velkPid=
 [ -n "$status" ] || fail "velk did not end after F3 (a question was asked?)"
 [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
 echo "editing end to end: passed"

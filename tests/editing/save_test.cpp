@@ -3,14 +3,13 @@
 // links, File B's text in memory) and failures that leave the old file as
 // it was.
 #include "tests/editing/editfixture.h"
+#include "tests/app/without_dac_override.h"
 
 #include <dirent.h>
-#include <linux/capability.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,32 +24,6 @@
 #include "window/window.h"
 
 namespace {
-
-// Root writes anywhere; to make a read-only directory mean something for a
-// test run as root, the thread gives up the capability that overrides file
-// permissions while it saves, and takes it back after.
-class WithoutDacOverride {
-  public:
-    WithoutDacOverride()
-    {
-        header.version = _LINUX_CAPABILITY_VERSION_3;
-        header.pid = 0;
-        if (syscall(SYS_capget, &header, saved) != 0) return;
-        __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
-        const __u32 mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-        reduced[0].effective &= ~mask;
-        dropped = syscall(SYS_capset, &header, reduced) == 0;
-    }
-    ~WithoutDacOverride()
-    {
-        if (dropped) syscall(SYS_capset, &header, saved);
-    }
-
-  private:
-    __user_cap_header_struct header{};
-    __user_cap_data_struct saved[2]{};
-    bool dropped = false;
-};
 
 std::vector<std::string> directoryNames(const std::string &dir)
 {

@@ -8,57 +8,22 @@
 # rather than logical pixels blown up.
 set -u
 velk=$1
-work=$(mktemp -d /tmp/velk-e2e-screen-XXXXXX)
-xvfbPid=
-velkPid=
+. "$(dirname "$0")/../lib/xsession.sh"
+newWork velk-e2e-screen
 stopVelk() {
     [ -n "$velkPid" ] && kill "$velkPid" 2>/dev/null && wait "$velkPid" 2>/dev/null
     velkPid=
 }
-cleanup() {
-    stopVelk
-    [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
-export XDG_CONFIG_HOME=$work/config
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY QT_SCALE_FACTOR
+unset QT_SCALE_FACTOR
+startX
 
-# Our own X server on a free display number.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfbPid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display")
-
-# Starts velk on two files and sets $window to its frame.
-startVelk() {
-    "$velk" "$1" "$2" >"$work/velk.log" 2>&1 &
-    velkPid=$!
-    local title="Velk $1 $2"
-    window=
-    for _ in $(seq 300); do
-        window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n1)
-        [ -n "$window" ] && break
-        kill -0 "$velkPid" 2>/dev/null || fail "velk ended early: $(cat "$work/velk.log")"
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "no window titled '$title'"
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    sleep 0.8
-}
+# Time velk is given to draw after its frame appears.
+velkSettle=0.8
 
 # The window's place on the screen: sets X, Y, WIDTH, HEIGHT.
 geometryOf() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
-}
-
-shoot() {
-    import -window "$window" -depth 8 "$1" 2>/dev/null || fail "no screenshot"
 }
 
 # --- A 40,000-line view and its scroll bar ---------------------------------
@@ -72,27 +37,14 @@ open(sys.argv[1] + "/a.txt", "w").write("\n".join(lines) + "\n")
 open(sys.argv[1] + "/b.txt", "w").write("\n".join(lines[18000:22000]) + "\n")
 PY
 startVelk "$work/a.txt" "$work/b.txt"
-shoot "$work/top.ppm"
+shoot "$window" "$work/top.ppm"
 
 # What a screenshot shows: the text area's edges, the scroll bar's column
 # and thumb, and how many pixel rows of the text area are yellow or white.
 cat >"$work/look.py" <<'PY'
 import sys
-def load(name):
-    data = open(name, 'rb').read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    return int(fields[1]), int(fields[2]), data[pos + 1:]
-width, height, pixels = load(sys.argv[1])
-def rgb(x, y):
-    i = (y * width + x) * 3
-    return tuple(pixels[i:i + 3])
+from ppm import reader
+width, height, rgb = reader(sys.argv[1])
 yellow, white = (255, 255, 0), (255, 255, 255)
 probe = int(width * 0.3)  # right of the short lines' text
 def rowColour(y):
@@ -124,7 +76,7 @@ if trough:
 rows = [rowColour(y) for y in range(top, bottom + 1)]
 print(top, bottom, column, thumb if thumb else 0, rows.count(yellow), rows.count(white))
 PY
-read -r top bottom column thumb yellowRows whiteRows <<<"$(python3 "$work/look.py" "$work/top.ppm" top)"
+read -r top bottom column thumb yellowRows whiteRows <<<"$(py "$work/look.py" "$work/top.ppm" top)"
 [ "$whiteRows" -eq 0 ] && [ "$yellowRows" -gt 100 ] ||
     fail "the first page is not File A's unmatched start (yellow $yellowRows, white $whiteRows)"
 [ "$thumb" -gt 0 ] || fail "no thumb found in the scroll bar"
@@ -140,20 +92,14 @@ for step in 1 2 3 4 5 6 7 8; do
 done
 xdotool mouseup 1
 sleep 0.8
-shoot "$work/middle.ppm"
-read -r _ _ _ _ yellowRows whiteRows <<<"$(python3 "$work/look.py" "$work/middle.ppm" middle "$top" "$bottom")"
+shoot "$window" "$work/middle.ppm"
+read -r _ _ _ _ yellowRows whiteRows <<<"$(py "$work/look.py" "$work/middle.ppm" middle "$top" "$bottom")"
 [ "$yellowRows" -eq 0 ] && [ "$whiteRows" -gt 100 ] ||
     fail "dragging the thumb to the middle does not show the middle block (yellow $yellowRows, white $whiteRows)"
 
 # --- A dialog centred on the main window -----------------------------------
 xdotool key --clearmodifiers alt+q
-dialog=
-for _ in $(seq 50); do
-    dialog=$(xdotool search --name '^Tab setting$' 2>/dev/null | head -n1)
-    [ -n "$dialog" ] && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || fail "Alt+Q opened no Tab setting dialog"
+awaitWindow dialog "Tab setting" "$velkPid" "$work/velk.log"
 sleep 0.3
 geometryOf "$window"
 mainX=$((X + WIDTH / 2)) mainY=$((Y + HEIGHT / 2))
@@ -170,23 +116,12 @@ stopVelk
 for _ in $(seq 30); do echo 'WMWMWMWM @@@@ xxxx &&&&'; done >"$work/c.txt"
 cp "$work/c.txt" "$work/d.txt"
 QT_SCALE_FACTOR=2 startVelk "$work/c.txt" "$work/d.txt"
-shoot "$work/dense.ppm"
-python3 - "$work/dense.ppm" <<'PY' || fail "glyphs at QT_SCALE_FACTOR=2 are not drawn at device resolution"
+shoot "$window" "$work/dense.ppm"
+py - "$work/dense.ppm" <<'PY' || fail "glyphs at QT_SCALE_FACTOR=2 are not drawn at device resolution"
 import sys
 from collections import Counter
-data = open(sys.argv[1], 'rb').read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    start = pos
-    while not data[pos:pos + 1].isspace():
-        pos += 1
-    fields.append(data[start:pos])
-width, height, pixels = int(fields[1]), int(fields[2]), data[pos + 1:]
-def rgb(x, y):
-    i = (y * width + x) * 3
-    return tuple(pixels[i:i + 3])
+from ppm import reader
+width, height, rgb = reader(sys.argv[1])
 # The text rows' left part, well below the menu bar and the title line
 # (drawn by the toolkit, sharp anyway): its most common colour is the rows'
 # background; blocks holding anything else hold ink. Blocks are aligned to
