@@ -98,9 +98,10 @@ static BOOL growGrowable(void)
     return TRUE;
 }
 
-// Takes a copy of the clipboard's text: the block (length + 1 bytes, the
-// text and one spare byte) and its length. FALSE when there is no text or no
-// memory, or when its lines would not fit the line table (that one says so).
+// Takes a copy of the clipboard's text: the block and the text's length
+// (the block has room for one byte more, so that an empty text gets one
+// too). FALSE when there is no text or no memory, or when its lines would
+// not fit the line table (that one says so).
 static BOOL takeClipboardText(PCHAR *block, ULONG *length)
 {
     if (!WinOpenClipbrd(hab)) return FALSE;
@@ -159,10 +160,10 @@ void pasteClipboardText(LONG after)
         ++entryCount;
         p = next;
     }
-    // The spare byte ends a last line without a line feed as a file's text
-    // ends, for whatever reads a line up to its end-of-text byte.
-    if (length == 0 || block[length - 1] != LINE_FEED) block[length] = END_OF_TEXT;
     trimGrowable();
+    // Every line ends at its lineEnd, so nothing is stored after the text.
+    // The byte more counted keeps composeBound's room for the line feed a
+    // copy or save writes after the paste's last line when it has none.
     textSize += (LONG)length + 1;
     markCompositeEdited();
     if (position.topLine == 0) {

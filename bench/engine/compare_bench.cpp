@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include <random>
 #include <string>
 #include <unordered_set>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/linetable.h"
@@ -206,25 +209,70 @@ struct Files {
     std::vector<char> bufferA = std::vector<char>(4096), bufferB = std::vector<char>(4096);
 };
 
+// The folder the case files are written to, made on first use under
+// TMPDIR (or /tmp). It goes with everything in it when the program ends,
+// and also when SIGINT, SIGTERM or SIGHUP interrupts a run: the handler
+// unlinks the files written so far and the folder (calls a signal handler
+// may make), then ends the program by the same signal.
+struct BenchFolder {
+    std::string path;
+    const char *files[2 * CASES * 4] = {}; // the names of Files, which never change once set
+    volatile sig_atomic_t fileCount = 0;
+
+    BenchFolder();
+    ~BenchFolder()
+    {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    void add(const std::string &name)
+    {
+        files[fileCount] = name.c_str();
+        fileCount = fileCount + 1;
+    }
+};
+
+BenchFolder *benchFolder;
+
+extern "C" void removeFolderAndEnd(int signal)
+{
+    for (sig_atomic_t i = 0; i < benchFolder->fileCount; i++) unlink(benchFolder->files[i]);
+    rmdir(benchFolder->path.c_str());
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+BenchFolder::BenchFolder()
+{
+    const char *base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/velk-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::perror(pattern.c_str());
+        std::exit(1);
+    }
+    path = pattern;
+    benchFolder = this;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, removeFolderAndEnd);
+}
+
 // The files of a case; `lines` other than 0 sets both files' line counts.
 Files &filesFor(Case which, size_t lines = 0)
 {
     static Files files[CASES][4];
-    static std::string directory;
     size_t size = lines == 0 ? 0 : lines <= 4096 ? 1 : lines <= 16384 ? 2 : 3;
     Files &f = files[which][size];
     if (!f.nameA.empty()) return f;
-    if (directory.empty()) {
-        char pattern[] = "/tmp/velk-bench-XXXXXX";
-        directory = mkdtemp(pattern);
-    }
+    static BenchFolder folder;
     std::string textA, textB;
     if (lines == 0)
         makeTexts(which, &textA, &textB);
     else
         makeTexts(which, &textA, &textB, lines, lines);
-    f.nameA = directory + "/" + caseName[which] + std::to_string(lines) + ".a";
-    f.nameB = directory + "/" + caseName[which] + std::to_string(lines) + ".b";
+    f.nameA = folder.path + "/" + caseName[which] + std::to_string(lines) + ".a";
+    f.nameB = folder.path + "/" + caseName[which] + std::to_string(lines) + ".b";
+    folder.add(f.nameA);
+    folder.add(f.nameB);
     std::ofstream(f.nameA, std::ios::binary) << textA;
     std::ofstream(f.nameB, std::ios::binary) << textB;
     return f;

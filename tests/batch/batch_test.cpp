@@ -540,6 +540,29 @@ TEST_F(BatchRun, ListingShowsWhereEachLineComesFrom)
     EXPECT_NE(result.out.find("\n= 10001 10001 |line 10001\n"), std::string::npos);
 }
 
+// A 0x1A inside a line is one of its characters in both outputs; only a
+// file's very last byte 0x1A ends its text.
+TEST_F(BatchRun, Byte1AInsideLinesComesBackInBothOutputs)
+{
+    std::string a = write("a.txt", "ab\x1A"
+                                   "cd\nlast\x1A"
+                                   "tail");
+    std::string b = write("b.txt", "ab\x1A"
+                                   "cd\nx\x1A\x1A");
+    VelkResult result = velk({"--composite", a, b});
+    EXPECT_EQ(result.out, "ab\x1A"
+                          "cd\nlast\x1A"
+                          "tail\nx\x1A");
+    EXPECT_EQ(result.status, 1);
+    result = velk({"--listing", a, b});
+    EXPECT_EQ(result.out, "=     1     1 |ab\x1A"
+                          "cd\n"
+                          "-     2     - |last\x1A"
+                          "tail\n"
+                          "+     -     2 |x\x1A\n");
+    EXPECT_EQ(result.status, 1);
+}
+
 TEST_F(BatchRun, ListingSeparatorFollowsTheLocale)
 {
     VelkRun run;

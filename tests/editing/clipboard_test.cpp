@@ -69,7 +69,7 @@ TEST_F(ClipboardTest, PasteSplitsAfterEachLineFeedAfterTheCursorLine)
         EXPECT_TRUE(compositeEdited);
         EXPECT_EQ(windowText(hwndTitle), "Composite (EDITED)");
         // New entries in paste order, unmatched on the matched background,
-        // unmarked; a last line without a line feed ends at an end byte.
+        // unmarked, covering the pasted text end to end and nothing after it.
         for (LONG i = 0; i < added; ++i) {
             LONG entry = entries + i;
             EXPECT_EQ(lineAtRow(3 + i), entry);
@@ -77,7 +77,9 @@ TEST_F(ClipboardTest, PasteSplitsAfterEachLineFeedAfterTheCursorLine)
             EXPECT_EQ(backSlot[entry], SLOT_MATCHED_BACK);
             EXPECT_EQ(markFlag[entry], 0);
         }
-        if (added && c.text.back() != '\n') EXPECT_EQ(*lineEnd[entries + added - 1], END_OF_TEXT);
+        if (added) {
+            EXPECT_EQ(std::string(lineStart[entries], lineEnd[entries + added - 1]), c.text);
+        }
     }
 }
 
