@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "editing/compose.h"
 #include "engine/linetable.h"
+#include "engine/pastedtext.h"
 #include "engine/settings.h"
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
@@ -116,14 +117,14 @@ static BOOL takeClipboardText(PCHAR *block, ULONG *length)
         showStringProblem(IDS_PASTE_TOO_MANY);
         return FALSE;
     }
-    PVOID copy = nullptr;
-    if (DosAllocMem(&copy, size + 1, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) {
+    PCHAR copy = allocPastedText(size + 1);
+    if (copy == nullptr) {
         WinCloseClipbrd(hab);
         return FALSE;
     }
     std::memcpy(copy, text, size);
     WinCloseClipbrd(hab);
-    *block = (PCHAR)copy;
+    *block = copy;
     *length = size;
     return TRUE;
 }
@@ -136,7 +137,7 @@ void pasteClipboardText(LONG after)
     if (!growGrowable()) {
         // Nothing was linked yet: the table stays as it was.
         trimGrowable();
-        DosFreeMem(block);
+        freePastedText(block);
         return;
     }
     LONG successor = compositeNext[after];
@@ -164,7 +165,7 @@ void pasteClipboardText(LONG after)
     // Every line ends at its lineEnd, so nothing is stored after the text.
     // The byte more counted keeps composeBound's room for the line feed a
     // copy or save writes after the paste's last line when it has none.
-    textSize += (LONG)length + 1;
+    keepPastedText(block, length + 1);
     markCompositeEdited();
     if (position.topLine == 0) {
         position.topLine = compositeNext[0];

@@ -12,6 +12,7 @@
 #include "engine/load.h"
 #include "engine/match.h"
 #include "engine/message.h"
+#include "engine/pastedtext.h"
 #include "engine/source.h"
 #include "engine/tablememory.h"
 #include "engine/worker.h"
@@ -44,6 +45,16 @@ void releaseTables(USHORT stage)
         release(&fileText);
         fileTextB = fileTextEndA = fileTextEndB = nullptr;
         textLoaded = false;
+    }
+    // Every run drops the pasted lines: ordering rebuilds the composite from
+    // File A and File B alone. Their entries, marks and text go with them, so
+    // that the line table's limit and markedCount count only what is there.
+    releasePastedText();
+    if (stage == STAGE_ORDER && linesMatched) {
+        entryCount = totalLines + 1;
+        markedCount = 0;
+        for (LONG line = 1; line <= totalLines; line++)
+            if (markFlag[line] != 0) markedCount++;
     }
     if (stage >= STAGE_MATCH) {
         linesMatched = false;

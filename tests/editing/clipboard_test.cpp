@@ -8,9 +8,13 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <algorithm>
+
 #include "editing/editing.h"
 #include "engine/linetable.h"
+#include "engine/pastedtext.h"
 #include "engine/settings.h"
+#include "engine/worker.h"
 #include "resources/ids.h"
 #include "window/window.h"
 
@@ -232,4 +236,56 @@ TEST_F(ClipboardTest, APastePastTheLastTableEntryChangesNothingAndSaysWhy)
     EXPECT_EQ(entryCount, LINE_CAPACITY);
     EXPECT_EQ(lineText(65535), "2");
     EXPECT_EQ(lineCount[VIEW_COMPOSITE], (LONG)before.size() + 2);
+}
+
+// A reorder drops the pasted lines from the composite; their entries, marks
+// and text blocks go too, so repeated paste and reorder never fill the line
+// table and markedCount counts only lines that are still there.
+TEST_F(ClipboardTest, AReorderDropsPastedLinesTheirMarksAndTheirText)
+{
+    // 65533 lines: only two entries are free.
+    compare(numberedLines("a", 32767), numberedLines("b", 32766));
+    ASSERT_EQ(entryCount, 65534);
+    LONG size = textSize;
+    boxAnswer = MBID_YES; // discard the edited composite when asked
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        setClipboardText("1\n2");
+        command(CMD_PASTE);
+        ASSERT_EQ(entryCount, LINE_CAPACITY) << "the paste did not fit";
+        EXPECT_EQ(pastedTextBlocks(), 1);
+        // Mark one file line and one pasted line.
+        markFlag[1] = -1;
+        markFlag[65535] = -1;
+        markedCount = 2;
+
+        command(CMD_INTERLEAVE);
+        runPending(STAGE_ORDER);
+        EXPECT_EQ(entryCount, 65534);
+        EXPECT_EQ(lineCount[VIEW_COMPOSITE], 65533);
+        EXPECT_EQ(markedCount, 1);
+        EXPECT_EQ(pastedTextBlocks(), 0);
+        EXPECT_EQ(textSize, size);
+        markFlag[1] = 0;
+        markedCount = 0;
+    }
+    EXPECT_TRUE(std::none_of(boxesSeen.begin(), boxesSeen.end(), [](const MessageBoxSeen &box) {
+        return box.caption == "Problem";
+    })) << "a paste was refused";
+}
+
+// A new match or load gives back the blocks of every paste.
+TEST_F(ClipboardTest, ARematchGivesBackEveryPastedBlock)
+{
+    compare("one\ntwo\n", "one\nthree\n");
+    setClipboardText("x\n");
+    command(CMD_PASTE);
+    setClipboardText("y\n");
+    command(CMD_PASTE);
+    EXPECT_EQ(pastedTextBlocks(), 2);
+    boxAnswer = MBID_YES;
+    command(CMD_CASE_SENSITIVE);
+    runPending(STAGE_MATCH);
+    EXPECT_EQ(pastedTextBlocks(), 0);
+    EXPECT_EQ(entryCount, totalLines + 1);
 }
