@@ -31,6 +31,11 @@ static int protectionOf(ULONG flags)
 
 #define LARGE_PAGE_BYTES ((std::size_t)2 << 20)
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+#define POPULATE_MIN_BYTES ((std::size_t)256 << 10)
+
 // A mapping of `bytes` that starts on a 2 MB boundary, with 2 MB pages
 // asked for: a larger mapping, cut down to the aligned part.
 static void *mapLarge(std::size_t bytes, int protection)
@@ -104,6 +109,12 @@ APIRET DosSetMem(PVOID address, ULONG size, ULONG flags)
     int protection = protectionOf(flags);
     if (protection == PROT_NONE) return ERROR_INVALID_PARAMETER;
     if (mprotect((void *)first, last - first, protection) != 0) return ERROR_NOT_ENOUGH_MEMORY;
+    // A large commit is about to be written through (a file read into it,
+    // a table filled): the pages are made present in one call rather than
+    // one fault at a time. Kernels without MADV_POPULATE_WRITE fault them
+    // in as they are touched.
+    if ((protection & PROT_WRITE) && last - first >= POPULATE_MIN_BYTES)
+        (void)madvise((void *)first, last - first, MADV_POPULATE_WRITE);
     return NO_ERROR;
 }
 
