@@ -434,6 +434,15 @@ TEST_F(WorkerTest, QuickOptionTogglesAreEachAnsweredOnceAndEndInTheFinalResult)
     }
     setFileNames(dir.write("a", textA), dir.write("b", textB));
     compareCheckHook = nullptr;
+    // Now and then the window thread is held up between counting a request
+    // and posting it, as a busy machine may do to it: briefly, or for
+    // longer than a whole run.
+    compareRequestHook = [] {
+        static unsigned calls;
+        calls++;
+        if (calls % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200 + calls % 7 * 100));
+        if (calls % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5 + calls % 4 * 5));
+    };
     start();
     BOOL resultsReady = FALSE;
     size_t handled = 0;

@@ -26,19 +26,23 @@ static int runFile(const std::filesystem::path &name)
 
 int main(int argc, char **argv)
 {
-    int failures = 0, inputs = 0;
+    // Every input is named before the first runs: a harness may change the
+    // current directory.
+    std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; i++) {
-        std::filesystem::path path(argv[i]);
+        std::filesystem::path path = std::filesystem::absolute(argv[i]);
         if (std::filesystem::is_directory(path)) {
             std::vector<std::filesystem::path> files;
             for (const auto &entry : std::filesystem::directory_iterator(path))
                 if (entry.is_regular_file()) files.push_back(entry.path());
             std::sort(files.begin(), files.end());
-            for (const auto &file : files) failures += runFile(file), inputs++;
+            inputs.insert(inputs.end(), files.begin(), files.end());
         } else {
-            failures += runFile(path), inputs++;
+            inputs.push_back(path);
         }
     }
-    std::printf("%d inputs, %d unreadable\n", inputs, failures);
-    return failures == 0 && inputs > 0 ? 0 : 1;
+    int failures = 0;
+    for (const auto &input : inputs) failures += runFile(input);
+    std::printf("%zu inputs, %d unreadable\n", inputs.size(), failures);
+    return failures == 0 && !inputs.empty() ? 0 : 1;
 }
