@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
-jobs=$(nproc)
+jobs=${VELK_JOBS:-$(nproc)} # VELK_JOBS: fewer on a shared machine
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 
@@ -36,4 +36,4 @@ done
 unset TSAN_OPTIONS
 
 # The fuzz harnesses, a minute each, all at once, from the checked-in seeds.
-bash tools/fuzz.sh "${VELK_FUZZ_SECONDS:-60}"
+FUZZ_BUILD_JOBS=$jobs bash tools/fuzz.sh "${VELK_FUZZ_SECONDS:-60}"
