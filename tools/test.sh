@@ -25,15 +25,17 @@ UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 
 # ThreadSanitizer: the engine (the worker thread among it), the system half
 # of the platform and the window, each test binary running all its tests in
-# one process. tests/tsan.supp says what is suppressed, and why.
+# one process; then the real program under quick option toggles on Xvfb.
+# tests/tsan/suppressions.txt says what is suppressed, and why.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_TSAN=ON -DVELK_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target velk_engine_tests velk_platform_system_tests velk_window_tests
-export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp}"
+cmake --build build/tsan -j "$jobs" --target velk velk_engine_tests velk_platform_system_tests velk_window_tests
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan/suppressions.txt}"
 for binary in engine/velk_engine_tests engine/velk_platform_system_tests window/velk_window_tests; do
   echo "ThreadSanitizer: $binary"
   "build/tsan/tests/$binary" --gtest_brief=1
 done
 unset TSAN_OPTIONS
+bash tests/tsan/option_toggles.sh build/tsan/app/velk
 
 # The fuzz harnesses, a minute each, all at once, from the checked-in seeds.
 FUZZ_BUILD_JOBS=$jobs bash tools/fuzz.sh "${VELK_FUZZ_SECONDS:-60}"
