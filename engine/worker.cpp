@@ -25,11 +25,21 @@
 static bool textLoaded, linesMatched;
 
 void (*compareCheckHook)();
+void (*compareRequestHook)();
+
+// The worker reads the request number after it has reset compareEvent, so
+// the request a run answers may be one whose post is still to come: that
+// late post must neither abandon the run nor start the same request again.
+ULONG compareRunRequest;
 
 BOOL newerRequest()
 {
     if (compareCheckHook != nullptr) compareCheckHook();
-    return compareEvent != 0 && DosWaitEventSem(compareEvent, SEM_IMMEDIATE_RETURN) == NO_ERROR;
+    if (compareEvent == 0 || DosWaitEventSem(compareEvent, SEM_IMMEDIATE_RETURN) != NO_ERROR) return FALSE;
+    // Posted: a newer request exists unless the post is the late one of the
+    // request this run answers. The window counts a request before it posts
+    // it, so a count that has not moved means no newer request was posted.
+    return compareRequest.load() != compareRunRequest || compareStage.load() >= STAGE_QUIT;
 }
 
 // The tables' memory is kept for the next run (engine/tablememory.h):
@@ -226,6 +236,7 @@ ULONG requestComparison(USHORT stage, BOOL raiseOnly)
     USHORT current = compareStage.load();
     compareStage.store(raiseOnly && current > stage ? current : stage);
     ULONG request = compareRequest.fetch_add(1) + 1;
+    if (compareRequestHook != nullptr) compareRequestHook();
     DosPostEventSem(compareEvent);
     return request;
 }
@@ -239,24 +250,36 @@ static void report(ULONG message, ULONG request)
 void CompareWorker(ULONG)
 {
     USHORT unfinished = 0; // stage of the last run that did not complete
+    BOOL started = FALSE;  // whether compareRunRequest names a request already run
     for (;;) {
+        // The event first, then the request number: a request counted after
+        // the reset is posted after it too, so its post wakes the worker
+        // again; reading the number first could lose that post.
         DosResetEventSem(compareEvent, nullptr);
-        // The request number first: the window writes the stage before it
-        // counts the request, so the stage read next is at least that request's.
+        // The request number before the stage: the window writes the stage
+        // before it counts the request, so the stage read next is at least
+        // that request's.
         ULONG request = compareRequest.load();
         USHORT stage = compareStage.load();
         if (stage >= STAGE_QUIT) {
             releaseTables(STAGE_QUIT);
             return;
         }
-        USHORT effective = stage > unfinished ? stage : unfinished;
-        int outcome = runComparison(effective);
-        if (outcome == RUN_COMPLETED) {
-            unfinished = 0;
-            report(WMU_COMPARE_DONE, request);
-        } else {
-            unfinished = effective;
-            if (outcome == RUN_FAILED) report(WMU_COMPARE_FAILED, request);
+        // A wake-up by the late post of a request already run (its number
+        // was read before its post arrived) does nothing: the window may
+        // already hold the table that run reported.
+        if (!started || request != compareRunRequest) {
+            started = TRUE;
+            compareRunRequest = request;
+            USHORT effective = stage > unfinished ? stage : unfinished;
+            int outcome = runComparison(effective);
+            if (outcome == RUN_COMPLETED) {
+                unfinished = 0;
+                report(WMU_COMPARE_DONE, request);
+            } else {
+                unfinished = effective;
+                if (outcome == RUN_FAILED) report(WMU_COMPARE_FAILED, request);
+            }
         }
         DosWaitEventSem(compareEvent, SEM_INDEFINITE_WAIT);
     }

@@ -3,11 +3,14 @@
 //
 // Protocol. The window writes compareStage (while a request is unanswered
 // only ever raising it), adds 1 to compareRequest and posts compareEvent.
-// The worker resets the event, reads the stage and the request number, runs
-// the stages, checks the event between steps and abandons the run silently
-// when a newer request has come. It reports a finished run through
-// compareReport with the request number the run answered, so the window can
-// ignore a report that answers an older request.
+// The worker resets the event, then reads the request number and the stage.
+// A request counted but not yet posted may so be run before its post
+// arrives; the worker remembers the number it ran, and a wake-up that finds
+// no newer number does nothing, so each request is run (and answered) once.
+// Between steps a run checks the event and abandons the run silently when
+// it is posted and the number has moved on. It reports a finished run
+// through compareReport with the request number the run answered, so the
+// window can ignore a report that answers an older request.
 #pragma once
 
 #include <atomic>
@@ -59,8 +62,18 @@ BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA);
 // request is unanswered), counts it in compareRequest and posts
 // compareEvent. Returns the request's number, which its report will carry.
 ULONG requestComparison(USHORT stage, BOOL raiseOnly);
-// TRUE when a newer request has been posted (a wait with timeout 0).
+// TRUE when a newer request has been posted: compareEvent is posted (a wait
+// with timeout 0) and compareRequest differs from compareRunRequest (or the
+// stage asks the worker to quit).
 BOOL newerRequest();
+// The number of the request the run in progress answers. The worker sets it
+// before each run; a caller that runs runComparison itself sets it to
+// compareRequest first.
+extern ULONG compareRunRequest;
+// Called by requestComparison between counting the request and posting
+// compareEvent when set; null in the program. Tests use it to hold the
+// window side at the point where a worker can see a request not yet posted.
+extern void (*compareRequestHook)();
 // Called at every check for a newer request when set; null in the program.
 // Tests use it to make a request arrive at an exact point of a run.
 extern void (*compareCheckHook)();

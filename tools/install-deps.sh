@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip x11-apps imagemagick fonts-dejavu-core python3
   git help2man desktop-file-utils appstream man-db
+  clang
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -18,4 +19,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo=sudo
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# libFuzzer comes with clang's runtime libraries, packaged per clang version
+# (libclang-rt-14-dev on Debian 12).
+major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+runtime=libclang-rt-${major}-dev
+if [ -n "$major" ] && ! dpkg-query -W -f='${Status}' "$runtime" 2>/dev/null | grep -q 'install ok installed'; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$runtime"
 fi

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Velk twice (plain, and with AddressSanitizer
-# and UndefinedBehaviorSanitizer) and runs every test in both builds.
+# and UndefinedBehaviorSanitizer) and runs every test in both builds; then
+# runs the engine, worker and window tests built with ThreadSanitizer, and
+# each libFuzzer harness for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
-jobs=$(nproc)
+jobs=${VELK_JOBS:-$(nproc)} # VELK_JOBS: fewer on a shared machine
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 
@@ -20,3 +22,20 @@ cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
   ctest --test-dir build/asan -j "$jobs" --timeout 900
+
+# ThreadSanitizer: the engine (the worker thread among it), the system half
+# of the platform and the window, each test binary running all its tests in
+# one process; then the real program under quick option toggles on Xvfb.
+# tests/tsan/suppressions.txt says what is suppressed, and why.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_TSAN=ON -DVELK_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target velk velk_engine_tests velk_platform_system_tests velk_window_tests
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan/suppressions.txt}"
+for binary in engine/velk_engine_tests engine/velk_platform_system_tests window/velk_window_tests; do
+  echo "ThreadSanitizer: $binary"
+  "build/tsan/tests/$binary" --gtest_brief=1
+done
+unset TSAN_OPTIONS
+bash tests/tsan/option_toggles.sh build/tsan/app/velk
+
+# The fuzz harnesses, a minute each, all at once, from the checked-in seeds.
+FUZZ_BUILD_JOBS=$jobs bash tools/fuzz.sh "${VELK_FUZZ_SECONDS:-60}"

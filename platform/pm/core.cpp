@@ -34,6 +34,25 @@ char *appArgv[] = {appName, nullptr};
 bool quitPosted = false;
 QEventLoop *mainLoop = nullptr;
 
+// Qt hands a posted event from the posting thread to the window thread
+// under its own lock, which ThreadSanitizer cannot see, Qt not being built
+// with it: every posted message from the comparison worker would show as a
+// race on the event object. This counter makes the same hand-over visible:
+// each post releases it after the event is built, and the application
+// acquires it before it delivers any event. It orders nothing that Qt's
+// queue does not order already.
+std::atomic<unsigned> postsMade{0};
+
+class VelkApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        postsMade.load(std::memory_order_acquire);
+        return QApplication::notify(receiver, event);
+    }
+};
+
 struct PostedMessage : QEvent {
     PostedMessage(const QMSG &m) : QEvent(QEvent::Type(PostedMessageEvent)), qmsg(m) {}
     QMSG qmsg;
@@ -109,7 +128,7 @@ HAB anchorBlock()
 
 HAB WinInitialize(ULONG)
 {
-    if (!QCoreApplication::instance()) ownApplication = new QApplication(appArgc, appArgv);
+    if (!QCoreApplication::instance()) ownApplication = new VelkApplication(appArgc, appArgv);
     if (!dispatcher) dispatcher = new Dispatcher;
     installKeyFilter();
     running = true;
@@ -187,7 +206,9 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     m.msg = msg;
     m.mp1 = mp1;
     m.mp2 = mp2;
-    QCoreApplication::postEvent(dispatcher, new PostedMessage(m));
+    PostedMessage *event = new PostedMessage(m);
+    postsMade.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(dispatcher, event);
     return TRUE;
 }
 

@@ -3,9 +3,10 @@
 //   [Velk]
 //   Options=01000000...
 //
-// Reading parses the whole file; writing rewrites it with one entry changed
-// and every other line kept as it was, into a temporary file beside it that
-// is flushed and then renamed over the old one. Writers in several Velk
+// Reading parses the whole file (profiletext.cpp: any line end, each section
+// and key once); writing rewrites it with one entry changed and every other
+// line kept, into a temporary file beside it that is flushed and then
+// renamed over the old one. Writers in several Velk
 // processes take turns through an flock on the profile's directory.
 #include <cerrno>
 #include <climits>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/system/prf.h"
+#include "platform/system/profiletext.h"
 
 #define PROFILE_DIRECTORY "velk"
 #define PROFILE_FILE      "profile.ini"
@@ -60,10 +62,11 @@ BOOL profileFileName(PSZ buffer, ULONG size)
     return TRUE;
 }
 
-// The profile's lines, without their line ends. A missing file has none.
-static BOOL readLines(const std::string &name, std::vector<std::string> *lines)
+// The profile file's text. A missing file is an empty text; anything but a
+// regular file is refused.
+static BOOL readText(const std::string &name, std::string *text)
 {
-    lines->clear();
+    text->clear();
     int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT;
     struct stat st;
@@ -71,7 +74,6 @@ static BOOL readLines(const std::string &name, std::vector<std::string> *lines)
         close(fd);
         return FALSE;
     }
-    std::string text;
     char chunk[4096];
     for (;;) {
         ssize_t got = read(fd, chunk, sizeof chunk);
@@ -81,90 +83,27 @@ static BOOL readLines(const std::string &name, std::vector<std::string> *lines)
             return FALSE;
         }
         if (got == 0) break;
-        text.append(chunk, (size_t)got);
+        text->append(chunk, (size_t)got);
     }
     close(fd);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines->push_back(line);
-        start = end + 1;
-    }
     return TRUE;
 }
 
-static BOOL isSection(const std::string &line, std::string *name)
+static BOOL readProfile(const std::string &name, ProfileText *profile)
 {
-    if (line.size() < 2 || line.front() != '[' || line.back() != ']') return FALSE;
-    *name = line.substr(1, line.size() - 2);
-    return TRUE;
-}
-
-// Index of the entry's line, or -1; *sectionEnd is where a new entry of the
-// section would go (-1 when the section does not exist).
-static long findEntry(const std::vector<std::string> &lines, PCSZ application, PCSZ key, long *sectionEnd)
-{
-    std::string section, prefix = std::string(key) + "=";
-    bool inside = false;
-    long found = -1;
-    *sectionEnd = -1;
-    for (size_t i = 0; i < lines.size(); i++) {
-        if (isSection(lines[i], &section)) {
-            inside = section == application;
-            if (inside && *sectionEnd < 0) *sectionEnd = (long)i + 1;
-            continue;
-        }
-        if (!inside) continue;
-        if (!lines[i].empty()) *sectionEnd = (long)i + 1;
-        if (found < 0 && lines[i].compare(0, prefix.size(), prefix) == 0) found = (long)i;
-    }
-    return found;
-}
-
-static int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// The value of an entry line "key=hex"; FALSE when it is not valid hex.
-static BOOL decodeValue(const std::string &line, std::vector<unsigned char> *value)
-{
-    value->clear();
-    size_t equals = line.find('=');
-    std::string hex = line.substr(equals + 1);
-    while (!hex.empty() && (hex.back() == ' ' || hex.back() == '\t')) hex.pop_back();
-    if (hex.size() % 2 != 0) return FALSE;
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        int high = hexDigit(hex[i]), low = hexDigit(hex[i + 1]);
-        if (high < 0 || low < 0) return FALSE;
-        value->push_back((unsigned char)(high * 16 + low));
-    }
-    return TRUE;
-}
-
-static BOOL validName(PCSZ name, const char *forbidden)
-{
-    if (name == nullptr || name[0] == '\0' || name[0] == '[') return FALSE;
-    for (const char *p = name; *p != '\0'; p++)
-        if (*p == '\n' || *p == '\r' || std::strchr(forbidden, *p) != nullptr) return FALSE;
+    std::string text;
+    if (!readText(name, &text)) return FALSE;
+    parseProfile(text, profile);
     return TRUE;
 }
 
 static BOOL queryEntry(PCSZ application, PCSZ key, std::vector<unsigned char> *value)
 {
     std::string directory;
-    std::vector<std::string> lines;
-    if (!validName(application, "]") || !validName(key, "=")) return FALSE;
-    if (!profileDirectory(&directory) || !readLines(directory + "/" PROFILE_FILE, &lines)) return FALSE;
-    long sectionEnd;
-    long index = findEntry(lines, application, key, &sectionEnd);
-    return index >= 0 && decodeValue(lines[(size_t)index], value);
+    ProfileText profile;
+    if (!validProfileNames(application, key)) return FALSE;
+    if (!profileDirectory(&directory) || !readProfile(directory + "/" PROFILE_FILE, &profile)) return FALSE;
+    return profileValue(profile, application, key, value);
 }
 
 BOOL PrfQueryProfileData(HINI ini, PCSZ application, PCSZ key, PVOID buffer, PULONG size)
@@ -213,12 +152,9 @@ static BOOL writeAll(int fd, const std::string &text)
     return TRUE;
 }
 
-// Writes `lines` to a temporary file in `directory` and renames it over `name`.
-static BOOL replaceFile(const std::string &directory, const std::string &name,
-                        const std::vector<std::string> &lines)
+// Writes `text` to a temporary file in `directory` and renames it over `name`.
+static BOOL replaceFile(const std::string &directory, const std::string &name, const std::string &text)
 {
-    std::string text;
-    for (const std::string &line : lines) text += line + "\n";
     std::string temporary = directory + "/." PROFILE_FILE ".XXXXXX";
     std::vector<char> pattern(temporary.begin(), temporary.end());
     pattern.push_back('\0');
@@ -235,39 +171,18 @@ static BOOL replaceFile(const std::string &directory, const std::string &name,
 
 BOOL PrfWriteProfileData(HINI ini, PCSZ application, PCSZ key, const void *data, ULONG size)
 {
-    if (ini != HINI_USERPROFILE || !validName(application, "]") || !validName(key, "=")) return FALSE;
+    if (ini != HINI_USERPROFILE || !validProfileNames(application, key)) return FALSE;
     std::string directory;
     if (!profileDirectory(&directory) || !makeDirectories(directory)) return FALSE;
     int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd < 0) return FALSE;
     flock(directoryFd, LOCK_EX); // a failure only loses the turn-taking
     std::string name = directory + "/" PROFILE_FILE;
-    std::vector<std::string> lines;
+    ProfileText profile;
     BOOL done = FALSE;
-    if (readLines(name, &lines)) {
-        long sectionEnd;
-        long index = findEntry(lines, application, key, &sectionEnd);
-        if (data == nullptr) {
-            if (index >= 0) lines.erase(lines.begin() + index);
-        } else {
-            static const char digits[] = "0123456789ABCDEF";
-            std::string entry = std::string(key) + "=";
-            for (ULONG i = 0; i < size; i++) {
-                unsigned char byte = ((const unsigned char *)data)[i];
-                entry += digits[byte >> 4];
-                entry += digits[byte & 15];
-            }
-            if (index >= 0) {
-                lines[(size_t)index] = entry;
-            } else if (sectionEnd >= 0) {
-                lines.insert(lines.begin() + sectionEnd, entry);
-            } else {
-                if (!lines.empty() && !lines.back().empty()) lines.push_back("");
-                lines.push_back(std::string("[") + application + "]");
-                lines.push_back(entry);
-            }
-        }
-        done = replaceFile(directory, name, lines);
+    if (readProfile(name, &profile)) {
+        setProfileValue(&profile, application, key, data, size);
+        done = replaceFile(directory, name, profileText(profile));
         if (done) fsync(directoryFd);
     }
     flock(directoryFd, LOCK_UN);

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -72,6 +74,31 @@ static std::string readFile(const std::string &path)
     return text;
 }
 
+// A copy of velk that any user can run: the build tree may lie under a
+// directory only its owner can enter (a clone in a `mktemp -d` directory),
+// so a child that gives up root could not exec the binary where it was
+// built. The copy lives in its own directory in /tmp and is removed after
+// the run.
+struct ReachableCopy {
+    std::string directory, program;
+    bool make()
+    {
+        char pattern[] = "/tmp/velk-test-binary.XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return false;
+        directory = pattern;
+        program = directory + "/velk";
+        std::error_code error;
+        std::filesystem::copy_file(VELK_BINARY, program, error);
+        return !error && chmod(program.c_str(), 0755) == 0 && chmod(directory.c_str(), 0711) == 0;
+    }
+    ~ReachableCopy()
+    {
+        if (directory.empty()) return;
+        unlink(program.c_str());
+        rmdir(directory.c_str());
+    }
+};
+
 VelkResult runVelk(const VelkRun &run, const std::string &home)
 {
     std::vector<std::string> env = buildEnvironment(run, home);
@@ -79,6 +106,11 @@ VelkResult runVelk(const VelkRun &run, const std::string &home)
     for (std::string &entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string program = VELK_BINARY;
+    ReachableCopy copy;
+    if (run.userId != 0) {
+        if (!copy.make()) return VelkResult();
+        program = copy.program;
+    }
     std::vector<std::string> args = run.args;
     std::vector<char *> argv;
     argv.push_back(program.data());

@@ -170,9 +170,53 @@ TEST_F(ProfileTest, NamesThatWouldBreakTheFileAreRefused)
     EXPECT_FALSE(write("Ve]lk", "Options", "x"));
     EXPECT_FALSE(write("Velk", "Opt=ions", "x"));
     EXPECT_FALSE(write("Velk", "Opt\nions", "x"));
+    EXPECT_FALSE(write("Velk", ";Options", "x")); // would read as a comment
+    EXPECT_FALSE(write("Velk", "#Options", "x"));
     EXPECT_FALSE(write("", "Options", "x"));
     EXPECT_FALSE(PrfWriteProfileData(12345, "Velk", "Options", "x", 1));
     EXPECT_EQ(query("Velk", "Options"), "<none>");
+}
+
+// Profiles as other programs, older Velk versions or line-end conversions
+// leave them: what Velk reads, and the file after it stores a new record.
+TEST_F(ProfileTest, AnyLineEndIsReadAndNoSectionOrKeyIsWrittenTwice)
+{
+    struct Case {
+        const char *what, *before, *read, *after;
+    };
+    const Case cases[] = {
+        {"LF", "[Velk]\nOptions=6F6C64\n", "old", "[Velk]\nOptions=6E6577\n"},
+        {"CR LF", "[Velk]\r\nOptions=6F6C64\r\n[Mine]\r\nk=41\r\n", "old",
+         "[Velk]\nOptions=6E6577\n[Mine]\nk=41\n"},
+        {"CR CR LF", "[Velk]\r\r\nOptions=6F6C64\r\r\n[Mine]\r\r\nk=41\r\r\n", "old",
+         "[Velk]\nOptions=6E6577\n[Mine]\nk=41\n"},
+        {"lone CR", "[Velk]\rOptions=6F6C64\r", "old", "[Velk]\nOptions=6E6577\n"},
+        {"no last line feed", "[Velk]\nOptions=6F6C64", "old", "[Velk]\nOptions=6E6577\n"},
+        {"empty file", "", "<none>", "[Velk]\nOptions=6E6577\n"},
+        {"section missing", "; note\n[Other]\nx=41\n", "<none>",
+         "; note\n[Other]\nx=41\n\n[Velk]\nOptions=6E6577\n"},
+        {"section missing, no last line feed", "[Other]\r\r\nx=41", "<none>",
+         "[Other]\nx=41\n\n[Velk]\nOptions=6E6577\n"},
+        {"key missing", "[Velk]\nA=41\n\n[Mine]\n", "<none>", "[Velk]\nA=41\nOptions=6E6577\n\n[Mine]\n"},
+        // What the writer used to leave from a CR CR LF file: a second section.
+        {"section twice, empty repeat", "[Velk]\r\r\nOptions=6F6C64\r\r\n\n[Velk]\nOptions=\n", "old",
+         "[Velk]\nOptions=6E6577\n\n"},
+        {"section twice, newer repeat", "[Velk]\r\r\nOptions=41\r\r\n\n[Velk]\nOptions=6F6C64\n", "old",
+         "[Velk]\nOptions=6E6577\n\n"},
+        {"section twice, other keys", "[Velk]\nA=41\n[Mine]\nk=42\n[Velk]\nOptions=6F6C64\nB=43\n", "old",
+         "[Velk]\nA=41\nOptions=6E6577\nB=43\n[Mine]\nk=42\n"},
+        {"key twice", "[Velk]\nOptions=41\nOptions=6F6C64\n", "old", "[Velk]\nOptions=6E6577\n"},
+        {"key twice, bad repeat", "[Velk]\nOptions=6F6C64\nOptions=XYZ\n", "old", "[Velk]\nOptions=6E6577\n"},
+    };
+    mkdir((config.path() + "/velk").c_str(), 0700);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.before;
+        EXPECT_EQ(query("Velk", "Options"), c.read);
+        ASSERT_TRUE(write("Velk", "Options", "new"));
+        EXPECT_EQ(readAll(file), c.after);
+        EXPECT_EQ(query("Velk", "Options"), "new");
+    }
 }
 
 } // namespace

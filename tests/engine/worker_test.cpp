@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "engine/linetable.h"
@@ -78,11 +79,14 @@ class WorkerTest : public EngineTest {
         compareCheckHook = checkHook;
         compareStage = STAGE_LOAD;
         compareRequest = 0;
+        compareRunRequest = 0;
+        compareRequestHook = nullptr;
     }
     void TearDown() override
     {
         if (worker != 0) quit();
         compareCheckHook = nullptr;
+        compareRequestHook = nullptr;
         DosCloseEventSem(compareEvent);
         compareEvent = 0;
         EngineTest::TearDown();
@@ -297,7 +301,10 @@ TEST_F(WorkerTest, DirectRunIsAbandonedWhenTheEventIsPosted)
 {
     compareCheckHook = nullptr;
     setFileNames(dir.write("a", "1\n"), dir.write("b", "1\n"));
+    compareRunRequest = compareRequest.load();
     DosPostEventSem(compareEvent);
+    EXPECT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED) << "a post without a newer request number";
+    requestComparison(STAGE_LOAD, FALSE);
     EXPECT_EQ(runComparison(STAGE_LOAD), RUN_ABANDONED);
     DosResetEventSem(compareEvent, nullptr);
     EXPECT_EQ(runComparison(STAGE_ORDER), RUN_FAILED) << "nothing matched to order";
@@ -323,6 +330,172 @@ TEST(WorkerRequests, StageOnlyRisesWhileARequestIsUnanswered)
     EXPECT_EQ(DosWaitEventSem(event, 0), (APIRET)NO_ERROR);
     compareEvent = saved;
     DosCloseEventSem(event);
+}
+
+// Holds the worker at one check of a run until the test lets it go on.
+std::mutex gateLock;
+std::condition_variable gateChanged;
+int holdAtCheck; // 0: never
+bool workerHeld, gateOpen;
+
+void holdingCheckHook()
+{
+    checksSeen++;
+    if (checksSeen != holdAtCheck) return;
+    std::unique_lock<std::mutex> guard(gateLock);
+    workerHeld = true;
+    gateChanged.notify_all();
+    gateChanged.wait(guard, [] { return gateOpen; });
+}
+
+void openGate()
+{
+    std::lock_guard<std::mutex> guard(gateLock);
+    gateOpen = true;
+    gateChanged.notify_all();
+}
+
+bool waitUntilHeld()
+{
+    std::unique_lock<std::mutex> guard(gateLock);
+    return gateChanged.wait_for(guard, std::chrono::seconds(60), [] { return workerHeld; });
+}
+
+bool reportCountReached(size_t count)
+{
+    std::unique_lock<std::mutex> guard(reportLock);
+    return reportArrived.wait_for(guard, std::chrono::seconds(60),
+                                  [count] { return reports.size() >= count; });
+}
+
+bool reportSeenInHook;
+
+TEST_F(WorkerTest, WakeUpForARequestAlreadyRunDoesNothing)
+{
+    setFileNames(dir.write("a", "1\n2\n3\n"), dir.write("b", "3\n1\n2\n"));
+    start();
+    ASSERT_TRUE(waitForReports(1));
+    settle();
+    // The worker runs request k1 and is held at its first check. Meanwhile
+    // the window makes request k2 (counted and posted) and request k3, and is
+    // held between counting k3 and posting it. The worker, let go, abandons
+    // k1 for the post of k2, wakes at once, reads k3's number and runs k3.
+    {
+        std::lock_guard<std::mutex> guard(gateLock);
+        workerHeld = gateOpen = false;
+    }
+    holdAtCheck = checksSeen + 1;
+    compareCheckHook = holdingCheckHook;
+    ULONG k1 = requestComparison(STAGE_MATCH, FALSE);
+    ASSERT_TRUE(waitUntilHeld());
+    ULONG k2 = requestComparison(STAGE_MATCH, TRUE);
+    reportSeenInHook = false;
+    compareRequestHook = [] {
+        compareRequestHook = nullptr;
+        openGate();
+        reportSeenInHook = reportCountReached(2);
+    };
+    ULONG k3 = requestComparison(STAGE_MATCH, TRUE);
+    ASSERT_TRUE(reportSeenInHook) << "k3 was run before it was posted";
+    ASSERT_LT(k1, k2);
+    ASSERT_LT(k2, k3);
+    // The late post of k3 wakes the worker once more; that wake-up must not
+    // run k3 again, since the window now holds the table its report gave.
+    // A last request shows where the worker is: every wake-up before it has
+    // been dealt with once its report arrives.
+    int checksAfterK3 = checksSeen;
+    std::vector<LONG> tableAfterK3 = compositeEntries();
+    EXPECT_TRUE(lineTableInvariants());
+    ULONG k4 = requestComparison(STAGE_ORDER, FALSE);
+    ASSERT_TRUE(waitForReports(3));
+    settle();
+    std::vector<Report> seen = reportsSoFar();
+    ASSERT_EQ(seen.size(), 3u) << "a request was answered twice";
+    EXPECT_EQ(seen[1].message, (ULONG)WMU_COMPARE_DONE);
+    EXPECT_EQ(seen[1].request, k3);
+    EXPECT_EQ(seen[2].request, k4);
+    EXPECT_EQ(checksSeen, checksAfterK3) << "only the ordering ran after k3, and it has no check";
+    EXPECT_EQ(compositeEntries(), tableAfterK3);
+    quit();
+}
+
+// The window side of the stress test: toggles options at random moments and
+// takes over the table only on the report for its newest request, as the
+// client window does.
+TEST_F(WorkerTest, QuickOptionTogglesAreEachAnsweredOnceAndEndInTheFinalResult)
+{
+    std::string textA, textB;
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int i = 0; i < 4000; i++) {
+        static const char *variants[] = {"alpha", " Alpha", "beta ", "BETA", "gamma\t", "  delta"};
+        textA += std::string(variants[next() % 6]) + std::to_string(next() % 900) + "\n";
+        textB += std::string(variants[next() % 6]) + std::to_string(next() % 900) + "\n";
+    }
+    setFileNames(dir.write("a", textA), dir.write("b", textB));
+    compareCheckHook = nullptr;
+    // Now and then the window thread is held up between counting a request
+    // and posting it, as a busy machine may do to it: briefly, or for
+    // longer than a whole run.
+    compareRequestHook = [] {
+        static unsigned calls;
+        calls++;
+        if (calls % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200 + calls % 7 * 100));
+        if (calls % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5 + calls % 4 * 5));
+    };
+    start();
+    BOOL resultsReady = FALSE;
+    size_t handled = 0;
+    std::vector<ULONG> answered;
+    auto handleReports = [&] {
+        std::vector<Report> seen = reportsSoFar();
+        for (; handled < seen.size(); handled++) {
+            const Report &r = seen[handled];
+            answered.push_back(r.request);
+            if (r.request != compareRequest.load()) continue; // stale: left alone
+            ASSERT_EQ(r.message, (ULONG)WMU_COMPARE_DONE) << messageText;
+            resultsReady = TRUE;
+            // The window now reads the table, as painting does.
+            ASSERT_TRUE(lineTableInvariants());
+        }
+    };
+    USHORT *flags[] = {&settings.caseSensitive, &settings.ignoreAllBlanks, &settings.ignoreLeadingBlanks,
+                       &settings.ignoreTrailingBlanks, &settings.interleaveUnmatched};
+    for (int i = 0; i < 300; i++) {
+        handleReports();
+        int which = (int)(next() % 5);
+        USHORT stage = which == 4 ? STAGE_ORDER : STAGE_MATCH;
+        if (next() % 16 == 0) stage = STAGE_LOAD;
+        toggleSettingsFlag(flags[which]);
+        requestComparison(stage, !resultsReady);
+        resultsReady = FALSE;
+        if (next() % 8 == 0) {
+            waitForReports(handled + 1);
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(next() % 400));
+        }
+    }
+    ULONG last = compareRequest.load();
+    while (!resultsReady) {
+        ASSERT_TRUE(waitForReports(handled + 1)) << "the newest request was never answered";
+        handleReports();
+    }
+    settle();
+    handleReports();
+    ASSERT_FALSE(answered.empty());
+    EXPECT_EQ(answered.back(), last);
+    for (size_t i = 1; i < answered.size(); i++)
+        ASSERT_LT(answered[i - 1], answered[i])
+            << "request " << answered[i] << " answered twice or out of order";
+    // The result is the one a fresh comparison with the final options gives.
+    std::vector<LONG> composite = compositeEntries();
+    std::vector<LONG> partners(partner, partner + entryCount);
+    quit();
+    compareStage = STAGE_LOAD;
+    DosResetEventSem(compareEvent, nullptr);
+    ASSERT_EQ(compareTexts(textA, textB), RUN_COMPLETED);
+    EXPECT_EQ(compositeEntries(), composite);
+    EXPECT_EQ(std::vector<LONG>(partner, partner + entryCount), partners);
 }
 
 } // namespace

@@ -148,6 +148,8 @@ TEST(Profile, SettingsRecordRoundTripsThroughTheUserProfile)
     ASSERT_TRUE(PrfQueryProfileData(HINI_USERPROFILE, "Velk", "Options", back, &size));
     EXPECT_EQ(size, 116u);
     EXPECT_EQ(std::memcmp(record, back, sizeof record), 0);
+    // Later tests in this process must not write their profile into it.
+    unsetenv("XDG_CONFIG_HOME");
     std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,198 @@
+// The comparison engine under fuzzing: two files from the input, the five
+// comparison options from its first byte, a run abandoned at a chosen check
+// by a newer request (as the window makes it), the run that follows it, and
+// a reordering after the interleaving option is toggled. Every completed
+// run is checked against the model comparison (engine_model.cpp) and the
+// line-table invariants.
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/linetable.h"
+#include "engine/settings.h"
+#include "engine/worker.h"
+#include "engine_model.h"
+#include "fuzz.h"
+#include "invariants.h"
+#include "platform/system/dos.h"
+
+namespace {
+
+// Lines are kept to at most this many bytes, within the 512 characters
+// that decide a line's comparison: the model compares whole lines.
+const size_t LONGEST_LINE = 500;
+// Checks of a run at STAGE_LOAD: two while loading, seven while matching.
+const int RUN_CHECKS = 9;
+
+std::string directory, nameA, nameB;
+int checksSeen, requestAtCheck;
+
+void countCheck()
+{
+    if (++checksSeen == requestAtCheck) requestComparison(STAGE_MATCH, FALSE);
+}
+
+void removeDirectory()
+{
+    unlink(nameA.c_str());
+    unlink(nameB.c_str());
+    rmdir(directory.c_str());
+}
+
+void setUp()
+{
+    const char *base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/velk-fuzz-engine.XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    FUZZ_CHECK(mkdtemp(buffer.data()) != nullptr, "no temporary directory");
+    directory = buffer.data();
+    nameA = directory + "/a.txt";
+    nameB = directory + "/b.txt";
+    std::atexit(removeDirectory);
+    DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, &maxPathLength, sizeof maxPathLength);
+    fileNameA = (char *)std::calloc(1, maxPathLength);
+    fileNameB = (char *)std::calloc(1, maxPathLength);
+    FUZZ_CHECK(DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) == NO_ERROR, "no event");
+    defaultSettings(&settings);
+    compareCheckHook = countCheck;
+}
+
+// A file's bytes from the input: 0x1A only as the very last byte (where it
+// ends the text) and no line longer than LONGEST_LINE; an empty text is the
+// one byte 0x1A, a file without lines.
+std::string fuzzedText(const uint8_t *data, size_t size, bool endByte)
+{
+    std::string text;
+    size_t line = 0;
+    for (size_t i = 0; i < size; i++) {
+        char c = (char)data[i];
+        if (c == 0x1A) c = 'Z';
+        if (++line >= LONGEST_LINE) c = '\n';
+        if (c == '\n') line = 0;
+        text += c;
+    }
+    if (endByte || text.empty()) text += '\x1A';
+    return text;
+}
+
+void writeFile(const std::string &name, const std::string &text)
+{
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    FUZZ_CHECK(fd >= 0, "cannot write %s", name.c_str());
+    FUZZ_CHECK(write(fd, text.data(), text.size()) == (ssize_t)text.size(), "short write");
+    close(fd);
+}
+
+int run(USHORT stage, int abandonAt)
+{
+    DosResetEventSem(compareEvent, nullptr);
+    compareRunRequest = compareRequest.load();
+    checksSeen = 0;
+    requestAtCheck = abandonAt;
+    return runComparison(stage);
+}
+
+// What differs between the line table and the model's result; empty when
+// nothing does.
+std::string difference(const ModelResult &model)
+{
+    char text[160];
+    if (lineCount[0] != model.nA || totalLines != model.n) {
+        std::snprintf(text, sizeof text, "lines %ld + %ld, model %ld of %ld", (long)lineCount[0],
+                      (long)lineCount[1], model.nA, model.n);
+        return text;
+    }
+    for (LONG x = 1; x <= totalLines; x++) {
+        if (std::string(lineStart[x], (size_t)(lineEnd[x] - lineStart[x])) != model.lines[(size_t)x])
+            return "bytes of line " + std::to_string(x);
+        if (partner[x] != model.partner[(size_t)x] || foreSlot[x] != model.foreSlot[(size_t)x] ||
+            backSlot[x] != model.backSlot[(size_t)x]) {
+            std::snprintf(text, sizeof text, "line %ld: partner %ld slots %d %d, model %ld slots %d %d",
+                          (long)x, (long)partner[x], foreSlot[x], backSlot[x], model.partner[(size_t)x],
+                          model.foreSlot[(size_t)x], model.backSlot[(size_t)x]);
+            return text;
+        }
+    }
+    std::vector<long> composite;
+    for (LONG x = compositeNext[0]; x != 0 && (LONG)composite.size() <= entryCount; x = compositeNext[x])
+        composite.push_back(x);
+    if (composite != model.composite)
+        return "composite of " + std::to_string(composite.size()) + " entries, model " +
+               std::to_string(model.composite.size());
+    if (lineCount[2] != (LONG)composite.size()) return "lineCount[2] " + std::to_string(lineCount[2]);
+    return "";
+}
+
+void checkAgainstModel(const std::string &textA, const std::string &textB, ModelOptions options)
+{
+    ::testing::AssertionResult invariants = lineTableInvariants();
+    FUZZ_CHECK(invariants, "%s", invariants.message());
+    ModelResult model;
+    options.equalByHash = false;
+    modelCompare(textA, textB, options, &model);
+    std::string exact = difference(model);
+    if (exact.empty()) return;
+    // Lines whose hashes collide compare equal in an engine that trusts its
+    // hash; that is the only difference excused, and it is told once.
+    options.equalByHash = true;
+    modelCompare(textA, textB, options, &model);
+    FUZZ_CHECK(difference(model).empty(), "%s", exact.c_str());
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "engine fuzz: lines of equal hash but other text compared equal\n");
+    told = true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool ready = false;
+    if (!ready) setUp(), ready = true;
+    FuzzInput input{data, size};
+    uint8_t flags = input.byte(), plan = input.byte(), split = input.byte();
+    size_t sizeA = input.size == 0 ? 0 : (size_t)split * input.size / 255;
+    std::string textA = fuzzedText(input.data, sizeA, (plan & 0x40) != 0);
+    std::string textB = fuzzedText(input.data + sizeA, input.size - sizeA, (plan & 0x80) != 0);
+    writeFile(nameA, textA);
+    writeFile(nameB, textB);
+    std::strcpy(fileNameA, nameA.c_str());
+    std::strcpy(fileNameB, nameB.c_str());
+
+    ModelOptions options{(flags & 1) != 0, (flags & 2) != 0,  (flags & 4) != 0,
+                         (flags & 8) != 0, (flags & 16) != 0, false};
+    settings.ignoreLeadingBlanks = options.ignoreLeading;
+    settings.ignoreTrailingBlanks = options.ignoreTrailing;
+    settings.ignoreAllBlanks = options.ignoreAll;
+    settings.caseSensitive = options.caseSensitive;
+    settings.interleaveUnmatched = options.interleave;
+
+    // A newer request at one of the run's checks abandons it there; the run
+    // after it redoes the stage the abandoned one had reached.
+    int abandonAt = plan % (RUN_CHECKS + 1);
+    if (abandonAt > 0) {
+        int outcome = run(STAGE_LOAD, abandonAt);
+        FUZZ_CHECK(outcome == RUN_ABANDONED, "run with a request at check %d ended %d", abandonAt, outcome);
+        if (abandonAt <= 2) {
+            FUZZ_CHECK(run(STAGE_MATCH, 0) == RUN_FAILED, "matching on text that was not loaded");
+        } else {
+            FUZZ_CHECK(run(STAGE_ORDER, 0) == RUN_FAILED, "ordering lines that were not matched");
+        }
+    }
+    USHORT stage = abandonAt > 2 ? STAGE_MATCH : STAGE_LOAD;
+    int outcome = run(stage, 0);
+    FUZZ_CHECK(outcome == RUN_COMPLETED, "run at stage %d ended %d: %s", stage, outcome, messageText);
+    checkAgainstModel(textA, textB, options);
+
+    if ((plan & 0x20) != 0) {
+        options.interleave = !options.interleave;
+        settings.interleaveUnmatched = options.interleave;
+        FUZZ_CHECK(run(STAGE_ORDER, 0) == RUN_COMPLETED, "reordering failed");
+        checkAgainstModel(textA, textB, options);
+    }
+    return 0;
+}

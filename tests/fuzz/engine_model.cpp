@@ -1,0 +1,218 @@
+// The model comparison of the engine fuzz harness.
+//
+// The hash variant (equalByHash) exists only to recognise a difference
+// that comes from lines whose hashes collide.
+//
+// Equality: a line counts as its bytes without CR; blanks (bytes up to 0x20
+// other than 0x1A, the LF among them) are dropped everywhere, or at the
+// start, or after the last non-blank, as the options say, and letters are
+// folded when case does not matter. Matching: lines whose key occurs once in
+// each file pair up; then, for the beginnings of both files, every pair in
+// File A order and the ends of both files, equal free neighbours are paired
+// forwards, then backwards. Colouring: each block, in File A order, takes the
+// smallest slot that neither its File A predecessor nor its File B
+// neighbours hold. Ordering: the longest same-slot run of in-range lines
+// (the first of equal length) stays in place; both sides recurse; a range
+// without one is merged unmatched-A, unmatched-B, moved-A block, moved-B
+// block, over again.
+#include "engine_model.h"
+
+#include <map>
+
+#include "engine/load.h"
+
+static bool isBlank(unsigned char c)
+{
+    return c <= 0x20 && c != 0x1A;
+}
+
+std::vector<std::string> modelLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if ((unsigned char)c == 0x1A) break;
+        line += c;
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string modelKey(const std::string &line, const ModelOptions &options)
+{
+    std::string counted;
+    size_t i = 0;
+    if (options.ignoreLeading)
+        while (i < line.size() && isBlank((unsigned char)line[i]) && line[i] != '\n') i++;
+    for (; i < line.size(); i++) {
+        unsigned char c = (unsigned char)line[i];
+        if (c == '\r' || (options.ignoreAll && isBlank(c))) continue;
+        if (!options.caseSensitive && c >= 'A' && c <= 'Z') c = (unsigned char)(c + 0x20);
+        counted += (char)c;
+    }
+    if (options.ignoreTrailing && !options.ignoreAll)
+        while (!counted.empty() && isBlank((unsigned char)counted.back())) counted.pop_back();
+    return counted;
+}
+
+namespace {
+
+struct Model {
+    long nA, n;
+    std::vector<std::string> key;
+    std::vector<long> partner;
+    std::vector<int> fore, back;
+    std::vector<long> composite;
+    bool interleave;
+
+    bool free(long x) const { return partner[(size_t)x] == 0; }
+    void pair(long x, long y) { partner[(size_t)x] = y, partner[(size_t)y] = x; }
+
+    void pairUnique()
+    {
+        std::map<std::string, long> countA, countB, lineA, lineB;
+        for (long x = 1; x <= nA; x++) countA[key[(size_t)x]]++, lineA[key[(size_t)x]] = x;
+        for (long y = nA + 1; y <= n; y++) countB[key[(size_t)y]]++, lineB[key[(size_t)y]] = y;
+        for (const auto &[k, count] : countA)
+            if (count == 1 && countB.count(k) != 0 && countB[k] == 1) pair(lineA[k], lineB[k]);
+    }
+
+    void extendFrom(long i, long k)
+    {
+        for (long j = 1; k + j <= n && i + j <= nA; j++) {
+            if (key[(size_t)(i + j)] != key[(size_t)(k + j)] || !free(i + j) || !free(k + j)) break;
+            pair(i + j, k + j);
+        }
+        for (long j = -1; k + j > nA && i + j > 0; j--) {
+            if (key[(size_t)(i + j)] != key[(size_t)(k + j)] || !free(i + j) || !free(k + j)) break;
+            pair(i + j, k + j);
+        }
+    }
+
+    void extend()
+    {
+        for (long i = 0; i <= nA + 1; i++) {
+            long k = i == 0 ? nA : i == nA + 1 ? n + 1 : partner[(size_t)i];
+            if (k != 0) extendFrom(i, k);
+        }
+    }
+
+    void colourBlock(long aStart, long aEnd, long bStart, long bEnd)
+    {
+        int c = 0;
+        for (;; c++) {
+            bool excluded = (aStart > 1 && fore[(size_t)(aStart - 1)] == c) ||
+                            (bStart - 1 > nA && fore[(size_t)(bStart - 1)] == c) ||
+                            (bEnd < n && fore[(size_t)(bEnd + 1)] == c);
+            if (!excluded) break;
+        }
+        for (long x = aStart; x <= aEnd; x++) fore[(size_t)x] = c;
+        for (long y = bStart; y <= bEnd; y++) fore[(size_t)y] = c;
+    }
+
+    void colour()
+    {
+        long aStart = 0, bStart = 0, bEnd = 0;
+        for (long i = 1; i <= nA; i++) {
+            long p = partner[(size_t)i];
+            if (aStart != 0 && p == bEnd + 1) {
+                bEnd = p;
+                continue;
+            }
+            if (aStart != 0) colourBlock(aStart, i - 1, bStart, bEnd);
+            aStart = 0;
+            if (p != 0) aStart = i, bStart = p, bEnd = p;
+        }
+        if (aStart != 0) colourBlock(aStart, nA, bStart, bEnd);
+    }
+
+    // Appends the lines of one file's stretch from *cursor while `take` holds.
+    template <class Take> void appendWhile(long *cursor, long hi, Take take)
+    {
+        while (*cursor <= hi && take(*cursor)) composite.push_back((*cursor)++);
+    }
+
+    void order(long aLo, long aHi, long bLo, long bHi)
+    {
+        long bestStart = 0, bestLength = 0, runStart = 0, runLength = 0;
+        for (long x = aLo; x <= aHi; x++) {
+            long p = partner[(size_t)x];
+            if (p < bLo || p > bHi) continue;
+            if (x == aLo || fore[(size_t)x] != fore[(size_t)(x - 1)] || runLength == 0)
+                runStart = x, runLength = 1;
+            else
+                runLength++;
+            if (runLength > bestLength) bestStart = runStart, bestLength = runLength;
+        }
+        if (bestLength > 0) {
+            long s = bestStart, e = bestStart + bestLength - 1;
+            order(aLo, s - 1, bLo, partner[(size_t)s] - 1);
+            for (long x = s; x <= e; x++) {
+                composite.push_back(x);
+                back[(size_t)x] = back[(size_t)partner[(size_t)x]] = 7;
+            }
+            order(e + 1, aHi, partner[(size_t)e] + 1, bHi);
+            return;
+        }
+        long a = aLo, b = bLo;
+        while (a <= aHi || b <= bHi) {
+            if (interleave)
+                while (a <= aHi && b <= bHi && free(a) && free(b))
+                    composite.push_back(a++), composite.push_back(b++);
+            appendWhile(&a, aHi, [this](long x) { return free(x); });
+            appendWhile(&b, bHi, [this](long x) { return free(x); });
+            if (a <= aHi) {
+                int c = fore[(size_t)a];
+                appendWhile(&a, aHi, [this, c](long x) { return fore[(size_t)x] == c; });
+            }
+            if (b <= bHi) {
+                int c = fore[(size_t)b];
+                appendWhile(&b, bHi, [this, c](long x) { return fore[(size_t)x] == c; });
+            }
+        }
+    }
+};
+
+} // namespace
+
+void modelCompare(const std::string &textA, const std::string &textB, const ModelOptions &options,
+                  ModelResult *result)
+{
+    std::vector<std::string> a = modelLines(textA), b = modelLines(textB);
+    Model m;
+    m.nA = (long)a.size();
+    m.n = m.nA + (long)b.size();
+    m.interleave = options.interleave;
+    result->lines.assign(1, "");
+    result->lines.insert(result->lines.end(), a.begin(), a.end());
+    result->lines.insert(result->lines.end(), b.begin(), b.end());
+    m.key.assign(1, "");
+    for (long x = 1; x <= m.n; x++) {
+        std::string key = modelKey(result->lines[(size_t)x], options);
+        if (options.equalByHash) {
+            unsigned hash = 0;
+            for (size_t k = 0; k < key.size() && k < HASH_CHARS; k++)
+                hash += (unsigned)(unsigned char)key[k] * (unsigned)hashMultiplier[k];
+            key = std::to_string(hash);
+        }
+        m.key.push_back(key);
+    }
+    m.partner.assign((size_t)m.n + 1, 0);
+    m.fore.assign((size_t)m.n + 1, 4);
+    m.back.assign((size_t)m.n + 1, 0);
+    for (long x = 1; x <= m.n; x++) m.back[(size_t)x] = x <= m.nA ? 5 : 6;
+    m.pairUnique();
+    m.extend();
+    m.colour();
+    m.order(1, m.nA, m.nA + 1, m.n);
+    result->nA = m.nA;
+    result->n = m.n;
+    result->partner = m.partner;
+    result->foreSlot = m.fore;
+    result->backSlot = m.back;
+    result->composite = m.composite;
+}

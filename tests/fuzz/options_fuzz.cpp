@@ -1,0 +1,178 @@
+// Batch mode's option parser under fuzzing: the input is a command line
+// (arguments separated by NUL bytes), parsed into a problem buffer of a
+// size the input chooses. The outcome and every option are checked against
+// a plain model of the command line: long options only, before the first
+// name; an exact name or a prefix of options that all mean the same; "--"
+// ends the options; "-" is a name.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/batch/options.h"
+#include "fuzz.h"
+
+namespace {
+
+struct ModelOption {
+    const char *name;
+    char meaning; // c composite, l listing, k colour, h help, v version; else the flag letter
+    int value;    // the flag's value
+};
+
+const ModelOption MODEL_OPTIONS[] = {
+    {"composite", 'c', 0},
+    {"listing", 'l', 0},
+    {"color", 'k', 0},
+    {"colour", 'k', 0},
+    {"ignore-leading-blanks", 'L', 1},
+    {"no-ignore-leading-blanks", 'L', 0},
+    {"ignore-trailing-blanks", 'T', 1},
+    {"no-ignore-trailing-blanks", 'T', 0},
+    {"ignore-all-blanks", 'A', 1},
+    {"no-ignore-all-blanks", 'A', 0},
+    {"ignore-case", 'C', 0},
+    {"case-sensitive", 'C', 1},
+    {"interleave", 'I', 1},
+    {"no-interleave", 'I', 0},
+    {"help", 'h', 0},
+    {"version", 'v', 0},
+};
+
+// The option a name (before any '=') stands for, or null.
+const ModelOption *modelFind(const std::string &name)
+{
+    const ModelOption *found = nullptr;
+    bool clash = false;
+    for (const ModelOption &option : MODEL_OPTIONS) {
+        std::string full = option.name;
+        if (full == name) return &option;
+        if (full.compare(0, name.size(), name) != 0) continue;
+        if (found != nullptr && (found->meaning != option.meaning || found->value != option.value))
+            clash = true;
+        if (found == nullptr) found = &option;
+    }
+    return clash ? nullptr : found;
+}
+
+int colourWord(const std::string &word)
+{
+    for (const char *w : {"auto", "tty", "if-tty"})
+        if (word == w) return BATCH_COLOUR_AUTO;
+    for (const char *w : {"always", "yes", "force"})
+        if (word == w) return BATCH_COLOUR_ALWAYS;
+    for (const char *w : {"never", "no", "none"})
+        if (word == w) return BATCH_COLOUR_NEVER;
+    return -1;
+}
+
+struct Expected {
+    int outcome;
+    BatchOptions options;
+};
+
+Expected model(const std::vector<std::string> &args)
+{
+    Expected e{BATCH_PARSE_RUN, {BATCH_OUTPUT_NONE, BATCH_COLOUR_AUTO, -1, -1, -1, -1, -1, 0, 0}};
+    bool needsBatch = false;
+    size_t i = 1;
+    for (; i < args.size(); i++) {
+        const std::string &a = args[i];
+        if (a == "--") {
+            i++;
+            break;
+        }
+        if (a.size() < 2 || a[0] != '-') break;
+        if (a[1] != '-') return {BATCH_PARSE_USAGE, e.options};
+        size_t equals = a.find('=', 2);
+        std::string name = a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const ModelOption *option = modelFind(name);
+        if (option == nullptr) return {BATCH_PARSE_USAGE, e.options};
+        if (equals != std::string::npos && option->meaning != 'k') return {BATCH_PARSE_USAGE, e.options};
+        switch (option->meaning) {
+        case 'h': return {BATCH_PARSE_HELP, e.options};
+        case 'v': return {BATCH_PARSE_VERSION, e.options};
+        case 'c':
+        case 'l': {
+            USHORT output = option->meaning == 'c' ? BATCH_OUTPUT_COMPOSITE : BATCH_OUTPUT_LISTING;
+            if (e.options.output != BATCH_OUTPUT_NONE && e.options.output != output)
+                return {BATCH_PARSE_USAGE, e.options};
+            e.options.output = output;
+            break;
+        }
+        case 'k': {
+            int when = equals == std::string::npos ? BATCH_COLOUR_ALWAYS : colourWord(a.substr(equals + 1));
+            if (when < 0) return {BATCH_PARSE_USAGE, e.options};
+            e.options.colourWhen = (USHORT)when;
+            needsBatch = true;
+            break;
+        }
+        default:
+            needsBatch = true;
+            switch (option->meaning) {
+            case 'L': e.options.ignoreLeadingBlanks = (SHORT)option->value; break;
+            case 'T': e.options.ignoreTrailingBlanks = (SHORT)option->value; break;
+            case 'A': e.options.ignoreAllBlanks = (SHORT)option->value; break;
+            case 'C': e.options.caseSensitive = (SHORT)option->value; break;
+            case 'I': e.options.interleaveUnmatched = (SHORT)option->value; break;
+            }
+        }
+    }
+    e.options.firstName = (int)i;
+    e.options.nameCount = (int)(args.size() - i);
+    if (e.options.output == BATCH_OUTPUT_NONE)
+        e.outcome = needsBatch ? BATCH_PARSE_USAGE : BATCH_PARSE_RUN;
+    else if (e.options.nameCount != 2)
+        e.outcome = BATCH_PARSE_USAGE;
+    return e;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzInput input{data, size};
+    size_t problemSize = 1 + input.byte() * 3; // 1 to 766 bytes
+    std::vector<std::string> args{"velk"};
+    std::string text((const char *)input.data, input.size);
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\0', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start || end < text.size()) args.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (args.size() > 64) return 0;
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<char> problem(problemSize, '\x55');
+    BatchOptions options;
+    int outcome = parseBatchOptions((int)args.size(), argv.data(), &options, problem.data(), problemSize);
+    Expected expected = model(args);
+    FUZZ_CHECK(std::memchr(problem.data(), '\0', problemSize) != nullptr, "problem text not terminated");
+    if (outcome == BATCH_PARSE_USAGE) {
+        FUZZ_CHECK(problemSize == 1 || problem[0] != '\0', "a bad command line without a reason");
+        FUZZ_CHECK(std::strchr(problem.data(), '\n') == nullptr || text.find('\n') != std::string::npos,
+                   "the reason holds a line feed of its own");
+    }
+    // A batch run whose names include an empty one may be refused with a
+    // message of its own; everything else is as the model says.
+    bool emptyName = false;
+    for (size_t i = (size_t)expected.options.firstName; i < args.size(); i++) emptyName |= args[i].empty();
+    if (outcome == BATCH_PARSE_USAGE && expected.outcome == BATCH_PARSE_RUN && emptyName &&
+        expected.options.output != BATCH_OUTPUT_NONE)
+        return 0;
+    FUZZ_CHECK(outcome == expected.outcome, "outcome %d, model %d", outcome, expected.outcome);
+    if (outcome != BATCH_PARSE_RUN) return 0;
+    const BatchOptions &m = expected.options;
+    FUZZ_CHECK(options.output == m.output && options.colourWhen == m.colourWhen, "output %d colour %d",
+               options.output, options.colourWhen);
+    FUZZ_CHECK(options.ignoreLeadingBlanks == m.ignoreLeadingBlanks &&
+                   options.ignoreTrailingBlanks == m.ignoreTrailingBlanks &&
+                   options.ignoreAllBlanks == m.ignoreAllBlanks && options.caseSensitive == m.caseSensitive &&
+                   options.interleaveUnmatched == m.interleaveUnmatched,
+               "a comparison flag differs from the model");
+    FUZZ_CHECK(options.firstName == m.firstName && options.nameCount == m.nameCount, "names from %d (%d)",
+               options.firstName, options.nameCount);
+    return 0;
+}

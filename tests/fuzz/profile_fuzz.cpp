@@ -1,0 +1,115 @@
+// Read-then-write round trips of the profile text: any text is parsed,
+// one entry is stored or removed, and the text written is parsed again.
+// What was written must be what is read back, every other entry must read
+// as it did before, the written text must hold each section and each key
+// once, and writing it again must change nothing.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fuzz.h"
+#include "platform/system/profiletext.h"
+
+namespace {
+
+struct Entry {
+    std::string application, key;
+};
+
+// The entries the parsed text holds, by name (names that could be written).
+std::vector<Entry> entriesOf(const ProfileText &profile)
+{
+    std::vector<Entry> entries;
+    for (const ProfileSection &section : profile.sections) {
+        if (!section.named) continue;
+        for (const std::string &line : section.lines) {
+            size_t equals = line.find('=');
+            if (equals == std::string::npos || equals == 0) continue;
+            Entry entry{section.name, line.substr(0, equals)};
+            if (entry.application.find('\0') != std::string::npos ||
+                entry.key.find('\0') != std::string::npos)
+                continue;
+            if (validProfileNames(entry.application.c_str(), entry.key.c_str())) entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+// What reading an entry gives: its bytes, or "absent".
+std::string readEntry(const ProfileText &profile, const Entry &entry)
+{
+    std::vector<unsigned char> value;
+    if (!profileValue(profile, entry.application.c_str(), entry.key.c_str(), &value)) return "absent";
+    return "value:" + std::string(value.begin(), value.end());
+}
+
+// Each section header once in the text, each key once in its section.
+void checkNoRepeats(const std::string &text)
+{
+    std::set<std::string> sections;
+    std::set<std::pair<std::string, std::string>> keys;
+    std::string current;
+    bool named = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        FUZZ_CHECK(end != std::string::npos, "written text ends without a line feed");
+        std::string line = text.substr(start, end - start);
+        FUZZ_CHECK(line.find('\r') == std::string::npos, "a CR was written");
+        start = end + 1;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            current = line.substr(1, line.size() - 2);
+            FUZZ_CHECK(sections.insert(current).second, "section [%s] written twice", current.c_str());
+            named = true;
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (!named || line.empty() || line[0] == ';' || line[0] == '#' || equals == 0 ||
+            equals == std::string::npos)
+            continue;
+        std::string key = line.substr(0, equals);
+        FUZZ_CHECK(keys.insert({current, key}).second, "key %s written twice", key.c_str());
+    }
+}
+
+const char *const APPLICATIONS[] = {"Velk", "Other", "a b", "x[y"};
+const char *const KEYS[] = {"Options", "k", "Opt", "key with blanks"};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzInput input{data, size};
+    uint8_t choice = input.byte(), which = input.byte(), length = input.byte();
+    std::string value;
+    for (int i = 0; i < (length & 0x7F) && input.size > 0; i++) value += (char)input.byte();
+    bool remove = (length & 0x80) != 0;
+    std::string text((const char *)input.data, input.size);
+
+    ProfileText before;
+    parseProfile(text, &before);
+    std::vector<Entry> entries = entriesOf(before);
+    // The entry to store: one the text already holds, or one of a few names.
+    Entry target{APPLICATIONS[which & 3], KEYS[(which >> 2) & 3]};
+    if ((choice & 1) != 0 && !entries.empty()) target = entries[(which >> 4) % entries.size()];
+    if ((choice & 2) != 0 && !entries.empty())
+        target.application = entries[(which >> 4) % entries.size()].application;
+
+    ProfileText changed = before;
+    setProfileValue(&changed, target.application.c_str(), target.key.c_str(), remove ? nullptr : value.data(),
+                    (ULONG)value.size());
+    std::string written = profileText(changed);
+    checkNoRepeats(written);
+
+    ProfileText after;
+    parseProfile(written, &after);
+    std::string read = readEntry(after, target);
+    FUZZ_CHECK(read == (remove ? "absent" : "value:" + value), "stored entry reads back as %s", read.c_str());
+    for (const Entry &entry : entries) {
+        if (entry.application == target.application && entry.key == target.key) continue;
+        FUZZ_CHECK(readEntry(after, entry) == readEntry(before, entry), "entry [%s] %s changed",
+                   entry.application.c_str(), entry.key.c_str());
+    }
+    FUZZ_CHECK(profileText(after) == written, "writing the written text again changes it");
+    return 0;
+}
