@@ -22,9 +22,6 @@
 
 namespace {
 
-// Lines are kept to at most this many bytes, within the 512 characters
-// that decide a line's comparison: the model compares whole lines.
-const size_t LONGEST_LINE = 500;
 // Checks of a run at STAGE_LOAD: two while loading, seven while matching.
 const int RUN_CHECKS = 9;
 
@@ -62,21 +59,12 @@ void setUp()
     compareCheckHook = countCheck;
 }
 
-// A file's bytes from the input: 0x1A only as the very last byte (where it
-// ends the text) and no line longer than LONGEST_LINE; an empty text is the
-// one byte 0x1A, a file without lines.
+// A file's bytes from the input as they stand (a 0x1A inside is an ordinary
+// byte, lines of any length), with an end byte 0x1A after them if asked.
 std::string fuzzedText(const uint8_t *data, size_t size, bool endByte)
 {
-    std::string text;
-    size_t line = 0;
-    for (size_t i = 0; i < size; i++) {
-        char c = (char)data[i];
-        if (c == 0x1A) c = 'Z';
-        if (++line >= LONGEST_LINE) c = '\n';
-        if (c == '\n') line = 0;
-        text += c;
-    }
-    if (endByte || text.empty()) text += '\x1A';
+    std::string text((const char *)data, size);
+    if (endByte) text += '\x1A';
     return text;
 }
 
@@ -133,18 +121,9 @@ void checkAgainstModel(const std::string &textA, const std::string &textB, Model
     ::testing::AssertionResult invariants = lineTableInvariants();
     FUZZ_CHECK(invariants, "%s", invariants.message());
     ModelResult model;
-    options.equalByHash = false;
     modelCompare(textA, textB, options, &model);
-    std::string exact = difference(model);
-    if (exact.empty()) return;
-    // Lines whose hashes collide compare equal in an engine that trusts its
-    // hash; that is the only difference excused, and it is told once.
-    options.equalByHash = true;
-    modelCompare(textA, textB, options, &model);
-    FUZZ_CHECK(difference(model).empty(), "%s", exact.c_str());
-    static bool told = false;
-    if (!told) std::fprintf(stderr, "engine fuzz: lines of equal hash but other text compared equal\n");
-    told = true;
+    std::string different = difference(model);
+    FUZZ_CHECK(different.empty(), "%s", different.c_str());
 }
 
 } // namespace
@@ -163,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::strcpy(fileNameA, nameA.c_str());
     std::strcpy(fileNameB, nameB.c_str());
 
-    ModelOptions options{(flags & 1) != 0, (flags & 2) != 0,  (flags & 4) != 0,
-                         (flags & 8) != 0, (flags & 16) != 0, false};
+    ModelOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0,
+                         (flags & 16) != 0};
     settings.ignoreLeadingBlanks = options.ignoreLeading;
     settings.ignoreTrailingBlanks = options.ignoreTrailing;
     settings.ignoreAllBlanks = options.ignoreAll;

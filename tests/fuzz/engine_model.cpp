@@ -1,8 +1,5 @@
 // The model comparison of the engine fuzz harness.
 //
-// The hash variant (equalByHash) exists only to recognise a difference
-// that comes from lines whose hashes collide.
-//
 // Equality: a line counts as its bytes without CR; blanks (bytes up to 0x20
 // other than 0x1A, the LF among them) are dropped everywhere, or at the
 // start, or after the last non-blank, as the options say, and letters are
@@ -18,9 +15,6 @@
 #include "engine_model.h"
 
 #include <map>
-
-#include "engine/load.h"
-
 static bool isBlank(unsigned char c)
 {
     return c <= 0x20 && c != 0x1A;
@@ -30,8 +24,9 @@ std::vector<std::string> modelLines(const std::string &text)
 {
     std::vector<std::string> lines;
     std::string line;
-    for (char c : text) {
-        if ((unsigned char)c == 0x1A) break;
+    size_t end = !text.empty() && (unsigned char)text.back() == 0x1A ? text.size() - 1 : text.size();
+    for (size_t i = 0; i < end; i++) {
+        char c = text[i];
         line += c;
         if (c == '\n') {
             lines.push_back(line);
@@ -192,14 +187,7 @@ void modelCompare(const std::string &textA, const std::string &textB, const Mode
     result->lines.insert(result->lines.end(), b.begin(), b.end());
     m.key.assign(1, "");
     for (long x = 1; x <= m.n; x++) {
-        std::string key = modelKey(result->lines[(size_t)x], options);
-        if (options.equalByHash) {
-            unsigned hash = 0;
-            for (size_t k = 0; k < key.size() && k < HASH_CHARS; k++)
-                hash += (unsigned)(unsigned char)key[k] * (unsigned)hashMultiplier[k];
-            key = std::to_string(hash);
-        }
-        m.key.push_back(key);
+        m.key.push_back(modelKey(result->lines[(size_t)x], options));
     }
     m.partner.assign((size_t)m.n + 1, 0);
     m.fore.assign((size_t)m.n + 1, 4);

@@ -9,9 +9,6 @@
 
 struct ModelOptions {
     bool ignoreLeading, ignoreTrailing, ignoreAll, caseSensitive, interleave;
-    // Lines count as equal when the 32-bit hashes of their keys are equal,
-    // as a comparison that trusts its hash would have it.
-    bool equalByHash;
 };
 
 struct ModelResult {
@@ -24,7 +21,8 @@ struct ModelResult {
 };
 
 // The lines of a file's text as the engine reads it: after each LF, and a
-// last line without one; the text ends at its first 0x1A.
+// last line without one. A 0x1A is an ordinary byte, except as the text's
+// very last byte, which ends it.
 std::vector<std::string> modelLines(const std::string &text);
 // What a line is compared as under the options.
 std::string modelKey(const std::string &line, const ModelOptions &options);
