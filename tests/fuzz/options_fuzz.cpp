@@ -1,9 +1,10 @@
 // Batch mode's option parser under fuzzing: the input is a command line
 // (arguments separated by NUL bytes), parsed into a problem buffer of a
 // size the input chooses. The outcome and every option are checked against
-// a plain model of the command line: long options only, before the first
+// a plain model of the command line: long options and -L, before the first
 // name; an exact name or a prefix of options that all mean the same; "--"
-// ends the options; "-" is a name.
+// ends the options; "-" is a name; up to two labels, each after "=", glued
+// to -L or as the next argument.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace {
 
 struct ModelOption {
     const char *name;
-    char meaning; // c composite, l listing, k colour, h help, v version; else the flag letter
+    char meaning; // c composite, l listing, k colour, b label, h help, v version; else the flag letter
     int value;    // the flag's value
 };
 
@@ -34,6 +35,7 @@ const ModelOption MODEL_OPTIONS[] = {
     {"case-sensitive", 'C', 1},
     {"interleave", 'I', 1},
     {"no-interleave", 'I', 0},
+    {"label", 'b', 0},
     {"help", 'h', 0},
     {"version", 'v', 0},
 };
@@ -68,13 +70,27 @@ int colourWord(const std::string &word)
 struct Expected {
     int outcome;
     BatchOptions options;
+    std::vector<std::string> labels;
 };
 
 Expected model(const std::vector<std::string> &args)
 {
-    Expected e{BATCH_PARSE_RUN, {BATCH_OUTPUT_NONE, BATCH_COLOUR_AUTO, -1, -1, -1, -1, -1, 0, 0}};
+    Expected e{BATCH_PARSE_RUN, {}, {}};
+    e.options.output = BATCH_OUTPUT_NONE;
+    e.options.colourWhen = BATCH_COLOUR_AUTO;
+    e.options.ignoreLeadingBlanks = e.options.ignoreTrailingBlanks = e.options.ignoreAllBlanks = -1;
+    e.options.caseSensitive = e.options.interleaveUnmatched = -1;
+    const Expected usage{BATCH_PARSE_USAGE, {}, {}};
     bool needsBatch = false;
     size_t i = 1;
+    // A label's text: what follows `glued` when there is any, else the next
+    // argument; false when there is none.
+    auto takeLabel = [&](const std::string *glued) {
+        if (glued == nullptr && i + 1 >= args.size()) return false;
+        if (e.labels.size() >= 2) return false;
+        e.labels.push_back(glued != nullptr ? *glued : args[++i]);
+        return true;
+    };
     for (; i < args.size(); i++) {
         const std::string &a = args[i];
         if (a == "--") {
@@ -82,26 +98,35 @@ Expected model(const std::vector<std::string> &args)
             break;
         }
         if (a.size() < 2 || a[0] != '-') break;
-        if (a[1] != '-') return {BATCH_PARSE_USAGE, e.options};
+        if (a[1] == 'L') {
+            std::string glued = a.substr(2);
+            if (!takeLabel(glued.empty() ? nullptr : &glued)) return usage;
+            continue;
+        }
+        if (a[1] != '-') return usage;
         size_t equals = a.find('=', 2);
         std::string name = a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const ModelOption *option = modelFind(name);
-        if (option == nullptr) return {BATCH_PARSE_USAGE, e.options};
-        if (equals != std::string::npos && option->meaning != 'k') return {BATCH_PARSE_USAGE, e.options};
+        if (option == nullptr) return usage;
+        if (equals != std::string::npos && option->meaning != 'k' && option->meaning != 'b') return usage;
         switch (option->meaning) {
-        case 'h': return {BATCH_PARSE_HELP, e.options};
-        case 'v': return {BATCH_PARSE_VERSION, e.options};
+        case 'h': return {BATCH_PARSE_HELP, e.options, {}};
+        case 'v': return {BATCH_PARSE_VERSION, e.options, {}};
+        case 'b': {
+            std::string text = equals == std::string::npos ? std::string() : a.substr(equals + 1);
+            if (!takeLabel(equals == std::string::npos ? nullptr : &text)) return usage;
+            break;
+        }
         case 'c':
         case 'l': {
             USHORT output = option->meaning == 'c' ? BATCH_OUTPUT_COMPOSITE : BATCH_OUTPUT_LISTING;
-            if (e.options.output != BATCH_OUTPUT_NONE && e.options.output != output)
-                return {BATCH_PARSE_USAGE, e.options};
+            if (e.options.output != BATCH_OUTPUT_NONE && e.options.output != output) return usage;
             e.options.output = output;
             break;
         }
         case 'k': {
             int when = equals == std::string::npos ? BATCH_COLOUR_ALWAYS : colourWord(a.substr(equals + 1));
-            if (when < 0) return {BATCH_PARSE_USAGE, e.options};
+            if (when < 0) return usage;
             e.options.colourWhen = (USHORT)when;
             needsBatch = true;
             break;
@@ -174,5 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                "a comparison flag differs from the model");
     FUZZ_CHECK(options.firstName == m.firstName && options.nameCount == m.nameCount, "names from %d (%d)",
                options.firstName, options.nameCount);
+    FUZZ_CHECK(options.labelCount == (int)expected.labels.size(), "%d labels, model %zu", options.labelCount,
+               expected.labels.size());
+    for (int k = 0; k < options.labelCount; k++)
+        FUZZ_CHECK(options.label[k] != nullptr && expected.labels[(size_t)k] == options.label[k],
+                   "label %d differs from the model", k);
     return 0;
 }
