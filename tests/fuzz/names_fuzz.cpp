@@ -5,7 +5,7 @@
 // the name is put after the current directory unless it starts with '/',
 // empty and "." components drop out, ".." removes the one before it, a
 // directory gets a trailing '/', and a name that does not fit its buffer at
-// any point of that is refused.
+// any point of that is refused; "-" (standard input) stays as it is.
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +93,11 @@ USHORT modelResolve(std::string name, ULONG size, std::string *buffer)
     if (name.size() >= size) {
         *buffer = offer;
         return RESOLVE_ASK;
+    }
+    // "-" stands for standard input and is kept as it is.
+    if (name == "-") {
+        *buffer = name;
+        return RESOLVE_DONE;
     }
     if (name.size() >= 2 && name.back() == '/') name.pop_back();
     std::string full;
