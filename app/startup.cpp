@@ -147,7 +147,16 @@ shutdown:
         WinDestroyWindow(hwndFrame);
         hwndFrame = hwndClient = NULLHANDLE;
     }
-    if (step <= 2) unsetSubHeap();
+    if (step <= 2) {
+        // The worker is not waited for and may still be taking the names
+        // for a run; once the buffers go back with the SubHeap it must find
+        // no name rather than freed memory.
+        {
+            std::lock_guard<std::mutex> guard(fileNameLock);
+            fileNameA = fileNameB = nullptr;
+        }
+        unsetSubHeap();
+    }
     if (step <= 3 && hwndHelp) {
         WinDestroyHelpInstance(hwndHelp);
         hwndHelp = NULLHANDLE;

@@ -171,6 +171,16 @@ TEST_F(StartUp, FailedRunReopensTheDialogAndCancelEnds)
     EXPECT_EQ(hwndFrame, NULLHANDLE);
 }
 
+TEST_F(StartUp, ShutdownLeavesTheWorkerNoNameInFreedMemory)
+{
+    // The name buffers go back with the SubHeap while the worker may still
+    // be about to take them.
+    EXPECT_EQ(run({"/dev/zero", tree.path("b.txt")}), 0);
+    std::lock_guard<std::mutex> guard(fileNameLock);
+    EXPECT_EQ(fileNameA, nullptr);
+    EXPECT_EQ(fileNameB, nullptr);
+}
+
 TEST_F(StartUp, NamesChosenInTheDialogAreLoaded)
 {
     InDirectory here(tree.root);
