@@ -130,13 +130,16 @@ static BOOL allocateTables()
 // Splitting, hashing, matching and colouring; RUN_COMPLETED when it got through.
 static int matchStage()
 {
-    // At full capacity until the lines are counted; the splitter writes
+    // As many entries as the lines can be until they are counted: every
+    // line holds at least one byte, so never more than the text's bytes (and
+    // entry 0), and never more than the capacity. The splitter writes
     // entries 1 to the last line, and entry 0 is never set.
-    lineStart = (PCHAR *)takeArray(ARRAY_LINE_START, LINE_CAPACITY * sizeof *lineStart, false);
+    ULONG bound = (ULONG)textSize + 2 < LINE_CAPACITY ? (ULONG)textSize + 2 : LINE_CAPACITY;
+    lineStart = (PCHAR *)takeArray(ARRAY_LINE_START, bound * sizeof *lineStart, false);
     if (lineStart == nullptr) return RUN_FAILED;
-    lineEnd = (PCHAR *)takeArray(ARRAY_LINE_END, LINE_CAPACITY * sizeof *lineEnd, false);
+    lineEnd = (PCHAR *)takeArray(ARRAY_LINE_END, bound * sizeof *lineEnd, false);
     if (lineEnd == nullptr) return RUN_FAILED;
-    lineHash = (ULONG *)takeArray(ARRAY_LINE_HASH, LINE_CAPACITY * sizeof *lineHash, false);
+    lineHash = (ULONG *)takeArray(ARRAY_LINE_HASH, bound * sizeof *lineHash, false);
     if (lineHash == nullptr) return RUN_FAILED;
     lineStart[0] = lineEnd[0] = nullptr;
     lineHash[0] = 0;

@@ -60,6 +60,9 @@ APIRET DosWaitEventSem(HEV event, ULONG timeout)
         sem->changed.wait(guard, [sem] { return sem->posted; });
         return NO_ERROR;
     }
+    // A look without waiting (the worker's check for a newer request, made
+    // between every two steps of a run) needs no timed wait.
+    if (timeout == SEM_IMMEDIATE_RETURN) return sem->posted ? NO_ERROR : ERROR_TIMEOUT;
     if (sem->changed.wait_for(guard, std::chrono::milliseconds(timeout), [sem] { return sem->posted; }))
         return NO_ERROR;
     return ERROR_TIMEOUT;
