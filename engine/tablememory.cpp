@@ -55,8 +55,10 @@ static ULONG roundUp(ULONG bytes, ULONG unit)
 static BOOL commitTo(char *region, ULONG *committed, ULONG wanted)
 {
     if (wanted > *committed) {
-        if (DosSetMem(region + *committed, wanted - *committed, PAG_COMMIT | PAG_READ | PAG_WRITE) !=
-            NO_ERROR) {
+        // A run fills what it takes (the text read into it, each array up
+        // to the entries in use), so the pages are made present at once.
+        if (DosSetMem(region + *committed, wanted - *committed,
+                      PAG_COMMIT | PAG_READ | PAG_WRITE | PAG_PREFAULT) != NO_ERROR) {
             setMessage(IDS_NO_MEMORY, nullptr);
             return FALSE;
         }

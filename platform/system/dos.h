@@ -191,6 +191,10 @@ APIRET DosQueryCurrentDir(ULONG disk, PSZ buffer, PULONG size);
 // back it with 2 MB pages wherever a whole aligned 2 MB stretch of it is
 // committed (Linux transparent huge pages; where they are off, 4 KB pages).
 #define PAG_LARGE    0x00100000
+// Velk's own, with PAG_COMMIT in DosSetMem: the caller is about to write the
+// whole range (a file read into it, a table filled), so the pages are made
+// present at once rather than one fault at a time.
+#define PAG_PREFAULT 0x00200000
 
 // Reserves `size` bytes (rounded up to whole pages, page aligned, never
 // moving). With PAG_COMMIT the pages are committed (readable, writable and

@@ -109,11 +109,10 @@ APIRET DosSetMem(PVOID address, ULONG size, ULONG flags)
     int protection = protectionOf(flags);
     if (protection == PROT_NONE) return ERROR_INVALID_PARAMETER;
     if (mprotect((void *)first, last - first, protection) != 0) return ERROR_NOT_ENOUGH_MEMORY;
-    // A large commit is about to be written through (a file read into it,
-    // a table filled): the pages are made present in one call rather than
-    // one fault at a time. Kernels without MADV_POPULATE_WRITE fault them
-    // in as they are touched.
-    if ((protection & PROT_WRITE) && last - first >= POPULATE_MIN_BYTES)
+    // A large range about to be written through is made present in one
+    // call. Kernels without MADV_POPULATE_WRITE fault the pages in as they
+    // are touched; a small range is not worth the call.
+    if ((flags & PAG_PREFAULT) && (protection & PROT_WRITE) && last - first >= POPULATE_MIN_BYTES)
         (void)madvise((void *)first, last - first, MADV_POPULATE_WRITE);
     return NO_ERROR;
 }

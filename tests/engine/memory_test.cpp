@@ -2,6 +2,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/mman.h>
 #include <vector>
 
 #include "platform/system/dos.h"
@@ -54,6 +55,36 @@ TEST(Memory, LargePageBlocksStartOnTwoMegabytesAndCommitLikeOthers)
     EXPECT_EQ(bytes[(1u << 20) + 4096], 'h');
     EXPECT_EQ(DosSetMem(bytes + (5u << 20), 4096, PAG_COMMIT | PAG_READ), (APIRET)ERROR_INVALID_ADDRESS);
     EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
+}
+
+// Pages of `bytes` from `address` that are in memory.
+static size_t residentPages(void *address, size_t bytes)
+{
+    std::vector<unsigned char> pages(bytes / PAG_PAGESIZE);
+    if (mincore(address, bytes, pages.data()) != 0) return 0;
+    size_t resident = 0;
+    for (unsigned char page : pages) resident += page & 1;
+    return resident;
+}
+
+// Only a commit that asks for it makes its pages present at once: a paste
+// commits an array to its end and trims it again, and must not pay for
+// every page of that.
+TEST(Memory, OnlyAPrefaultedCommitIsPresentAtOnce)
+{
+    const ULONG bytes = 1 << 20;
+    PVOID plain = nullptr, prefaulted = nullptr;
+    ASSERT_EQ(DosAllocMem(&plain, bytes, PAG_READ | PAG_WRITE), NO_ERROR);
+    ASSERT_EQ(DosAllocMem(&prefaulted, bytes, PAG_READ | PAG_WRITE), NO_ERROR);
+    ASSERT_EQ(DosSetMem(plain, bytes, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+    ASSERT_EQ(DosSetMem(prefaulted, bytes, PAG_COMMIT | PAG_READ | PAG_WRITE | PAG_PREFAULT), NO_ERROR);
+    EXPECT_EQ(residentPages(plain, bytes), 0u);
+    // Kernels before 5.14 have no way to ask; there the pages come as touched.
+    bool kernelPrefaults = madvise(plain, PAG_PAGESIZE, 23 /* MADV_POPULATE_WRITE */) == 0;
+    if (kernelPrefaults) EXPECT_EQ(residentPages(prefaulted, bytes), bytes / PAG_PAGESIZE);
+    EXPECT_EQ(((unsigned char *)prefaulted)[bytes - 1], 0);
+    DosFreeMem(plain);
+    DosFreeMem(prefaulted);
 }
 
 TEST(Memory, SharedBlocksAreOrdinaryBlocks)
