@@ -1,14 +1,12 @@
 // End to end: `velk --composite` decides equality by the lines' texts, so
 // files whose lines merely hash alike are reported different (status 1),
 // and every line goes out byte for byte, each on a line of its own.
+#include "tests/app/temptree.h"
 #include "tests/batch/run_velk.h"
 #include "tests/engine/linepairs.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,30 +14,11 @@ namespace {
 
 class ExactEquality : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        const char *base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/velk-equal-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        home = name.data();
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(home, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(tree.root.empty()); }
     std::string write(const std::string &name, const std::string &bytes) const
     {
-        std::string full = home + "/" + name;
-        FILE *file = std::fopen(full.c_str(), "wb");
-        EXPECT_NE(file, nullptr) << full;
-        if (file) {
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
-        }
-        return full;
+        tree.file(name, bytes);
+        return tree.path(name);
     }
     VelkResult composite(std::vector<std::string> options, const std::string &a, const std::string &b) const
     {
@@ -48,9 +27,9 @@ class ExactEquality : public ::testing::Test {
         run.args.insert(run.args.end(), options.begin(), options.end());
         run.args.push_back(write("a.txt", a));
         run.args.push_back(write("b.txt", b));
-        return runVelk(run, home);
+        return runVelk(run, tree.root);
     }
-    std::string home;
+    TempTree tree;
 };
 
 TEST_F(ExactEquality, LinePairsGiveTheirStatusAndBytes)
