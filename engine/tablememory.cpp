@@ -8,10 +8,11 @@
 // decommits only the pages it no longer needs, so runs on inputs of about
 // the same size cost no system call and no page fault for their tables.
 //
-// Both reservations ask for 2 MB pages (PAG_LARGE): the system uses them
-// only where a whole aligned 2 MB stretch is committed, that is for large
-// texts and line counts, where they save page faults and TLB misses; small
-// inputs keep 4 KB pages and commit no more than they use.
+// Both reservations ask for 2 MB pages (PAG_LARGE): a commit of a few
+// hundred kilobytes or more takes whole 2 MB units, which the system backs
+// with 2 MB pages, so large texts and line counts cost a fault per 2 MB
+// instead of one per 4 KB; small inputs keep 4 KB pages and commit no more
+// than they use.
 #include "engine/tablememory.h"
 
 #include <cstring>

@@ -187,9 +187,11 @@ APIRET DosQueryCurrentDir(ULONG disk, PSZ buffer, PULONG size);
 #define PAG_DEFAULT  0x0400
 #define OBJ_GIVEABLE 0x0200
 #define PAG_PAGESIZE 4096
-// Velk's own: the block starts on a 2 MB boundary and the system is asked to
-// back it with 2 MB pages wherever a whole aligned 2 MB stretch of it is
-// committed (Linux transparent huge pages; where they are off, 4 KB pages).
+// Velk's own: the block starts on a 2 MB boundary, is reserved in whole 2 MB
+// units, and the system is asked to back it with 2 MB pages (Linux
+// transparent huge pages; where they are off, 4 KB pages). A commit of
+// 256 KB or more in it commits the whole units it touches, so that they can
+// have 2 MB pages; a smaller one commits only its pages.
 #define PAG_LARGE    0x00100000
 // Velk's own, with PAG_COMMIT in DosSetMem: the caller is about to write the
 // whole range (a file read into it, a table filled), so the pages are made

@@ -5,6 +5,14 @@
 // (or was decommitted) faults at once instead of corrupting anything. Each
 // block is recorded with its size so DosSetMem can check its range and
 // DosFreeMem can unmap it.
+//
+// A large-page block (PAG_LARGE) is reserved in whole 2 MB units, and a
+// commit of at least LARGE_COMMIT_MIN bytes in it commits the whole units
+// it touches: the kernel backs memory with a 2 MB page only where one
+// mapping of uniform protection covers the aligned 2 MB, and committing
+// page ranges one by one would cut the block into smaller mappings. One
+// 2 MB page costs one fault and one clear where 512 small pages cost 512
+// faults, which pays from a few hundred kilobytes on.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -12,8 +20,13 @@
 
 #include "platform/system/dos.h"
 
+struct Block {
+    std::size_t bytes; // reserved
+    bool large;        // PAG_LARGE: whole 2 MB units, committed by units
+};
+
 static std::mutex blockLock;
-static std::map<std::uintptr_t, std::size_t> *blocks; // base -> bytes reserved
+static std::map<std::uintptr_t, Block> *blocks; // by base address
 
 static std::size_t roundToPages(std::size_t bytes)
 {
@@ -35,6 +48,7 @@ static int protectionOf(ULONG flags)
 #define MADV_POPULATE_WRITE 23
 #endif
 #define POPULATE_MIN_BYTES ((std::size_t)256 << 10)
+#define LARGE_COMMIT_MIN   ((std::size_t)256 << 10)
 
 // A mapping of `bytes` that starts on a 2 MB boundary, with 2 MB pages
 // asked for: a larger mapping, cut down to the aligned part.
@@ -61,31 +75,34 @@ APIRET DosAllocMem(PPVOID base, ULONG size, ULONG flags)
     *base = nullptr;
     if (size == 0 || (flags & (PAG_READ | PAG_WRITE | PAG_EXECUTE)) == 0) return ERROR_INVALID_PARAMETER;
     std::size_t bytes = roundToPages(size);
+    bool large = (flags & PAG_LARGE) != 0;
+    if (large) bytes = (bytes + LARGE_PAGE_BYTES - 1) / LARGE_PAGE_BYTES * LARGE_PAGE_BYTES;
+    if (bytes < size) return ERROR_NOT_ENOUGH_MEMORY;
     int protection = (flags & PAG_COMMIT) ? protectionOf(flags) : PROT_NONE;
     void *address;
-    if (flags & PAG_LARGE) {
+    if (large) {
         address = mapLarge(bytes, protection);
     } else {
         address = mmap(nullptr, bytes, protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     }
     if (address == MAP_FAILED) return ERROR_NOT_ENOUGH_MEMORY;
     std::lock_guard<std::mutex> guard(blockLock);
-    if (blocks == nullptr) blocks = new std::map<std::uintptr_t, std::size_t>;
-    (*blocks)[(std::uintptr_t)address] = bytes;
+    if (blocks == nullptr) blocks = new std::map<std::uintptr_t, Block>;
+    (*blocks)[(std::uintptr_t)address] = Block{bytes, large};
     *base = address;
     return NO_ERROR;
 }
 
 // The block that holds [address, address + size), or false.
-static bool findBlock(std::uintptr_t address, std::size_t size, std::uintptr_t *start, std::size_t *bytes)
+static bool findBlock(std::uintptr_t address, std::size_t size, std::uintptr_t *start, Block *block)
 {
     if (blocks == nullptr || blocks->empty()) return false;
     auto it = blocks->upper_bound(address);
     if (it == blocks->begin()) return false;
     --it;
-    if (address + size > it->first + it->second) return false;
+    if (address + size > it->first + it->second.bytes) return false;
     *start = it->first;
-    *bytes = it->second;
+    *block = it->second;
     return true;
 }
 
@@ -96,8 +113,8 @@ APIRET DosSetMem(PVOID address, ULONG size, ULONG flags)
     std::uintptr_t last = roundToPages((std::uintptr_t)address + size);
     std::lock_guard<std::mutex> guard(blockLock);
     std::uintptr_t start;
-    std::size_t bytes;
-    if (!findBlock(first, last - first, &start, &bytes)) return ERROR_INVALID_ADDRESS;
+    Block block;
+    if (!findBlock(first, last - first, &start, &block)) return ERROR_INVALID_ADDRESS;
     if (flags & PAG_DECOMMIT) {
         // Drops the contents (the pages read as zero when committed again)
         // and keeps the mapping with its advice.
@@ -108,7 +125,12 @@ APIRET DosSetMem(PVOID address, ULONG size, ULONG flags)
     }
     int protection = protectionOf(flags);
     if (protection == PROT_NONE) return ERROR_INVALID_PARAMETER;
-    if (mprotect((void *)first, last - first, protection) != 0) return ERROR_NOT_ENOUGH_MEMORY;
+    std::uintptr_t unitFirst = first, unitLast = last;
+    if (block.large && last - first >= LARGE_COMMIT_MIN) {
+        unitFirst = start + (first - start) / LARGE_PAGE_BYTES * LARGE_PAGE_BYTES;
+        unitLast = start + (last - start + LARGE_PAGE_BYTES - 1) / LARGE_PAGE_BYTES * LARGE_PAGE_BYTES;
+    }
+    if (mprotect((void *)unitFirst, unitLast - unitFirst, protection) != 0) return ERROR_NOT_ENOUGH_MEMORY;
     // A large range about to be written through is made present in one
     // call. Kernels without MADV_POPULATE_WRITE fault the pages in as they
     // are touched; a small range is not worth the call.
@@ -129,7 +151,7 @@ APIRET DosFreeMem(PVOID base)
     if (base == nullptr || blocks == nullptr) return ERROR_INVALID_ADDRESS;
     auto it = blocks->find((std::uintptr_t)base);
     if (it == blocks->end()) return ERROR_INVALID_ADDRESS;
-    munmap(base, it->second);
+    munmap(base, it->second.bytes);
     blocks->erase(it);
     return NO_ERROR;
 }

@@ -1,4 +1,5 @@
 // Memory blocks, commitment, and sub-allocation pools.
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <set>
@@ -53,8 +54,77 @@ TEST(Memory, LargePageBlocksStartOnTwoMegabytesAndCommitLikeOthers)
     EXPECT_EQ(bytes[(1u << 20) + 100], 0); // decommitted inside a large page: contents dropped
     EXPECT_EQ(bytes[(1u << 20) - 1], 'h');
     EXPECT_EQ(bytes[(1u << 20) + 4096], 'h');
-    EXPECT_EQ(DosSetMem(bytes + (5u << 20), 4096, PAG_COMMIT | PAG_READ), (APIRET)ERROR_INVALID_ADDRESS);
+    // Reserved in whole 2 MB units: 6 MB.
+    EXPECT_EQ(DosSetMem(bytes + (6u << 20) - 4096, 4096, PAG_COMMIT | PAG_READ), (APIRET)NO_ERROR);
+    EXPECT_EQ(DosSetMem(bytes + (6u << 20), 4096, PAG_COMMIT | PAG_READ), (APIRET)ERROR_INVALID_ADDRESS);
     EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
+}
+
+// The mapping of this process that holds `address`: whether there is one,
+// where it begins and ends, and whether it is writable.
+struct Mapping {
+    bool found = false;
+    char *begin = nullptr, *end = nullptr;
+    bool writable = false;
+};
+static Mapping mappingAt(const char *address)
+{
+    Mapping m;
+    FILE *maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr) return m;
+    char line[512];
+    while (std::fgets(line, sizeof line, maps) != nullptr) {
+        unsigned long start, end;
+        char perms[5];
+        if (std::sscanf(line, "%lx-%lx %4s", &start, &end, perms) == 3 && start <= (unsigned long)address &&
+            (unsigned long)address < end) {
+            m = {true, (char *)start, (char *)end, perms[1] == 'w'};
+            break;
+        }
+    }
+    std::fclose(maps);
+    return m;
+}
+
+// The system backs memory with a 2 MB page only where one mapping covers
+// the aligned 2 MB: arrays committed one after another in a large block must
+// not leave it cut into pieces, while a small commit keeps its neighbours
+// reserved (a stray access to them still faults).
+TEST(Memory, LargeCommitsTakeWholeTwoMegabyteUnitsSmallOnesOnlyTheirPages)
+{
+    const ULONG unit = 2u << 20;
+    PVOID block = nullptr;
+    ASSERT_EQ(DosAllocMem(&block, 3 * unit + unit / 2, PAG_READ | PAG_WRITE | PAG_LARGE), NO_ERROR);
+    char *bytes = (char *)block;
+    for (ULONG at = 0; at < unit; at += unit / 4) // four arrays of 512 KB
+        ASSERT_EQ(DosSetMem(bytes + at, unit / 4, PAG_COMMIT | PAG_READ | PAG_WRITE | PAG_PREFAULT),
+                  NO_ERROR);
+    Mapping m = mappingAt(bytes);
+    ASSERT_TRUE(m.found);
+    EXPECT_TRUE(m.writable);
+    EXPECT_LE(m.begin, bytes);
+    EXPECT_EQ(m.end, bytes + unit); // the next unit is still only reserved
+    // Reserved in whole units: a large commit in the last half unit takes
+    // the whole last unit.
+    ASSERT_EQ(DosSetMem(bytes + 3 * unit + unit / 4, unit / 4, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+    m = mappingAt(bytes + 3 * unit);
+    EXPECT_TRUE(m.writable);
+    EXPECT_EQ(m.begin, bytes + 3 * unit);
+    EXPECT_GE(m.end, bytes + 4 * unit);
+    // A small commit in an untouched unit: only its pages.
+    ASSERT_EQ(DosSetMem(bytes + unit, 16 * 4096, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+    m = mappingAt(bytes + unit);
+    EXPECT_TRUE(m.writable);
+    EXPECT_EQ(m.end, bytes + unit + 16 * 4096);
+    m = mappingAt(bytes + unit + 16 * 4096);
+    EXPECT_FALSE(m.writable);
+    EXPECT_EQ(m.end, bytes + 3 * unit);
+    // What was committed reads as zero and keeps what is written.
+    EXPECT_EQ(bytes[unit - 1], 0);
+    bytes[100] = 'a';
+    ASSERT_EQ(DosSetMem(bytes + unit / 2, unit / 4, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+    EXPECT_EQ(bytes[100], 'a');
+    EXPECT_EQ(DosFreeMem(block), NO_ERROR);
 }
 
 // Pages of `bytes` from `address` that are in memory.
@@ -81,7 +151,9 @@ TEST(Memory, OnlyAPrefaultedCommitIsPresentAtOnce)
     EXPECT_EQ(residentPages(plain, bytes), 0u);
     // Kernels before 5.14 have no way to ask; there the pages come as touched.
     bool kernelPrefaults = madvise(plain, PAG_PAGESIZE, 23 /* MADV_POPULATE_WRITE */) == 0;
-    if (kernelPrefaults) EXPECT_EQ(residentPages(prefaulted, bytes), bytes / PAG_PAGESIZE);
+    if (kernelPrefaults) {
+        EXPECT_EQ(residentPages(prefaulted, bytes), bytes / PAG_PAGESIZE);
+    }
     EXPECT_EQ(((unsigned char *)prefaulted)[bytes - 1], 0);
     DosFreeMem(plain);
     DosFreeMem(prefaulted);
