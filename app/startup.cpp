@@ -3,12 +3,15 @@
 // Everything that lives as long as the process is set up here in a fixed
 // order and taken down in the reverse order; a step that fails jumps to the
 // shutdown step that undoes what was done before it. The comparison worker
-// is started last, once the client window it reports to exists, and is told
-// to quit after the message loop; nobody waits for it.
+// starts as soon as the file names are known, so that loading and comparing
+// overlap the making of the window; its reports are kept until the client
+// window exists (app/reports.cpp). It is told to quit at shutdown; nobody
+// waits for it.
 #include "app/startup.h"
 
 #include "app/dialogs.h"
 #include "app/filenames.h"
+#include "app/reports.h"
 #include "app/services.h"
 #include "engine/label.h"
 #include "engine/settings.h"
@@ -25,24 +28,6 @@
 // The desktop entry's name without ".desktop": Wayland compositors find the
 // window's icon and name through it.
 #define DESKTOP_FILE_NAME "io.github.velk.Velk"
-
-// The worker's reports go to the client window until shutdown begins; the
-// lock keeps a report from being posted while the windowing layer is being
-// taken down.
-static std::mutex reportLock;
-static bool reportsOpen;
-
-static void reportToClient(ULONG message, ULONG request)
-{
-    std::lock_guard<std::mutex> hold(reportLock);
-    if (reportsOpen) WinPostMsg(hwndClient, message, MPFROMLONG(request), 0);
-}
-
-static void openReports(bool open)
-{
-    std::lock_guard<std::mutex> hold(reportLock);
-    reportsOpen = open;
-}
 
 static void createHelpInstance()
 {
@@ -116,6 +101,15 @@ int runVelk(int nameCount, char **names)
     default: goto shutdown;
     }
 
+    // The names are known: the first run loads and compares while the
+    // window is made. What it reports waits for the client window.
+    holdReports();
+    compareReport = reportToClient;
+    if (DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) != NO_ERROR) goto shutdown;
+    if (DosCreateThread(&worker, CompareWorker, 0, CREATE_READY | STACK_SPARSE, WORKER_STACK_SIZE) !=
+        NO_ERROR)
+        goto shutdown;
+
     if (!WinRegisterClass(hab, CLIENT_CLASS_NAME, CLIENTWNDPROC, CS_SIZEREDRAW, 0)) goto shutdown;
     hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, CLIENT_CLASS_NAME, "", 0,
                                    NULLHANDLE, ID_VELK, &hwndClient);
@@ -126,23 +120,19 @@ int runVelk(int nameCount, char **names)
     // Without a help instance (no help library) Velk still runs, only
     // without help.
     if (hwndHelp && !WinAssociateHelpInstance(hwndHelp, hwndFrame)) goto shutdown;
-    if (DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) != NO_ERROR) goto shutdown;
-    compareReport = reportToClient;
-    openReports(true);
-    if (DosCreateThread(&worker, CompareWorker, 0, CREATE_READY | STACK_SPARSE, WORKER_STACK_SIZE) !=
-        NO_ERROR)
-        goto shutdown;
+    openReports(nullptr);
 
     {
         QMSG qmsg;
         while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
     }
 
-    // The worker ends at its next check; the window thread does not wait.
-    requestComparison(STAGE_QUIT, FALSE);
-
 shutdown:
-    openReports(false);
+    // The worker ends at its next check; the window thread does not wait.
+    // From here on its reports are dropped: the windowing layer is being
+    // taken down.
+    if (worker != 0) requestComparison(STAGE_QUIT, FALSE);
+    closeReports();
     if (step <= 1) {
         WinDestroyWindow(hwndFrame);
         hwndFrame = hwndClient = NULLHANDLE;

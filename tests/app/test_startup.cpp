@@ -1,6 +1,7 @@
 // Start-up and shutdown in the test process: the real services, the
 // windowing layer headless, problem boxes and dialogs answered by the
 // windowing layer's test hooks. Each test is one run of the window program.
+#include "app/reports.h"
 #include "app/startup.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -196,6 +199,49 @@ TEST_F(StartUp, NamesChosenInTheDialogAreLoaded)
     EXPECT_EQ(boxes[0].text,
               "Failed to open file: " + tree.path("vanished.txt") + " (No such file or directory)");
     EXPECT_EQ(opened, (std::vector<ULONG>{IDD_OPEN_FILES, IDD_OPEN_FILES}));
+}
+
+// The worker's reports: one that comes before the client window exists is
+// kept and posted when the window opens them; none is posted after
+// shutdown has closed them.
+std::vector<std::pair<ULONG, ULONG>> posted;
+void recordPost(ULONG message, ULONG request)
+{
+    posted.push_back({message, request});
+}
+
+TEST(Reports, KeptUntilOpenedThenPostedDirectlyAndDroppedOnceClosed)
+{
+    posted.clear();
+    holdReports();
+    reportToClient(WMU_COMPARE_FAILED, 0);
+    reportToClient(WMU_COMPARE_DONE, 0); // only the newest is kept
+    EXPECT_TRUE(posted.empty());
+    openReports(recordPost);
+    reportToClient(WMU_COMPARE_DONE, 2);
+    closeReports();
+    reportToClient(WMU_COMPARE_DONE, 3);
+    openReports(recordPost); // nothing was kept while closed
+    closeReports();
+    EXPECT_EQ(posted, (std::vector<std::pair<ULONG, ULONG>>{{WMU_COMPARE_DONE, 0}, {WMU_COMPARE_DONE, 2}}));
+}
+
+TEST(Reports, AReportRacingTheWindowIsPostedExactlyOnce)
+{
+    for (int round = 0; round < 300; ++round) {
+        posted.clear();
+        holdReports();
+        std::thread worker([round] {
+            for (int spin = 0; spin < round % 50; ++spin) std::this_thread::yield();
+            reportToClient(WMU_COMPARE_DONE, 1);
+        });
+        for (int spin = 0; spin < round % 37; ++spin) std::this_thread::yield();
+        openReports(recordPost);
+        worker.join();
+        closeReports();
+        ASSERT_EQ(posted.size(), 1u) << "round " << round;
+        EXPECT_EQ(posted[0].second, 1u);
+    }
 }
 
 } // namespace
