@@ -23,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct PresentationSpace {
     POINTL position{0, 0};
     std::map<LONG, QFont> fonts;
     QFont current;
+    // The painter on the window's image, from the space's first drawing to
+    // its end: one paint fills hundreds of rectangles (the overview strip),
+    // and a painter made for each cost milliseconds.
+    std::unique_ptr<QPainter> painter;
 };
 
 std::set<PresentationSpace *> spaces;
@@ -54,17 +59,32 @@ Window *imageWindow(PresentationSpace *ps)
     return (w && w->kind == Kind::Client) ? w : nullptr;
 }
 
-// A painter on the window's image, clipped to the presentation space.
-struct ImagePainter {
-    Window *w;
-    PresentationSpace *ps;
-    QPainter painter;
-    ImagePainter(Window *win, PresentationSpace *space) : w(win), ps(space), painter(&win->image)
-    {
-        if (ps->clipped) painter.setClipRegion(ps->clip);
+// The space's painter on the window's image, clipped to the space; made at
+// its first use. Whoever changes the painter's state (a clip, a transform)
+// saves and restores it.
+QPainter &painterOf(PresentationSpace *ps, Window *w)
+{
+    if (!ps->painter) {
+        ps->painter = std::make_unique<QPainter>(&w->image);
+        if (ps->clipped) ps->painter->setClipRegion(ps->clip);
     }
-    ~ImagePainter() { painter.end(); }
-};
+    return *ps->painter;
+}
+
+void endPainter(PresentationSpace *ps)
+{
+    if (ps->painter) ps->painter->end();
+    ps->painter.reset();
+}
+
+// Ends the painters of every space on `w`: before its image is replaced or
+// its pixels are moved by another painter. A space that draws again makes
+// a new one.
+void endPaintersOn(Window *w)
+{
+    for (PresentationSpace *ps : spaces)
+        if (ps->hwnd == w->hwnd) endPainter(ps);
+}
 
 void updateScreen(Window *w, const QRect &r)
 {
@@ -113,6 +133,7 @@ QRect imageRect(const Window *w)
 // device pixels, and every painter on it draws at that resolution.
 void resizeBackingImage(Window *w, int cx, int cy)
 {
+    endPaintersOn(w); // a painter would go on drawing into the old image
     if (cx < 0) cx = 0;
     if (cy < 0) cy = 0;
     qreal ratio = w->widget ? w->widget->devicePixelRatioF() : 1.0;
@@ -224,6 +245,7 @@ BOOL WinEndPaint(HPS hps)
     PresentationSpace *ps = spaceOf(hps);
     if (!ps) return FALSE;
     if (Window *w = imageWindow(ps)) w->inPaint = false;
+    endPainter(ps);
     spaces.erase(ps);
     delete ps;
     return TRUE;
@@ -243,6 +265,7 @@ BOOL WinReleasePS(HPS hps)
 {
     PresentationSpace *ps = spaceOf(hps);
     if (!ps || ps->paint) return FALSE;
+    endPainter(ps);
     spaces.erase(ps);
     delete ps;
     return TRUE;
@@ -251,10 +274,7 @@ BOOL WinReleasePS(HPS hps)
 static BOOL fillQtRect(PresentationSpace *ps, Window *w, const QRect &r, LONG colour)
 {
     if (r.isEmpty()) return TRUE;
-    {
-        ImagePainter ip(w, ps);
-        ip.painter.fillRect(r, colourOf(colour));
-    }
+    painterOf(ps, w).fillRect(r, colourOf(colour));
     updateScreen(w, r);
     return TRUE;
 }
@@ -307,15 +327,13 @@ LONG GpiLine(HPS hps, const POINTL *pptl)
     LONG h = imageRect(w).height();
     QPoint from(ps->position.x, h - 1 - ps->position.y);
     QPoint to(pptl->x, h - 1 - pptl->y);
-    {
-        ImagePainter ip(w, ps);
-        ip.painter.setPen(QPen(colourOf(ps->colour), 0));
-        if (from == to)
-            ip.painter.drawPoint(from);
-        else {
-            ip.painter.drawLine(from, to);
-            ip.painter.drawPoint(to); // both ends belong to the line
-        }
+    QPainter &painter = painterOf(ps, w);
+    painter.setPen(QPen(colourOf(ps->colour), 0));
+    if (from == to)
+        painter.drawPoint(from);
+    else {
+        painter.drawLine(from, to);
+        painter.drawPoint(to); // both ends belong to the line
     }
     updateScreen(w, QRect(from, to).normalized().adjusted(-1, -1, 1, 1));
     ps->position = *pptl;
@@ -425,16 +443,18 @@ LONG GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect,
     QFontMetrics fm(ps->current, &w->image);
     QRect touched(pptlStart->x, h - pptlStart->y - fm.ascent(), fm.horizontalAdvance(text), fm.height());
     {
-        ImagePainter ip(w, ps);
-        if ((flOptions & CHS_OPAQUE) && prclRect) ip.painter.fillRect(box, colourOf(ps->backColour));
+        QPainter &painter = painterOf(ps, w);
+        painter.save(); // the row's clip is for this text only
+        if ((flOptions & CHS_OPAQUE) && prclRect) painter.fillRect(box, colourOf(ps->backColour));
         if ((flOptions & CHS_CLIP) && prclRect)
-            ip.painter.setClipRect(box, ps->clipped ? Qt::IntersectClip : Qt::ReplaceClip);
-        ip.painter.setFont(ps->current);
-        ip.painter.setPen(colourOf(ps->colour));
+            painter.setClipRect(box, ps->clipped ? Qt::IntersectClip : Qt::ReplaceClip);
+        painter.setFont(ps->current);
+        painter.setPen(colourOf(ps->colour));
         int step = fm.horizontalAdvance(QLatin1Char('x'));
         int columns =
-            drawOnGrid(ip.painter, ps->current, w->image, text, QPoint(pptlStart->x, h - pptlStart->y), step);
+            drawOnGrid(painter, ps->current, w->image, text, QPoint(pptlStart->x, h - pptlStart->y), step);
         touched.setWidth(columns * step);
+        painter.restore();
     }
     updateScreen(w, touched.united(box));
     if (flOptions & CHS_LEAVEPOS)
@@ -458,6 +478,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const
     }
     QPoint offset(dx, -dy);
     qreal ratio = w->image.devicePixelRatio();
+    endPaintersOn(w); // the pixels move under another painter
     if (ratio != std::floor(ratio) && (fs & SW_INVALIDATERGN)) {
         // At a fractional ratio the moved pixels would not meet the grid
         // of freshly painted ones: the whole area is painted again instead.
