@@ -13,6 +13,7 @@
 #include "app/filenames.h"
 #include "app/reports.h"
 #include "app/services.h"
+#include "engine/columns.h"
 #include "engine/label.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
@@ -105,6 +106,7 @@ int runVelk(int nameCount, char **names)
     // window is made. What it reports waits for the client window.
     holdReports();
     compareReport = reportToClient;
+    drawnWidthsWanted = true; // for the horizontal scroll range
     if (DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) != NO_ERROR) goto shutdown;
     if (DosCreateThread(&worker, CompareWorker, 0, CREATE_READY | STACK_SPARSE, WORKER_STACK_SIZE) !=
         NO_ERROR)

@@ -1,5 +1,6 @@
 // The process-wide instances of the comparison engine: the Settings record,
 // the line table and the worker's protocol state.
+#include "engine/columns.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
@@ -36,6 +37,9 @@ LONG lineCount[3];
 LONG totalLines;
 LONG entryCount;
 LONG longestLine = 7;
+bool drawnWidthsWanted;
+bool drawnWidthsMeasured;
+LONG widestOther[DRAWN_COLUMNS + 2];
 LONG markedCount;
 PCHAR fileText;
 PCHAR fileTextB;

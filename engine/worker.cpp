@@ -8,6 +8,7 @@
 // remembered, so the next one redoes at least its stage.
 #include <cstring>
 
+#include "engine/columns.h"
 #include "engine/linetable.h"
 #include "engine/load.h"
 #include "engine/match.h"
@@ -144,6 +145,7 @@ static int matchStage()
     lineStart[0] = lineEnd[0] = nullptr;
     lineHash[0] = 0;
     longestLine = 7;
+    drawnWidthsMeasured = false;
     if (newerRequest()) return RUN_ABANDONED;
     lineCount[0] = splitAndHash(fileText, fileTextEndA, 1);
     if (newerRequest()) return RUN_ABANDONED;
@@ -155,6 +157,8 @@ static int matchStage()
     }
     lineCount[1] = totalLines - lineCount[0];
     if (longestLine > 512) longestLine = 512;
+    // The window's widths, while the text is still in this core's cache.
+    if (drawnWidthsWanted) measureDrawnWidths();
     entryCount = totalLines + 1;
     if (!allocateTables()) return RUN_FAILED;
     for (LONG i = 0; i < entryCount; i++) markFlag[i] = 0;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/columns.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
@@ -311,6 +312,26 @@ TEST_F(WorkerTest, DirectRunIsAbandonedWhenTheEventIsPosted)
     EXPECT_EQ(runComparison(STAGE_MATCH), RUN_FAILED) << "no text loaded";
     EXPECT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED);
     EXPECT_TRUE(lineTableInvariants());
+}
+
+// The window program has every split measured for its scroll range; batch
+// mode does not pay for it, and a run that splits again never leaves the
+// widths of the lines before.
+TEST_F(WorkerTest, DrawnWidthsAreMeasuredWhenAskedAndNeverOutlastTheirLines)
+{
+    compareCheckHook = nullptr;
+    setFileNames(dir.write("a", "\tab\n"), dir.write("b", "abcdef\n"));
+    drawnWidthsWanted = false;
+    ASSERT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED);
+    EXPECT_FALSE(drawnWidthsMeasured);
+    drawnWidthsWanted = true;
+    ASSERT_EQ(runComparison(STAGE_MATCH), RUN_COMPLETED);
+    EXPECT_TRUE(drawnWidthsMeasured);
+    EXPECT_EQ(widestDrawnLine(8), 10);
+    EXPECT_EQ(widestDrawnLine(1), 6);
+    drawnWidthsWanted = false;
+    ASSERT_EQ(runComparison(STAGE_MATCH), RUN_COMPLETED);
+    EXPECT_FALSE(drawnWidthsMeasured);
 }
 
 TEST(WorkerRequests, StageOnlyRisesWhileARequestIsUnanswered)

@@ -1,15 +1,20 @@
 // The horizontal range counts a line's drawn columns: a tab takes the tab
 // width, a UTF-8 character one column, and CR or LF ends what is drawn. The
 // 16-byte scan must agree with counting byte by byte on every kind of line,
-// also one that ends against the end of readable memory.
+// also one that ends against the end of readable memory, and the worker's
+// measurement for all tab widths at once with counting each tab width.
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "engine/columns.h"
 #include "engine/linetable.h"
+#include "engine/settings.h"
 #include "platform/pm/pm.h"
 #include "window/window.h"
 
@@ -74,12 +79,12 @@ TEST(Columns, CountsAsDrawnOnEveryKindOfLine)
         {plain40, 8, 4096, 39},
         {"\tif (x)\n", 8, 4096, 14},
         {"\tif (x)\n", 0, 4096, 6},
-        {"abcdefghijklmnopq\tr\r\n", 4, 4096, 22},    // tab after the first 16 bytes
+        {"abcdefghijklmnopq\tr\r\n", 4, 4096, 22}, // tab after the first 16 bytes
         {"abcdefghijklmno\r middle CR ends it\n", 8, 4096, 15},
         {"gr\xc3\xbc\xc3\x9f dich, \xe2\x82\xac 5\n", 8, 4096, 14}, // UTF-8: one column each
-        {std::string(100000, 'x'), 8, 300, 300},     // no LF, far past the limit
-        {std::string(37, 'y'), 8, 4096, 37},          // the text's last line, no LF
-        {std::string(20, '\t') + "z\n", 8, 100, 100}, // tabs reach the limit
+        {std::string(100000, 'x'), 8, 300, 300},                    // no LF, far past the limit
+        {std::string(37, 'y'), 8, 4096, 37},                        // the text's last line, no LF
+        {std::string(20, '\t') + "z\n", 8, 100, 100},               // tabs reach the limit
         {"", 8, 4096, 0},
     };
     for (const Case &c : cases) {
@@ -92,7 +97,8 @@ TEST(Columns, CountsAsDrawnOnEveryKindOfLine)
 TEST(Columns, AgreesWithByteByByteOnRandomLines)
 {
     std::mt19937 random(12);
-    const char alphabet[] = {'a', ' ', '\t', '\r', '\xc3', '\xa9', '\xe2', '\x82', '\xac', '\x1a', '\x80', 'Z'};
+    const char alphabet[] = {'a',    ' ',    '\t',   '\r',   '\xc3', '\xa9',
+                             '\xe2', '\x82', '\xac', '\x1a', '\x80', 'Z'};
     for (int round = 0; round < 3000; ++round) {
         std::string line;
         size_t length = random() % 90;
@@ -106,6 +112,102 @@ TEST(Columns, AgreesWithByteByByteOnRandomLines)
         ASSERT_EQ(lineTextColumns(1, tabWidth, limit), columnsByteByByte(line, tabWidth, limit))
             << "round " << round << " tab " << tabWidth << " limit " << limit;
     }
+}
+
+// A line table of the given lines, all in one text: File A's lines and,
+// after `fileLines` of them, pasted entries.
+struct Table {
+    std::string text;
+    std::vector<PCHAR> starts, ends;
+    PCHAR *savedStarts = lineStart, *savedEnds = lineEnd;
+    LONG savedTotal = totalLines, savedEntries = entryCount;
+
+    Table(const std::vector<std::string> &lines, LONG fileLines)
+    {
+        for (const std::string &line : lines) text += line;
+        starts.push_back(nullptr);
+        ends.push_back(nullptr);
+        size_t at = 0;
+        for (const std::string &line : lines) {
+            starts.push_back(text.data() + at);
+            at += line.size();
+            ends.push_back(text.data() + at);
+        }
+        lineStart = starts.data();
+        lineEnd = ends.data();
+        totalLines = fileLines;
+        entryCount = (LONG)lines.size() + 1;
+    }
+    ~Table()
+    {
+        lineStart = savedStarts;
+        lineEnd = savedEnds;
+        totalLines = savedTotal;
+        entryCount = savedEntries;
+        drawnWidthsMeasured = false;
+    }
+};
+
+std::string randomLine(std::mt19937 &random)
+{
+    std::string line;
+    switch (random() % 6) {
+    case 0: line = std::string(random() % 700, 'w'); break;        // may pass the 512 columns
+    case 1: line = std::string(random() % 600, '\t') + "x"; break; // may pass 512 tabs
+    default: {
+        size_t length = random() % 120;
+        for (size_t i = 0; i < length; ++i) {
+            int kind = (int)(random() % 10);
+            line += kind == 0   ? '\t'
+                    : kind == 1 ? '\r'
+                    : kind == 2 ? (char)0xC3
+                    : kind == 3 ? (char)0xA9
+                                : 'a' + (char)(random() % 26);
+        }
+    }
+    }
+    if (random() % 4) line += '\n';
+    return line;
+}
+
+TEST(Columns, WorkersMeasureGivesEveryTabWidthsWidestLine)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::string> lines;
+        size_t count = 1 + random() % 60;
+        for (size_t i = 0; i < count; ++i) lines.push_back(randomLine(random));
+        Table table(lines, (LONG)count);
+        measureDrawnWidths();
+        for (LONG tabWidth : {0, 1, 2, 3, 4, 7, 8, 16, 100, 511}) {
+            LONG widest = 0;
+            for (const std::string &line : lines)
+                widest = std::max(widest, columnsByteByByte(line, tabWidth, LINE_CHARS));
+            ASSERT_EQ(widestDrawnLine(tabWidth), widest) << "round " << round << " tab " << tabWidth;
+        }
+    }
+}
+
+TEST(Columns, WidestLineTakesTheWorkersMeasureAndThePastedLines)
+{
+    Settings saved = settings;
+    settings.showLineNumbers = 0;
+    settings.tabWidth = 4;
+    const LONG fixed = 2;
+    // Files' lines of 30 columns and a pasted one of 2 + 4 * 12 = 50.
+    Table table({std::string(30, 'a') + "\n", "\t\tb\n", "ab" + std::string(12, '\t') + "\n"}, 2);
+    measureDrawnWidths();
+    // What the worker measured stands for the files' lines: with a wrong
+    // measure in its place, the window must use it, not walk the lines.
+    widestOther[0] = 40;
+    forgetWidestLine();
+    EXPECT_EQ(widestLine(), fixed + 50);
+    settings.tabWidth = 1; // the pasted line: 14, the files' lines: 40
+    EXPECT_EQ(widestLine(), fixed + 40);
+    drawnWidthsMeasured = false; // not measured: every line is walked
+    forgetWidestLine();
+    EXPECT_EQ(widestLine(), fixed + 30);
+    settings = saved;
 }
 
 } // namespace
