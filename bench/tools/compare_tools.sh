@@ -16,7 +16,11 @@
 #
 # Prints a table of medians in milliseconds and the velk/diff ratio. Timing
 # uses hyperfine when it is installed (no shell between it and the program),
-# otherwise a median of RUNS runs of each command timed here.
+# otherwise a median of RUNS runs of each command timed here. The column
+# "paired" is the velk/diff ratio measured in pairs (bench/tools/
+# paired_ratio.py: velk and diff run by turns, the median of the rounds'
+# ratios), which a machine whose speed drifts during the run disturbs less
+# than the ratio of two medians taken apart.
 #
 # Usage: bench/tools/compare_tools.sh [path/to/velk [path/to/other/velk]]
 #   with a second velk (an earlier build, say) it is timed in the same run,
@@ -109,9 +113,9 @@ ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys
 
 timer=$(command -v hyperfine >/dev/null && echo "hyperfine, $runs runs" || echo "loop of $runs runs")
 echo "median wall time in ms ($timer); pairs of 2 x 32767 lines"
-header=(pair bytes "${tools[@]}" velk/diff)
+header=(pair bytes "${tools[@]}" velk/diff paired)
 [ -z "$other" ] || header+=(other/diff)
-format='%-13s %8s'$(printf ' %%8s%.0s' "${tools[@]}")' %10s'
+format='%-13s %8s'$(printf ' %%8s%.0s' "${tools[@]}")' %10s %7s'
 [ -z "$other" ] || format+=' %10s'
 format+='\n'
 # shellcheck disable=SC2059
@@ -133,12 +137,14 @@ for pair in "${pairs[@]}"; do
         row+=("$(medianOf "${words[@]}")")
     done
     ratios=("$(ratio "${row[0]}" "${row[1]}")")
+    ratios+=("$(python3 "$here/bench/tools/paired_ratio.py" "$runs" "$velk" --composite "$a" "$b" -- diff "$a" "$b")")
     [ -z "$other" ] || ratios+=("$(ratio "${row[5]}" "${row[1]}")")
     # shellcheck disable=SC2059
     printf "$format" "$pair" "$(sizeOf "$a" "$b")" "${row[@]}" "${ratios[@]}"
 done
 row=("$(medianOf "$velk" --version)" "$(medianOf diff --version)" - - -)
 ratios=("$(ratio "${row[0]}" "${row[1]}")")
+ratios+=("$(python3 "$here/bench/tools/paired_ratio.py" "$runs" "$velk" --version -- diff --version)")
 if [ -n "$other" ]; then
     row+=("$(medianOf "$other" --version)")
     ratios+=("$(ratio "${row[5]}" "${row[1]}")")
