@@ -26,8 +26,8 @@ static LONG plainBytes(const UCHAR *text, const UCHAR *end)
                   lf = _mm_set1_epi8(LINE_FEED);
     while (end - p >= 16) {
         __m128i v = _mm_loadu_si128((const __m128i *)p);
-        __m128i special = _mm_or_si128(_mm_cmpeq_epi8(v, tab),
-                                       _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        __m128i special =
+            _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
         // The sign bit of v marks the non-ASCII bytes.
         unsigned mask = (unsigned)_mm_movemask_epi8(_mm_or_si128(special, v));
         if (mask != 0) return (LONG)(p - text) + __builtin_ctz(mask);
