@@ -32,7 +32,8 @@ ULONG hashSlotCount(LONG lines)
     return slots;
 }
 
-#define NO_SLOT 0xFFFFFFFFu
+#define NO_SLOT        0xFFFFFFFFu
+#define PREFETCH_LINES 16
 
 // The slot of line i's class among the first classes of their hashes (keyed
 // by the hash, line numbers positive): that class's slot, the free slot
@@ -66,6 +67,10 @@ void buildHashTable()
     int shift = 32 - __builtin_ctz(slots); // the top bits of the mixed key
     for (ULONG b = 0; b < slots; b++) hashBucket[b] = {0, 0};
     for (LONG i = 1; i <= n; i++) {
+        // The slots are reached in random order; asking for the slot of a
+        // line some way ahead hides the wait for memory.
+        if (i + PREFETCH_LINES <= n)
+            __builtin_prefetch(&hashBucket[(lineHash[i + PREFETCH_LINES] * 0x9E3779B1u) >> shift]);
         backSlot[i] = i <= nA ? SLOT_FILE_A_BACK : SLOT_FILE_B_BACK;
         foreSlot[i] = SLOT_UNMATCHED;
         ULONG h = lineHash[i];

@@ -230,7 +230,8 @@ VECTOR_TARGET static inline __m128i addHalf(__m128i sums, __m128i half, unsigned
 // The hash of the bytes p..after (at most 512) with every blank left out
 // (ALL) or only CR, A-Z folded (FOLD). Bytes up to `textEnd` may be read.
 template <bool ALL, bool FOLD>
-VECTOR_TARGET static ULONG hashVector(const UCHAR *p, const UCHAR *after, const UCHAR *textEnd)
+VECTOR_TARGET __attribute__((always_inline)) static inline ULONG
+hashVector(const UCHAR *p, const UCHAR *after, const UCHAR *textEnd)
 {
     __m128i sums = _mm_setzero_si128();
     unsigned k = 0;
@@ -286,8 +287,13 @@ VECTOR_TARGET static inline ULONG hashShortLineVector(const UCHAR *p, const UCHA
 }
 #endif
 
+// The loop of one combination of the options, written once and compiled
+// twice: for every processor, and for those with the vector instructions
+// (where the vector hash is inlined into it, as a call per line would cost
+// a good part of a short line's time).
 template <bool LEADING, bool TRAILING, bool ALL, bool FOLD, bool VECTOR>
-static LONG splitLines(const UCHAR *p, const UCHAR *end, LONG first, const LineOptions &flags)
+__attribute__((always_inline)) static inline LONG splitLinesBody(const UCHAR *p, const UCHAR *end, LONG first,
+                                                                 const LineOptions &flags)
 {
     LineFeedScanner scanner = {p, end, 0};
     scanner.load();
@@ -324,24 +330,37 @@ static LONG splitLines(const UCHAR *p, const UCHAR *end, LONG first, const LineO
     }
 }
 
+template <bool LEADING, bool TRAILING, bool ALL, bool FOLD>
+static LONG splitLines(const UCHAR *p, const UCHAR *end, LONG first, const LineOptions &flags)
+{
+    return splitLinesBody<LEADING, TRAILING, ALL, FOLD, false>(p, end, first, flags);
+}
+
+#if VELK_VECTOR_HASH
+template <bool LEADING, bool TRAILING, bool ALL, bool FOLD>
+VECTOR_TARGET static LONG splitLinesVector(const UCHAR *p, const UCHAR *end, LONG first,
+                                           const LineOptions &flags)
+{
+    return splitLinesBody<LEADING, TRAILING, ALL, FOLD, true>(p, end, first, flags);
+}
+#endif
+
 typedef LONG (*SplitLoop)(const UCHAR *, const UCHAR *, LONG, const LineOptions &);
 
-#define LOOPS(V)                                                                                             \
+#define LOOPS(F)                                                                                             \
     {                                                                                                        \
-        splitLines<false, false, false, false, V>, splitLines<false, false, false, true, V>,                 \
-            splitLines<false, false, true, false, V>, splitLines<false, false, true, true, V>,               \
-            splitLines<false, true, false, false, V>, splitLines<false, true, false, true, V>,               \
-            splitLines<false, true, true, false, V>, splitLines<false, true, true, true, V>,                 \
-            splitLines<true, false, false, false, V>, splitLines<true, false, false, true, V>,               \
-            splitLines<true, false, true, false, V>, splitLines<true, false, true, true, V>,                 \
-            splitLines<true, true, false, false, V>, splitLines<true, true, false, true, V>,                 \
-            splitLines<true, true, true, false, V>, splitLines<true, true, true, true, V>,                   \
+        F<false, false, false, false>, F<false, false, false, true>, F<false, false, true, false>,           \
+            F<false, false, true, true>, F<false, true, false, false>, F<false, true, false, true>,          \
+            F<false, true, true, false>, F<false, true, true, true>, F<true, false, false, false>,           \
+            F<true, false, false, true>, F<true, false, true, false>, F<true, false, true, true>,            \
+            F<true, true, false, false>, F<true, true, false, true>, F<true, true, true, false>,             \
+            F<true, true, true, true>,                                                                       \
     }
 // The loops by option bits: leading 8, trailing 4, all 2, folding 1; the
 // table-driven byte loops and the vector ones.
-static const SplitLoop byteLoops[16] = LOOPS(false);
+static const SplitLoop byteLoops[16] = LOOPS(splitLines);
 #if VELK_VECTOR_HASH
-static const SplitLoop vectorLoops[16] = LOOPS(true);
+static const SplitLoop vectorLoops[16] = LOOPS(splitLinesVector);
 #endif
 #undef LOOPS
 
