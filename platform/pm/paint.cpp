@@ -43,6 +43,9 @@ struct PresentationSpace {
     // its end: one paint fills hundreds of rectangles (the overview strip),
     // and a painter made for each cost milliseconds.
     std::unique_ptr<QPainter> painter;
+    // What a paint (WinBeginPaint) has drawn so far: the screen is told
+    // once, at WinEndPaint, rather than for each of its fills.
+    QRect drawn;
 };
 
 std::set<PresentationSpace *> spaces;
@@ -89,6 +92,15 @@ void endPaintersOn(Window *w)
 void updateScreen(Window *w, const QRect &r)
 {
     if (w->widget) w->widget->update(r);
+}
+
+// `r` of the image was drawn through `ps`.
+void noteDrawn(PresentationSpace *ps, Window *w, const QRect &r)
+{
+    if (ps->paint)
+        ps->drawn |= r;
+    else
+        updateScreen(w, r);
 }
 
 HPS newSpace(Window *w)
@@ -244,7 +256,10 @@ BOOL WinEndPaint(HPS hps)
 {
     PresentationSpace *ps = spaceOf(hps);
     if (!ps) return FALSE;
-    if (Window *w = imageWindow(ps)) w->inPaint = false;
+    if (Window *w = imageWindow(ps)) {
+        w->inPaint = false;
+        if (!ps->drawn.isEmpty()) updateScreen(w, ps->drawn);
+    }
     endPainter(ps);
     spaces.erase(ps);
     delete ps;
@@ -275,7 +290,7 @@ static BOOL fillQtRect(PresentationSpace *ps, Window *w, const QRect &r, LONG co
 {
     if (r.isEmpty()) return TRUE;
     painterOf(ps, w).fillRect(r, colourOf(colour));
-    updateScreen(w, r);
+    noteDrawn(ps, w, r);
     return TRUE;
 }
 
@@ -335,7 +350,7 @@ LONG GpiLine(HPS hps, const POINTL *pptl)
         painter.drawLine(from, to);
         painter.drawPoint(to); // both ends belong to the line
     }
-    updateScreen(w, QRect(from, to).normalized().adjusted(-1, -1, 1, 1));
+    noteDrawn(ps, w, QRect(from, to).normalized().adjusted(-1, -1, 1, 1));
     ps->position = *pptl;
     return GPI_OK;
 }
@@ -456,7 +471,7 @@ LONG GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect,
         touched.setWidth(columns * step);
         painter.restore();
     }
-    updateScreen(w, touched.united(box));
+    noteDrawn(ps, w, touched.united(box));
     if (flOptions & CHS_LEAVEPOS)
         ps->position = *pptlStart;
     else
