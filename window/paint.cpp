@@ -11,6 +11,7 @@
 #include "editing/fonts.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
+#include "platform/system/utf8.h"
 
 #define SEPARATOR_BYTE 0xB3 // a vertical line; the display shows it as U+2502
 
@@ -52,7 +53,7 @@ LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background)
                 }
             ++text;
         } else {
-            LONG length = pmCharacterBytes(text, (LONG)(end - text));
+            LONG length = characterBytes(text, (LONG)(end - text));
             if (column >= leftColumn) {
                 for (LONG i = 0; i < length; ++i) lineBuffer[bytes++] = (CHAR)text[i];
                 ++chars;

@@ -347,11 +347,6 @@ const char16_t cp437High[128] = {
 
 } // namespace
 
-LONG pmCharacterBytes(const UCHAR *text, LONG available)
-{
-    return characterBytes(text, available);
-}
-
 QString decodeText(const char *bytes, LONG length)
 {
     QString out;
@@ -359,7 +354,7 @@ QString decodeText(const char *bytes, LONG length)
     const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes);
     LONG i = 0;
     while (i < length) {
-        LONG len = pmCharacterBytes(p + i, length - i);
+        LONG len = characterBytes(p + i, length - i);
         if (len == 1) {
             out.append(p[i] < 0x80 ? QChar(p[i]) : QChar(cp437High[p[i] - 0x80]));
             ++i;

@@ -251,19 +251,6 @@ ERRORID WinGetLastError(HAB hab);
 #define PMERR_RESOURCE_NOT_FOUND 0x1005
 
 // ---------------------------------------------------------------------------
-// Text
-// ---------------------------------------------------------------------------
-
-// How many bytes the character starting at text takes: the length of a
-// well-formed UTF-8 sequence (as RFC 3629 defines it: no overlong forms, no
-// surrogates, nothing past U+10FFFF), else 1 (an ASCII byte, or a byte shown
-// alone as its code page 437 glyph). At most `available` bytes are read, and
-// none past the first that does not continue the sequence, so a text that
-// ends in an ASCII byte (a line's CR or LF) may pass 4. Text is drawn by this
-// rule; whoever counts a line's columns uses it too, so both agree.
-LONG pmCharacterBytes(const UCHAR *text, LONG available);
-
-// ---------------------------------------------------------------------------
 // Window classes and windows
 // ---------------------------------------------------------------------------
 

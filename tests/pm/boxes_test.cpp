@@ -2,6 +2,7 @@
 // hooks): buttons give their answers, Help shows the box's panel and keeps
 // the box open, F1 on a highlighted menu item shows that item's panel.
 #include "pmtest_util.h"
+#include "platform/system/utf8.h"
 #include "resources/ids.h"
 
 #include <QApplication>
@@ -307,7 +308,7 @@ TEST(WindowText, CharacterBytesTakeExactlyWellFormedUtf8)
         {"\xF0\x9F\x98\x0A", 4, 1}, // LF where the last byte belongs
     };
     for (const Case &c : cases)
-        EXPECT_EQ(pmCharacterBytes((const UCHAR *)c.bytes, c.available), c.length)
+        EXPECT_EQ(characterBytes((const UCHAR *)c.bytes, c.available), c.length)
             << testing::PrintToString(std::string(c.bytes)) << " available " << c.available;
 }
 

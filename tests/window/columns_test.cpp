@@ -15,7 +15,7 @@
 #include "engine/columns.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
-#include "platform/pm/pm.h"
+#include "platform/system/utf8.h"
 #include "window/window.h"
 
 namespace {
@@ -33,7 +33,7 @@ LONG columnsByteByByte(const std::string &line, LONG tabWidth, LONG limit)
             ++i;
         } else {
             columns += 1;
-            i += (size_t)pmCharacterBytes((const UCHAR *)line.data() + i, (LONG)(line.size() - i));
+            i += (size_t)characterBytes((const UCHAR *)line.data() + i, (LONG)(line.size() - i));
         }
     }
     return columns < limit ? columns : limit;
