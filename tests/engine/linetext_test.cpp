@@ -9,7 +9,6 @@
 #include "engine/load.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
-#include "invariants.h"
 #include "linepairs.h"
 #include "testkit.h"
 
@@ -30,15 +29,6 @@ class LineTextTest : public EngineTest {
         lineStart = lineEnd = nullptr;
         lineHash = nullptr;
         return hashes[1];
-    }
-    // Partners of the case lines after comparing the two files.
-    std::vector<LONG> partners(const std::string &a, const std::string &b)
-    {
-        EXPECT_EQ(compareTexts(a, b), RUN_COMPLETED);
-        EXPECT_TRUE(lineTableInvariants());
-        std::vector<LONG> result;
-        for (LONG i = 1; i <= totalLines; i++) result.push_back(partner[i]);
-        return result;
     }
 };
 
@@ -63,13 +53,13 @@ TEST_F(LineTextTest, CollidingLinesAreNeverMatched)
         useLineOptions(pair.options);
         // Unique in both files: paired by pairUniqueLines when equal.
         std::vector<LONG> expected = {4, pair.equal ? 5 : 0, 6, 1, pair.equal ? 2 : 0, 3};
-        EXPECT_EQ(partners("first\n" + pair.a + "\nlast\n", "first\n" + pair.b + "\nlast\n"), expected)
+        EXPECT_EQ(partnersAfter("first\n" + pair.a + "\nlast\n", "first\n" + pair.b + "\nlast\n"), expected)
             << pair.name << " (unique)";
         // Twice in each file: paired only by extension from the first lines.
         LONG e = pair.equal ? 1 : 0;
         expected = {5, 6 * e, 7 * e, 8, 1, 2 * e, 3 * e, 4};
-        EXPECT_EQ(partners("first\n" + pair.a + "\n" + pair.a + "\nlast\n",
-                           "first\n" + pair.b + "\n" + pair.b + "\nlast\n"),
+        EXPECT_EQ(partnersAfter("first\n" + pair.a + "\n" + pair.a + "\nlast\n",
+                                "first\n" + pair.b + "\n" + pair.b + "\nlast\n"),
                   expected)
             << pair.name << " (repeated)";
         resetEngine();
@@ -82,17 +72,17 @@ TEST_F(LineTextTest, CollidingLinesStayApartInTheHashTable)
     // different order: every one still pairs with its own counterpart.
     std::string x = "mnopqrstuv", y = collide(x, 2, 1), z = collide(x, 5, 1);
     settings.ignoreAllBlanks = 0;
-    EXPECT_EQ(partners(x + "\n" + y + "\n" + z + "\n", z + "\n" + x + "\n" + y + "\n"),
+    EXPECT_EQ(partnersAfter(x + "\n" + y + "\n" + z + "\n", z + "\n" + x + "\n" + y + "\n"),
               (std::vector<LONG>{5, 6, 4, 3, 1, 2}));
 }
 
 TEST_F(LineTextTest, FileThatDiffersOnlyAfterAnInnerEndByteDiffers)
 {
     settings.ignoreAllBlanks = 0;
-    EXPECT_EQ(partners("x\n\x1Ay\n", "x\n\x1Az\n"), (std::vector<LONG>{3, 0, 1, 0}));
+    EXPECT_EQ(partnersAfter("x\n\x1Ay\n", "x\n\x1Az\n"), (std::vector<LONG>{3, 0, 1, 0}));
     EXPECT_EQ(lineText(2), "\x1Ay\n");
     // The end byte of a file that ends in one is still no part of its text.
-    EXPECT_EQ(partners("x\n\x1A", "x\n"), (std::vector<LONG>{2, 1}));
+    EXPECT_EQ(partnersAfter("x\n\x1A", "x\n"), (std::vector<LONG>{2, 1}));
     EXPECT_EQ(lineText(1), "x\n");
 }
 

@@ -5,23 +5,11 @@
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
-#include "invariants.h"
 #include "testkit.h"
 
 namespace {
 
-class MatchTest : public EngineTest {
-  protected:
-    // Partners of lines 1..n after comparing the two texts.
-    std::vector<LONG> partners(const std::string &a, const std::string &b)
-    {
-        EXPECT_EQ(compareTexts(a, b), RUN_COMPLETED);
-        EXPECT_TRUE(lineTableInvariants());
-        std::vector<LONG> result;
-        for (LONG i = 1; i <= totalLines; i++) result.push_back(partner[i]);
-        return result;
-    }
-};
+class MatchTest : public EngineTest {};
 
 TEST_F(MatchTest, TableOfCases)
 {
@@ -42,37 +30,38 @@ TEST_F(MatchTest, TableOfCases)
         {"moved lines", "abcd", "cdab", {7, 8, 5, 6, 3, 4, 1, 2}},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(partners(linesOf(c.a), linesOf(c.b)), c.partners) << c.name;
+        EXPECT_EQ(partnersAfter(linesOf(c.a), linesOf(c.b)), c.partners) << c.name;
     }
 }
 
 TEST_F(MatchTest, BlankLineAfterAUniquePairIsPairedByExtension)
 {
-    EXPECT_EQ(partners("u\n\nv\n\nw\n", "u\n\nq\n\nw\n"), (std::vector<LONG>{6, 7, 0, 9, 10, 1, 2, 0, 4, 5}));
+    EXPECT_EQ(partnersAfter("u\n\nv\n\nw\n", "u\n\nq\n\nw\n"),
+              (std::vector<LONG>{6, 7, 0, 9, 10, 1, 2, 0, 4, 5}));
 }
 
 TEST_F(MatchTest, LinesThatDifferOnlyPastTheHashedCharactersDiffer)
 {
     std::string head(520, 'h');
-    EXPECT_EQ(partners("a\n" + head + "1\n", "a\n" + head + "2\n"), (std::vector<LONG>{3, 0, 1, 0}));
-    EXPECT_EQ(partners("a\n" + head + "1\n", "a\n" + head + "1\n"), (std::vector<LONG>{3, 4, 1, 2}));
+    EXPECT_EQ(partnersAfter("a\n" + head + "1\n", "a\n" + head + "2\n"), (std::vector<LONG>{3, 0, 1, 0}));
+    EXPECT_EQ(partnersAfter("a\n" + head + "1\n", "a\n" + head + "1\n"), (std::vector<LONG>{3, 4, 1, 2}));
 }
 
 TEST_F(MatchTest, OptionsDecideWhatMatches)
 {
     settings.caseSensitive = 0;
-    EXPECT_EQ(partners("Alpha\nbeta\n", "alpha\nBETA\n"), (std::vector<LONG>{3, 4, 1, 2}));
+    EXPECT_EQ(partnersAfter("Alpha\nbeta\n", "alpha\nBETA\n"), (std::vector<LONG>{3, 4, 1, 2}));
     settings.caseSensitive = 1;
     settings.ignoreAllBlanks = 0;
-    EXPECT_EQ(partners("a b\nc\n", "ab\nc\n"), (std::vector<LONG>{0, 4, 0, 2}));
+    EXPECT_EQ(partnersAfter("a b\nc\n", "ab\nc\n"), (std::vector<LONG>{0, 4, 0, 2}));
     settings.ignoreAllBlanks = 1;
-    EXPECT_EQ(partners("a b\nc\n", "ab\nc\n"), (std::vector<LONG>{3, 4, 1, 2}));
+    EXPECT_EQ(partnersAfter("a b\nc\n", "ab\nc\n"), (std::vector<LONG>{3, 4, 1, 2}));
 }
 
 TEST_F(MatchTest, CrLfAndLfFilesMatchLineForLine)
 {
     settings.ignoreAllBlanks = 0;
-    EXPECT_EQ(partners("a\r\nb\r\nc\r\n", "a\nb\nc\n"), (std::vector<LONG>{4, 5, 6, 1, 2, 3}));
+    EXPECT_EQ(partnersAfter("a\r\nb\r\nc\r\n", "a\nb\nc\n"), (std::vector<LONG>{4, 5, 6, 1, 2, 3}));
 }
 
 } // namespace

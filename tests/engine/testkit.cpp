@@ -7,6 +7,7 @@
 
 #include "engine/linetable.h"
 #include "engine/worker.h"
+#include "invariants.h"
 #include "platform/system/dos.h"
 
 TempDir::TempDir()
@@ -65,6 +66,13 @@ std::vector<LONG> compositeEntries()
     for (LONG x = compositeNext[0]; x != 0 && (LONG)entries.size() <= entryCount; x = compositeNext[x])
         entries.push_back(x);
     return entries;
+}
+
+std::vector<LONG> partnersAfter(const std::string &textA, const std::string &textB)
+{
+    EXPECT_EQ(compareTexts(textA, textB), RUN_COMPLETED);
+    EXPECT_TRUE(lineTableInvariants());
+    return std::vector<LONG>(partner + 1, partner + totalLines + 1);
 }
 
 std::string lineText(LONG i)

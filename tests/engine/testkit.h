@@ -29,6 +29,10 @@ void setFileNames(const std::string &nameA, const std::string &nameB);
 int compareTexts(const std::string &textA, const std::string &textB);
 // The entries of the composite list in order.
 std::vector<LONG> compositeEntries();
+// Compares two texts (compareTexts, which must complete, and the line
+// table's invariants must hold) and returns the partners of lines
+// 1..totalLines.
+std::vector<LONG> partnersAfter(const std::string &textA, const std::string &textB);
 // The text of entry i: its bytes lineStart..lineEnd.
 std::string lineText(LONG i);
 // Lines "x\n" for each character x of `letters`: "abc" -> "a\nb\nc\n";
