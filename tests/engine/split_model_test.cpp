@@ -79,25 +79,12 @@ std::string randomText(std::mt19937 &random)
     return text;
 }
 
-class SplitModelTest : public EngineTest {
+class SplitModelTest : public SplitArraysTest {
   protected:
-    std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
-    std::vector<PCHAR> ends = std::vector<PCHAR>(LINE_CAPACITY);
-    std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
-
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        lineStart = starts.data();
-        lineEnd = ends.data();
-        lineHash = hashes.data();
-    }
     void TearDown() override
     {
         splitByteByByte = false;
-        lineStart = lineEnd = nullptr;
-        lineHash = nullptr;
-        EngineTest::TearDown();
+        SplitArraysTest::TearDown();
     }
 };
 

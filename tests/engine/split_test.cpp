@@ -19,27 +19,10 @@ const Options trailingOnly = {0, 1, 0, 1};
 const Options allBlanks = {0, 0, 1, 1};
 const Options caseless = {0, 0, 0, 0};
 
-class SplitTest : public EngineTest {
+class SplitTest : public SplitArraysTest {
   protected:
-    std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
-    std::vector<PCHAR> ends = std::vector<PCHAR>(LINE_CAPACITY);
-    std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
     std::string text;
 
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        lineStart = starts.data();
-        lineEnd = ends.data();
-        lineHash = hashes.data();
-    }
-    void TearDown() override
-    {
-        lineStart = nullptr;
-        lineEnd = nullptr;
-        lineHash = nullptr;
-        EngineTest::TearDown();
-    }
     void use(const Options &o)
     {
         settings.ignoreLeadingBlanks = o.leading;

@@ -116,6 +116,21 @@ void EngineTest::TearDown()
     defaultSettings(&settings);
 }
 
+void SplitArraysTest::SetUp()
+{
+    EngineTest::SetUp();
+    lineStart = starts.data();
+    lineEnd = ends.data();
+    lineHash = hashes.data();
+}
+
+void SplitArraysTest::TearDown()
+{
+    lineStart = lineEnd = nullptr;
+    lineHash = nullptr;
+    EngineTest::TearDown();
+}
+
 #include <random>
 #include <unordered_set>
 

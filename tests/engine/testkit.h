@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/linetable.h"
 #include "platform/base.h"
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
@@ -46,6 +47,17 @@ void resetEngine();
 // A test with a clean engine: default Settings, no tables, no event.
 class EngineTest : public ::testing::Test {
   protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// A test that splits into arrays of its own: lineStart, lineEnd and
+// lineHash point into them for the test and are cleared after it.
+class SplitArraysTest : public EngineTest {
+  protected:
+    std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
+    std::vector<PCHAR> ends = std::vector<PCHAR>(LINE_CAPACITY);
+    std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
     void SetUp() override;
     void TearDown() override;
 };
