@@ -326,12 +326,31 @@ void BM_SmallRun(benchmark::State &state)
     releaseTables(STAGE_QUIT);
 }
 
-// The scratch arrays a pass benchmark lends to the engine.
+// The scratch arrays a pass benchmark lends to the engine for its life;
+// at its end the engine's own arrays come back and every table is
+// released.
 struct Scratch {
     std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
     std::vector<PCHAR> ends = std::vector<PCHAR>(LINE_CAPACITY);
     std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
     std::vector<HashSlot> buckets = std::vector<HashSlot>(hashSlotCount(LINE_CAPACITY));
+    PCHAR *savedStarts = lineStart, *savedEnds = lineEnd;
+
+    Scratch()
+    {
+        lineStart = starts.data();
+        lineEnd = ends.data();
+        lineHash = hashes.data();
+        hashBucket = buckets.data();
+    }
+    ~Scratch()
+    {
+        lineStart = savedStarts;
+        lineEnd = savedEnds;
+        lineHash = nullptr;
+        hashBucket = nullptr;
+        releaseTables(STAGE_QUIT);
+    }
 };
 
 LONG splitBoth()
@@ -352,10 +371,6 @@ void BM_SplitAndHash(benchmark::State &state)
     Case which = (Case)state.range(0);
     if (!prepare(state, which)) return;
     Scratch scratch;
-    PCHAR *savedStarts = lineStart, *savedEnds = lineEnd;
-    lineStart = scratch.starts.data();
-    lineEnd = scratch.ends.data();
-    lineHash = scratch.hashes.data();
     long before = allocations.load();
     counting = true;
     for (auto _ : state) benchmark::DoNotOptimize(splitBoth());
@@ -363,10 +378,6 @@ void BM_SplitAndHash(benchmark::State &state)
     countAllocations(state, before);
     state.SetBytesProcessed((int64_t)state.iterations() * textSize);
     state.SetLabel(caseName[which]);
-    lineStart = savedStarts;
-    lineEnd = savedEnds;
-    lineHash = nullptr;
-    releaseTables(STAGE_QUIT);
 }
 
 void BM_MatchAndColour(benchmark::State &state)
@@ -374,11 +385,6 @@ void BM_MatchAndColour(benchmark::State &state)
     Case which = (Case)state.range(0);
     if (!prepare(state, which)) return;
     Scratch scratch;
-    PCHAR *savedStarts = lineStart, *savedEnds = lineEnd;
-    lineStart = scratch.starts.data();
-    lineEnd = scratch.ends.data();
-    lineHash = scratch.hashes.data();
-    hashBucket = scratch.buckets.data();
     splitBoth();
     long before = allocations.load();
     counting = true;
@@ -391,11 +397,6 @@ void BM_MatchAndColour(benchmark::State &state)
     counting = false;
     countAllocations(state, before);
     state.SetLabel(caseName[which]);
-    lineStart = savedStarts;
-    lineEnd = savedEnds;
-    lineHash = nullptr;
-    hashBucket = nullptr;
-    releaseTables(STAGE_QUIT);
 }
 
 // The hash table alone on two files of `lines` lines each with no line in
@@ -404,11 +405,6 @@ void BM_BuildHashTable(benchmark::State &state)
 {
     if (!prepare(state, ALL_DIFFERENT, (size_t)state.range(0))) return;
     Scratch scratch;
-    PCHAR *savedStarts = lineStart, *savedEnds = lineEnd;
-    lineStart = scratch.starts.data();
-    lineEnd = scratch.ends.data();
-    lineHash = scratch.hashes.data();
-    hashBucket = scratch.buckets.data();
     splitBoth();
     long before = allocations.load();
     counting = true;
@@ -416,11 +412,6 @@ void BM_BuildHashTable(benchmark::State &state)
     counting = false;
     countAllocations(state, before);
     state.SetLabel("allDifferent");
-    lineStart = savedStarts;
-    lineEnd = savedEnds;
-    lineHash = nullptr;
-    hashBucket = nullptr;
-    releaseTables(STAGE_QUIT);
 }
 
 void BM_OrderComposite(benchmark::State &state)
