@@ -76,17 +76,12 @@ void measureDrawnWidths(void)
 
 LONG widestDrawnLine(LONG tabWidth)
 {
+    // The last slot counts as DRAWN_COLUMNS + 1 tabs: like any larger
+    // count, as wide as the window draws unless tabs take no room.
     LONG widest = 0;
-    for (LONG tabs = 0; tabs <= DRAWN_COLUMNS; ++tabs) {
+    for (LONG tabs = 0; tabs <= DRAWN_COLUMNS + 1; ++tabs) {
         if (widestOther[tabs] < 0) continue;
         LONG columns = drawnColumns(LineColumns{widestOther[tabs], tabs}, tabWidth, DRAWN_COLUMNS);
-        if (columns > widest) widest = columns;
-    }
-    // More tabs than the window shows columns: as wide as it draws, unless
-    // tabs take no room.
-    LONG many = widestOther[DRAWN_COLUMNS + 1];
-    if (many >= 0) {
-        LONG columns = tabWidth > 0 ? DRAWN_COLUMNS : many;
         if (columns > widest) widest = columns;
     }
     return widest;
