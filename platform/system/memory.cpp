@@ -77,7 +77,6 @@ APIRET DosAllocMem(PPVOID base, ULONG size, ULONG flags)
     std::size_t bytes = roundToPages(size);
     bool large = (flags & PAG_LARGE) != 0;
     if (large) bytes = (bytes + LARGE_PAGE_BYTES - 1) / LARGE_PAGE_BYTES * LARGE_PAGE_BYTES;
-    if (bytes < size) return ERROR_NOT_ENOUGH_MEMORY;
     int protection = (flags & PAG_COMMIT) ? protectionOf(flags) : PROT_NONE;
     void *address;
     if (large) {
