@@ -160,8 +160,7 @@ static int matchStage()
     // The window's widths, while the text is still in this core's cache.
     if (drawnWidthsWanted) measureDrawnWidths();
     entryCount = totalLines + 1;
-    if (!allocateTables()) return RUN_FAILED;
-    for (LONG i = 0; i < entryCount; i++) markFlag[i] = 0;
+    if (!allocateTables()) return RUN_FAILED; // markFlag comes all 0
     markedCount = 0;
     buildHashTable();
     if (newerRequest()) return RUN_ABANDONED;
