@@ -147,8 +147,7 @@ void pasteClipboardText(LONG after)
         PCHAR feed = (PCHAR)std::memchr(p, LINE_FEED, (size_t)(end - p));
         PCHAR next = feed ? feed + 1 : end;
         LONG entry = entryCount;
-        lineStart[entry] = p;
-        lineEnd[entry] = next;
+        setLineBytes(entry, p, next);
         backSlot[entry] = SLOT_MATCHED_BACK;
         foreSlot[entry] = SLOT_UNMATCHED;
         markFlag[entry] = 0;

@@ -20,12 +20,13 @@ LONG composeLines(PCHAR out, ULONG capacity, BOOL markedOnly)
     bool owesLineFeed = false;
     for (LONG line = compositeNext[0]; line != 0; line = compositeNext[line]) {
         if (markedOnly && !markFlag[line]) continue;
-        ULONG length = (ULONG)(lineEnd[line] - lineStart[line]);
+        const UCHAR *text = lineBytes(line);
+        ULONG length = (ULONG)(lineBytesEnd(line) - text);
         if (used + owesLineFeed + length > capacity) return -1;
         if (owesLineFeed) out[used++] = LINE_FEED;
-        std::memcpy(out + used, lineStart[line], length);
+        std::memcpy(out + used, text, length);
         used += length;
-        owesLineFeed = length == 0 || lineStart[line][length - 1] != LINE_FEED;
+        owesLineFeed = length == 0 || text[length - 1] != LINE_FEED;
     }
     return (LONG)used;
 }

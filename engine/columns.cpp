@@ -40,8 +40,8 @@ static LONG plainBytes(const UCHAR *text, const UCHAR *end)
 
 LineColumns lineColumns(LONG line, LONG limit)
 {
-    const UCHAR *text = (const UCHAR *)lineStart[line];
-    const UCHAR *end = (const UCHAR *)lineEnd[line];
+    const UCHAR *text = lineBytes(line);
+    const UCHAR *end = lineBytesEnd(line);
     LineColumns c = {0, 0};
     while (text < end && c.other < limit) {
         // Never past the limit: a line may be megabytes long.

@@ -80,6 +80,24 @@ void releaseBlock(PVOID *address);
 // never more than half full.
 ULONG hashSlotCount(LONG lines);
 
+// The bytes of entry x: lineBytes(x) up to (not including) lineBytesEnd(x),
+// its LF included. Every reader outside the engine's passes goes through
+// these, so how the table stores a line's place is the table's own affair.
+static inline const UCHAR *lineBytes(LONG x)
+{
+    return (const UCHAR *)lineStart[x];
+}
+static inline const UCHAR *lineBytesEnd(LONG x)
+{
+    return (const UCHAR *)lineEnd[x];
+}
+// Gives a pasted entry x the bytes start..end of its paste buffer.
+static inline void setLineBytes(LONG x, PCHAR start, PCHAR end)
+{
+    lineStart[x] = start;
+    lineEnd[x] = end;
+}
+
 // Composite list operations. They only relink; whoever calls them keeps
 // lineCount[2] equal to the number of entries in the list.
 void unlinkEntry(LONG x); // x keeps its own links and data

@@ -76,14 +76,13 @@ bool sameText(const UCHAR *a, const UCHAR *aEnd, const UCHAR *b, const UCHAR *bE
 
 bool differentBytesSameText(LONG x, LONG y)
 {
-    return sameText((const UCHAR *)lineStart[x], (const UCHAR *)lineEnd[x], (const UCHAR *)lineStart[y],
-                    (const UCHAR *)lineEnd[y], lineOptions);
+    return sameText(lineBytes(x), lineBytesEnd(x), lineBytes(y), lineBytesEnd(y), lineOptions);
 }
 
 ULONG secondLineHash(LONG x)
 {
-    const UCHAR *p = countedStart((const UCHAR *)lineStart[x], (const UCHAR *)lineEnd[x], lineOptions);
-    const UCHAR *end = countedEnd(p, (const UCHAR *)lineEnd[x], lineOptions);
+    const UCHAR *p = countedStart(lineBytes(x), lineBytesEnd(x), lineOptions);
+    const UCHAR *end = countedEnd(p, lineBytesEnd(x), lineOptions);
     ULONG hash = 0x811C9DC5u; // FNV-1a over the normalised text
     for (; p < end; p++)
         if (!leftOut(*p, lineOptions)) hash = (hash ^ folded(*p, lineOptions)) * 0x01000193u;

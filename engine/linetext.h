@@ -39,8 +39,9 @@ bool sameText(const UCHAR *a, const UCHAR *aEnd, const UCHAR *b, const UCHAR *bE
 bool differentBytesSameText(LONG x, LONG y);
 static inline bool sameLineText(LONG x, LONG y)
 {
-    size_t length = (size_t)(lineEnd[x] - lineStart[x]);
-    if (length == (size_t)(lineEnd[y] - lineStart[y]) && std::memcmp(lineStart[x], lineStart[y], length) == 0)
+    size_t length = (size_t)(lineBytesEnd(x) - lineBytes(x));
+    if (length == (size_t)(lineBytesEnd(y) - lineBytes(y)) &&
+        std::memcmp(lineBytes(x), lineBytes(y), length) == 0)
         return true;
     return differentBytesSameText(x, y);
 }

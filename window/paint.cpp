@@ -39,8 +39,8 @@ LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background)
     lineBuffer[bytes++] = (CHAR)SEPARATOR_BYTE;
     LONG chars = bytes; // the fixed columns are one byte each
 
-    const UCHAR *text = (const UCHAR *)lineStart[line];
-    const UCHAR *end = (const UCHAR *)lineEnd[line];
+    const UCHAR *text = lineBytes(line);
+    const UCHAR *end = lineBytesEnd(line);
     LONG column = 1;
     while (text < end) {
         UCHAR byte = *text;

@@ -17,12 +17,12 @@
 
 static const UCHAR *textOf(LONG entry)
 {
-    return (const UCHAR *)lineStart[entry];
+    return lineBytes(entry);
 }
 
 static const UCHAR *entryEnd(LONG entry)
 {
-    return (const UCHAR *)lineEnd[entry];
+    return lineBytesEnd(entry);
 }
 
 bool filesCompareEqual()
