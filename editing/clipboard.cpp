@@ -3,10 +3,11 @@
 // text as new lines after a given composite line.
 //
 // Pasted lines become line table entries of their own after the lines of
-// both files, pointing into one block that holds a copy of the clipboard
-// text, so they take part in marking, deleting, copying and saving like any
-// other line. The per-line arrays grow within their reservations, so no
-// entry moves; a paste makes no allocation per line.
+// both files, their text a copy of the clipboard's after the files' texts,
+// so they take part in marking, deleting, copying and saving like any other
+// line. The per-line arrays grow as one step before anything is linked, so
+// a paste that memory refuses changes nothing; it makes no allocation per
+// line, and its size is bounded by memory alone.
 #include "editing/editing.h"
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "engine/linetable.h"
 #include "engine/pastedtext.h"
 #include "engine/settings.h"
+#include "engine/tablememory.h"
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
@@ -30,14 +32,16 @@ static void showStringProblem(ULONG id)
 
 void copyMarkedLines(void)
 {
-    ULONG capacity = composeBound();
+    std::size_t capacity = composeBound();
     PVOID block = nullptr;
     if (DosAllocMem(&block, capacity + 1, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) {
         showStringProblem(IDS_CLIPBOARD_NO_MEMORY);
         return;
     }
-    LONG length = composeLines((PCHAR)block, capacity, TRUE);
-    if (length < 0) { // textSize did not cover the lines: nothing sensible to give
+    std::ptrdiff_t length = composeLines((PCHAR)block, capacity, TRUE);
+    // textSize did not cover the lines, or the text is past what the
+    // clipboard takes (4 GB): nothing sensible to give.
+    if (length < 0 || (unsigned long long)length > 0xFFFFFFFFull) {
         DosFreeMem(block);
         showStringProblem(IDS_CLIPBOARD_NO_MEMORY);
         return;
@@ -59,9 +63,9 @@ void cutMarkedLines(void)
 
 // The lines a text of `length` bytes splits into: one after each line
 // feed, and the rest after the last one when there is any.
-static LONG countLines(const CHAR *text, ULONG length)
+static std::size_t countLines(const CHAR *text, std::size_t length)
 {
-    LONG lines = 0;
+    std::size_t lines = 0;
     const CHAR *end = text + length;
     for (const CHAR *p = text; p < end;) {
         const CHAR *feed = (const CHAR *)std::memchr(p, LINE_FEED, (size_t)(end - p));
@@ -71,39 +75,10 @@ static LONG countLines(const CHAR *text, ULONG length)
     return lines;
 }
 
-// The per-line arrays a paste extends, with their element sizes.
-struct GrowableArray {
-    PVOID *address;
-    ULONG elementSize;
-};
-
-static const GrowableArray growable[] = {
-    {(PVOID *)&lineStart, sizeof(PCHAR)},    {(PVOID *)&lineEnd, sizeof(PCHAR)},
-    {(PVOID *)&compositePrev, sizeof(LONG)}, {(PVOID *)&compositeNext, sizeof(LONG)},
-    {(PVOID *)&foreSlot, sizeof(USHORT)},    {(PVOID *)&backSlot, sizeof(USHORT)},
-    {(PVOID *)&markFlag, sizeof(SHORT)},
-};
-
-static void trimGrowable(void)
-{
-    for (const GrowableArray &array : growable)
-        trimArray(*array.address, (ULONG)entryCount * array.elementSize, LINE_CAPACITY * array.elementSize);
-}
-
-static BOOL growGrowable(void)
-{
-    for (const GrowableArray &array : growable)
-        if (!growArray(*array.address, (ULONG)entryCount * array.elementSize,
-                       LINE_CAPACITY * array.elementSize))
-            return FALSE;
-    return TRUE;
-}
-
-// Takes a copy of the clipboard's text: the block and the text's length
-// (the block has room for one byte more, so that an empty text gets one
-// too). FALSE when there is no text or no memory, or when its lines would
-// not fit the line table (that one says so).
-static BOOL takeClipboardText(PCHAR *block, ULONG *length)
+// Makes room for the clipboard's text and its lines: the text appended to
+// fileText at *offset, the arrays grown for the entries. FALSE when there is
+// no text, or no memory (which says so); the table is then as it was.
+static BOOL takeClipboardText(std::size_t *offset, std::size_t *length)
 {
     if (!WinOpenClipbrd(hab)) return FALSE;
     ULONG size = 0;
@@ -112,42 +87,32 @@ static BOOL takeClipboardText(PCHAR *block, ULONG *length)
         WinCloseClipbrd(hab);
         return FALSE;
     }
-    if (entryCount + countLines(text, size) > LINE_CAPACITY) {
-        WinCloseClipbrd(hab);
-        showStringProblem(IDS_PASTE_TOO_MANY);
-        return FALSE;
-    }
-    PCHAR copy = allocPastedText(size + 1);
-    if (copy == nullptr) {
-        WinCloseClipbrd(hab);
-        return FALSE;
-    }
-    std::memcpy(copy, text, size);
+    std::size_t lines = countLines(text, size);
+    BOOL room = (std::size_t)entryCount + lines <= MAX_TABLE_ENTRIES &&
+                memoryAllows(textUsed + size, (std::size_t)entryCount + lines) &&
+                growEntries(entryCount + (LONG)lines) && appendPastedText(text, size, offset);
     WinCloseClipbrd(hab);
-    *block = copy;
+    if (!room) {
+        trimEntries(entryCount);
+        showStringProblem(IDS_NO_MEMORY);
+        return FALSE;
+    }
     *length = size;
     return TRUE;
 }
 
 void pasteClipboardText(LONG after)
 {
-    PCHAR block = nullptr;
-    ULONG length = 0;
-    if (!takeClipboardText(&block, &length)) return;
-    if (!growGrowable()) {
-        // Nothing was linked yet: the table stays as it was.
-        trimGrowable();
-        freePastedText(block);
-        return;
-    }
+    std::size_t start = 0, length = 0;
+    if (!takeClipboardText(&start, &length)) return;
     LONG successor = compositeNext[after];
     LONG previous = after;
-    PCHAR end = block + length;
-    for (PCHAR p = block; p < end;) {
-        PCHAR feed = (PCHAR)std::memchr(p, LINE_FEED, (size_t)(end - p));
-        PCHAR next = feed ? feed + 1 : end;
+    std::size_t end = start + length;
+    for (std::size_t p = start; p < end;) {
+        const CHAR *feed = (const CHAR *)std::memchr(fileText + p, LINE_FEED, end - p);
+        std::size_t next = feed ? (std::size_t)(feed - fileText) + 1 : end;
         LONG entry = entryCount;
-        setLineBytes(entry, p, next);
+        setLineOffset(entry, p);
         backSlot[entry] = SLOT_MATCHED_BACK;
         foreSlot[entry] = SLOT_UNMATCHED;
         markFlag[entry] = 0;
@@ -160,11 +125,8 @@ void pasteClipboardText(LONG after)
         ++entryCount;
         p = next;
     }
-    trimGrowable();
-    // Every line ends at its lineEnd, so nothing is stored after the text.
-    // The byte more counted keeps composeBound's room for the line feed a
-    // copy or save writes after the paste's last line when it has none.
-    keepPastedText(block, length + 1);
+    // The last pasted line ends where the next entry would start.
+    setLineOffset(entryCount, end);
     markCompositeEdited();
     if (position.topLine == 0) {
         position.topLine = compositeNext[0];

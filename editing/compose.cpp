@@ -9,24 +9,24 @@
 
 #include "engine/linetable.h"
 
-ULONG composeBound(void)
+std::size_t composeBound(void)
 {
-    return (ULONG)textSize + 2;
+    return textSize + 2;
 }
 
-LONG composeLines(PCHAR out, ULONG capacity, BOOL markedOnly)
+std::ptrdiff_t composeLines(PCHAR out, std::size_t capacity, BOOL markedOnly)
 {
-    ULONG used = 0;
+    std::size_t used = 0;
     bool owesLineFeed = false;
     for (LONG line = compositeNext[0]; line != 0; line = compositeNext[line]) {
         if (markedOnly && !markFlag[line]) continue;
         const UCHAR *text = lineBytes(line);
-        ULONG length = (ULONG)(lineBytesEnd(line) - text);
+        std::size_t length = (std::size_t)(lineBytesEnd(line) - text);
         if (used + owesLineFeed + length > capacity) return -1;
         if (owesLineFeed) out[used++] = LINE_FEED;
         std::memcpy(out + used, text, length);
         used += length;
         owesLineFeed = length == 0 || text[length - 1] != LINE_FEED;
     }
-    return (LONG)used;
+    return (std::ptrdiff_t)used;
 }

@@ -7,12 +7,12 @@
 // bounds them) plus a line feed for each line that has none of its own (the
 // last line of a text block: File A's, File B's, one per paste, and paste
 // blocks are counted in textSize with one byte to spare).
-ULONG composeBound(void);
+std::size_t composeBound(void);
 
 // Writes the composite's lines (only the marked ones with `markedOnly`) in
-// composite order into `out`, each byte for byte from lineStart to lineEnd.
+// composite order into `out`, each byte for byte as the line table holds it.
 // A line without a line feed of its own that another written line follows
 // gets one line feed after it, so that two lines never become one; the last
 // line written keeps what it had. Returns the bytes written, or -1 (nothing
 // useful written) when they would not fit in `capacity`.
-LONG composeLines(PCHAR out, ULONG capacity, BOOL markedOnly);
+std::ptrdiff_t composeLines(PCHAR out, std::size_t capacity, BOOL markedOnly);

@@ -57,7 +57,7 @@ BOOL saveComposite(void)
     static FILEDLG dialog; // 4 KB of path: kept off the stack
     if (!chooseSaveName(&dialog)) return FALSE;
 
-    ULONG capacity = composeBound();
+    std::size_t capacity = composeBound();
     PVOID block = nullptr;
     if (DosAllocMem(&block, capacity + 1, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) {
         CHAR text[256];
@@ -65,7 +65,7 @@ BOOL saveComposite(void)
         showProblem(text);
         return FALSE;
     }
-    LONG length = composeLines((PCHAR)block, capacity, FALSE);
+    std::ptrdiff_t length = composeLines((PCHAR)block, capacity, FALSE);
     int error = length < 0 ? EOVERFLOW : replaceFile(dialog.szFullFile, block, (size_t)length);
     DosFreeMem(block);
     if (error) {

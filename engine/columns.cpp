@@ -63,14 +63,25 @@ LineColumns lineColumns(LONG line, LONG limit)
     return c;
 }
 
-void measureDrawnWidths(void)
+void measureDrawnWidthsOf(LONG first, LONG last, LONG *widest)
 {
-    for (LONG &w : widestOther) w = -1;
-    for (LONG line = 1; line <= totalLines; ++line) {
+    for (LONG tabs = 0; tabs < DRAWN_COLUMNS + 2; ++tabs) widest[tabs] = -1;
+    for (LONG line = first; line <= last; ++line) {
         LineColumns c = lineColumns(line, DRAWN_COLUMNS);
         LONG slot = c.tabs <= DRAWN_COLUMNS ? c.tabs : DRAWN_COLUMNS + 1;
-        if (c.other > widestOther[slot]) widestOther[slot] = c.other;
+        if (c.other > widest[slot]) widest[slot] = c.other;
     }
+}
+
+void joinDrawnWidths(const LONG *widest)
+{
+    for (LONG tabs = 0; tabs < DRAWN_COLUMNS + 2; ++tabs)
+        if (widest[tabs] > widestOther[tabs]) widestOther[tabs] = widest[tabs];
+}
+
+void measureDrawnWidths(void)
+{
+    measureDrawnWidthsOf(1, totalLines, widestOther);
     drawnWidthsMeasured = true;
 }
 

@@ -36,6 +36,11 @@ extern LONG widestOther[DRAWN_COLUMNS + 2];
 
 // Measures lines 1..totalLines.
 void measureDrawnWidths(void);
+// Measures lines first..last into `widest` (DRAWN_COLUMNS + 2 slots, as
+// widestOther), so that File A and File B can be measured at once.
+void measureDrawnWidthsOf(LONG first, LONG last, LONG *widest);
+// Takes the widest of `widest` and widestOther into widestOther.
+void joinDrawnWidths(const LONG *widest);
 // The widest of the measured lines with tabs of `tabWidth` blanks, at most
 // DRAWN_COLUMNS.
 LONG widestDrawnLine(LONG tabWidth);

@@ -19,18 +19,29 @@
 #include "platform/system/source.h"
 #include "resources/ids.h"
 
-BOOL readFileText(HFILE file, PCHAR destination, ULONG *size)
+// Reads `size` bytes, in requests of at most 1 GB; FALSE when fewer came.
+static BOOL readAll(HFILE file, PCHAR destination, std::size_t size)
+{
+    for (std::size_t done = 0; done < size;) {
+        std::size_t left = size - done;
+        ULONG asked = left < ((std::size_t)1 << 30) ? (ULONG)left : 1u << 30, actual = 0;
+        if (DosRead(file, destination + done, asked, &actual) != NO_ERROR || actual != asked) return FALSE;
+        done += actual;
+    }
+    return TRUE;
+}
+
+BOOL readFileText(HFILE file, PCHAR destination, std::size_t *size)
 {
     if (*size == 0) { // nothing to read, and no last byte to look at
         DosClose(file);
         return FALSE;
     }
-    ULONG actual = 0;
-    APIRET result = DosRead(file, destination, *size, &actual);
+    BOOL read = readAll(file, destination, *size);
     DosClose(file);
     // A file that shrank since its size was asked for delivers less: the
     // bytes that were not read must never be split and hashed.
-    if (result != NO_ERROR || actual != *size) return FALSE;
+    if (!read) return FALSE;
     if ((UCHAR)destination[*size - 1] != END_OF_TEXT) {
         destination[*size] = END_OF_TEXT;
         *size += 1;
@@ -40,7 +51,7 @@ BOOL readFileText(HFILE file, PCHAR destination, ULONG *size)
 
 // Puts one file's text at `destination`: reads a file of known size there,
 // or copies what was read to its end before. *size may grow by the end byte.
-static BOOL placeText(TextSource *source, PCHAR destination, ULONG *size)
+static BOOL placeText(TextSource *source, PCHAR destination, std::size_t *size)
 {
     if (source->text == nullptr) {
         HFILE file = source->file;
@@ -73,12 +84,14 @@ BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned)
         closeTextSource(&a);
         return FALSE;
     }
-    ULONG sizeA = a.size, sizeB = b.size;
+    std::size_t sizeA = a.size, sizeB = b.size;
     BOOL loaded = FALSE;
     if (sizeA + sizeB > sourceSizeLimit) { // each fits, so the sum cannot wrap
         setMessage(IDS_FILE_TOO_LARGE, shownB);
+    } else if (!memoryAllows(sizeA + sizeB, 0)) {
+        setMessage(IDS_NO_MEMORY, nullptr);
     } else if ((fileText = (PCHAR)takeText(sizeA + sizeB + 2)) != nullptr) {
-        textSize = (LONG)(sizeA + sizeB);
+        textSize = sizeA + sizeB;
         if (!placeText(&a, fileText, &sizeA)) {
             readFailed(shownA);
         } else if (newerRequest()) {
@@ -90,6 +103,7 @@ BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned)
                 readFailed(shownB);
             } else {
                 fileTextEndB = fileTextB + sizeB - 1;
+                textUsed = (std::size_t)(fileTextEndB + 1 - fileText);
                 if (newerRequest())
                     *abandoned = TRUE;
                 else

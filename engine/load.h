@@ -3,6 +3,7 @@
 // candidates; their normalised texts decide (engine/linetext.h).
 #pragma once
 
+#include "engine/linetable.h"
 #include "platform/base.h"
 
 #define HASH_CHARS 512 // characters of a line that enter its hash
@@ -11,17 +12,35 @@ extern const ULONG hashMultiplier[HASH_CHARS];
 // Reads *size bytes into `destination` and closes the file whatever
 // happens; appends 0x1A (and adds 1 to *size) unless the last byte is 0x1A.
 // Fails when fewer bytes than asked could be read.
-BOOL readFileText(HFILE file, PCHAR destination, ULONG *size);
+BOOL readFileText(HFILE file, PCHAR destination, std::size_t *size);
 // Brings both files into fileText (at STAGE_LOAD): regular files, pipes,
 // standard input ("-") and /dev/null; an empty file has no lines. Fails
 // with the reason in messageText, naming the file by its label where it has
 // one; a newer request abandons it (then *abandoned is TRUE).
 BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned);
 // Splits the text text..textEnd (a 0x1A inside it is an ordinary byte) into
-// lines numbered from `first`, fills lineStart, lineEnd and lineHash, raises
-// longestLine and sets lineOptions from the Settings record. Returns the
-// index of the last line stored, or 65536 when the lines do not fit.
+// lines numbered from `first`, fills lineStart and lineHash (which must have
+// room for the lines), raises longestLine, records the text's 4 GB
+// boundaries and sets lineOptions from the Settings record. Returns the
+// index of the last line stored (first - 1 for an empty text).
 LONG splitAndHash(const CHAR *text, const CHAR *textEnd, LONG first);
+
+// What one split found, kept apart so that two splits can run at once.
+struct SplitResult {
+    LONG longest; // the longest line's width measure, as longestLine
+    int wraps;    // 4 GB boundaries of the text passed by the split's lines
+    LONG wrapEntry[MAX_TEXT_WRAPS];
+};
+// splitAndHash under the given options, into `result` instead of the
+// globals (lineStart and lineHash are written for the split's lines only).
+LONG splitTextInto(const CHAR *text, const CHAR *textEnd, LONG first, const struct LineOptions &options,
+                   SplitResult *result);
+// Joins a split's result into longestLine and the text's boundaries; the
+// results of File A's split before File B's.
+void joinSplitResult(const SplitResult &result);
+// The lines text..textEnd splits into: one after each LF, and the rest
+// after the last one when there is any.
+std::size_t countTextLines(const CHAR *text, const CHAR *textEnd);
 // Set by tests only: split with the byte loops even where the processor has
 // the vector ones (both give the same hashes).
 extern bool splitByteByByte;

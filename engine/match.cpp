@@ -3,9 +3,8 @@
 // pairs whose texts are compared.
 //
 // 1. buildHashTable enters every line into an open-addressing table (linear
-//    probing) of a power-of-two number of slots, at least twice the line
-//    count, so it is never more than half full and probes stay short
-//    whatever the input. A slot holds the newest line of one class of equal
+//    probing) of twice as many slots as lines, so it is never more than half
+//    full and probes stay short whatever the input. A slot holds the newest line of one class of equal
 //    lines with its hash, and partner chains each line to the next older one
 //    of its class. Lines whose hashes collide but whose texts differ get
 //    slots of their own: the first class of a hash is found from the hash;
@@ -13,13 +12,16 @@
 //    hash and a second hash of its text (computed only for such lines), so
 //    that even thousands of classes with one hash never make long probes.
 //    Slots are chosen from the keys by a multiplicative mix, since the
-//    hash's low bits alone spread badly.
+//    hash's low bits alone spread badly, scaled onto the slots by a multiply
+//    (any count of slots, no power of two, so no more memory than that).
 // 2. pairUniqueLines keeps only the chains of exactly two lines, one in each
 //    file: those lines are unique in both files and become pairs.
 // 3. extendMatches grows every pair forwards and backwards over equal,
 //    still unpaired lines, starting with the beginnings of both files (the
 //    begin pair 0, nA) and ending with their ends (nA+1, n+1), so common
 //    leading and trailing lines match even when they are not unique.
+#include <cstdint>
+
 #include "engine/linetable.h"
 #include "engine/linetext.h"
 #include "engine/match.h"
@@ -27,22 +29,31 @@
 
 ULONG hashSlotCount(LONG lines)
 {
-    ULONG slots = 2;
-    while (slots < 2 * (ULONG)lines) slots *= 2;
-    return slots;
+    return lines < 1 ? 2 : 2 * (ULONG)lines;
 }
 
 #define NO_SLOT        0xFFFFFFFFu
 #define PREFETCH_LINES 16
+
+// The home slot of a key among `slots`: the mixed key's 32 bits scaled.
+static inline ULONG homeSlot(ULONG key, ULONG slots)
+{
+    return (ULONG)(((std::uint64_t)(key * 0x9E3779B1u) * slots) >> 32);
+}
+
+static inline ULONG nextSlot(ULONG j, ULONG slots)
+{
+    return j + 1 == slots ? 0 : j + 1;
+}
 
 // The slot of line i's class among the first classes of their hashes (keyed
 // by the hash, line numbers positive): that class's slot, the free slot
 // where it goes, or NO_SLOT when the hash's first class is another one.
 // There are never more classes than lines and at least twice as many
 // slots, so a free slot exists.
-static ULONG firstClassSlot(LONG i, ULONG hash, int shift, ULONG mask)
+static ULONG firstClassSlot(LONG i, ULONG hash, ULONG slots)
 {
-    for (ULONG j = (hash * 0x9E3779B1u) >> shift;; j = (j + 1) & mask) {
+    for (ULONG j = homeSlot(hash, slots);; j = nextSlot(j, slots)) {
         const HashSlot &slot = hashBucket[j];
         if (slot.line == 0) return j;
         if (slot.line > 0 && slot.hash == hash) return sameLineText(slot.line, i) ? j : NO_SLOT;
@@ -51,9 +62,9 @@ static ULONG firstClassSlot(LONG i, ULONG hash, int shift, ULONG mask)
 
 // The slot of line i's class among the further classes (keyed by the mixed
 // key, line numbers negated), or the free slot where it goes.
-static ULONG furtherClassSlot(LONG i, ULONG key, int shift, ULONG mask)
+static ULONG furtherClassSlot(LONG i, ULONG key, ULONG slots)
 {
-    for (ULONG j = (key * 0x9E3779B1u) >> shift;; j = (j + 1) & mask) {
+    for (ULONG j = homeSlot(key, slots);; j = nextSlot(j, slots)) {
         const HashSlot &slot = hashBucket[j];
         if (slot.line == 0) return j;
         if (slot.line < 0 && slot.hash == key && sameLineText(-slot.line, i)) return j;
@@ -63,24 +74,23 @@ static ULONG furtherClassSlot(LONG i, ULONG key, int shift, ULONG mask)
 void buildHashTable()
 {
     LONG n = totalLines, nA = lineCount[0];
-    ULONG slots = hashSlotCount(n), mask = slots - 1;
-    int shift = 32 - __builtin_ctz(slots); // the top bits of the mixed key
+    ULONG slots = hashSlotCount(n);
     for (ULONG b = 0; b < slots; b++) hashBucket[b] = {0, 0};
     for (LONG i = 1; i <= n; i++) {
         // The slots are reached in random order; asking for the slot of a
         // line some way ahead hides the wait for memory.
         if (i + PREFETCH_LINES <= n)
-            __builtin_prefetch(&hashBucket[(lineHash[i + PREFETCH_LINES] * 0x9E3779B1u) >> shift]);
+            __builtin_prefetch(&hashBucket[homeSlot(lineHash[i + PREFETCH_LINES], slots)]);
         backSlot[i] = i <= nA ? SLOT_FILE_A_BACK : SLOT_FILE_B_BACK;
         foreSlot[i] = SLOT_UNMATCHED;
         ULONG h = lineHash[i];
-        ULONG j = firstClassSlot(i, h, shift, mask);
+        ULONG j = firstClassSlot(i, h, slots);
         if (j != NO_SLOT) {
             partner[i] = hashBucket[j].line;
             hashBucket[j] = {h, i};
         } else { // another class has this hash
             ULONG key = h ^ (secondLineHash(i) * 0x85EBCA6Bu);
-            j = furtherClassSlot(i, key, shift, mask);
+            j = furtherClassSlot(i, key, slots);
             partner[i] = -hashBucket[j].line;
             hashBucket[j] = {key, -i};
         }

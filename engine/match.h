@@ -4,7 +4,7 @@
 
 #include "platform/base.h"
 
-// Matching (over lineHash, lineStart and lineEnd): enter every line into
+// Matching (over lineHash and the lines' bytes): enter every line into
 // hashBucket and chain equal lines through partner; keep only the pairs of lines unique in both
 // files; grow every pair and the begin and end of both files over equal lines.
 void buildHashTable();
@@ -18,8 +18,9 @@ void colourBlocks();
 // Builds the composite list of lines 1..totalLines: the chain of in-order
 // blocks, and between them the unmatched lines and moved blocks merged in a
 // fixed order. Sets backSlot 7 on in-order blocks and lineCount[2].
-// Linear in the lines, no recursion, no allocation.
-void orderComposite();
+// Linear in the lines, no recursion; its scratch is the hash table's memory.
+// FALSE (message 601) when that memory is refused.
+BOOL orderComposite();
 
 // Links entry *cursor after *tail, makes it the tail, advances *cursor and
 // counts it in lineCount[2].

@@ -22,34 +22,73 @@
 // moved block of File A, the next moved block of File B, again), then the
 // block's File A lines follow on the matched background.
 //
-// The scratch arrays are static: ordering allocates nothing and cannot fail.
-// Only one ordering runs at a time (the worker's, or a direct run's).
+// The scratch arrays live in the memory of the hash table, which pairing is
+// done with by then: ordering allocates nothing of its own. Only one
+// ordering runs at a time (the worker's, or a direct run's).
 #include <cstdint>
 
 #include "engine/linetable.h"
 #include "engine/match.h"
 #include "engine/settings.h"
+#include "engine/tablememory.h"
 
-static LONG blockStart[LINE_CAPACITY]; // File A start of block k, in File A order
-static LONG blockLength[LINE_CAPACITY];
-static LONG byPriority[LINE_CAPACITY]; // block numbers, longest first
-static LONG lengthCount[LINE_CAPACITY + 1];
+static LONG *blockStart; // File A start of block k, in File A order
+static LONG *blockLength;
+static LONG *byPriority; // block numbers, longest first
+static LONG *lengthCount;
 
-// Kept blocks as bits over block numbers, with a summary bit per word.
-#define WORDS (LINE_CAPACITY / 64)
-static std::uint64_t keptBits[WORDS];
-static std::uint64_t keptSummary[WORDS / 64];
+// Kept blocks as bits over block numbers, with a level of summary bits
+// above, one per word of the level below, up to a level of one word: the
+// nearest kept block on either side is found in a few words at any size.
+#define MAX_LEVELS 6 // 64^6 bits: more than any count of blocks
+static std::uint64_t *keptLevel[MAX_LEVELS];
+static LONG levelWords[MAX_LEVELS];
+static int levels;
 
-static void clearKept(LONG blocks)
+// Lays out the scratch for up to `blocks` blocks from `base` (the four
+// arrays, then the levels of bits); returns its bytes. With a null base only
+// the size is worked out.
+static std::size_t placeScratch(LONG blocks, char *base)
 {
-    for (LONG w = 0; w <= (blocks - 1) / 64; w++) keptBits[w] = 0;
-    for (LONG s = 0; s < WORDS / 64; s++) keptSummary[s] = 0;
+    LONG **arrays[4] = {&blockStart, &blockLength, &byPriority, &lengthCount};
+    std::size_t used = 0;
+    for (LONG **array : arrays) {
+        if (base != nullptr) *array = (LONG *)(base + used);
+        used += ((std::size_t)blocks + 1) * sizeof(LONG);
+    }
+    used = (used + 7) / 8 * 8;
+    LONG bits = blocks + 1;
+    levels = 0;
+    do {
+        LONG words = (bits + 63) / 64;
+        if (base != nullptr) keptLevel[levels] = (std::uint64_t *)(base + used);
+        levelWords[levels] = words;
+        used += (std::size_t)words * sizeof(std::uint64_t);
+        levels++;
+        bits = words;
+    } while (bits > 1 && levels < MAX_LEVELS);
+    return used;
+}
+
+// The scratch of an ordering of up to `blocks` blocks; FALSE (message 601)
+// when its memory is refused.
+static BOOL takeScratch(LONG blocks)
+{
+    char *base = (char *)borrowArray(ARRAY_HASH_BUCKET, placeScratch(blocks, nullptr));
+    if (base == nullptr) return FALSE;
+    placeScratch(blocks, base);
+    return TRUE;
+}
+
+static void clearKept()
+{
+    for (int l = 0; l < levels; l++)
+        for (LONG w = 0; w < levelWords[l]; w++) keptLevel[l][w] = 0;
 }
 
 static void keep(LONG k)
 {
-    keptBits[k >> 6] |= (std::uint64_t)1 << (k & 63);
-    keptSummary[k >> 12] |= (std::uint64_t)1 << ((k >> 6) & 63);
+    for (int l = 0; l < levels; l++, k >>= 6) keptLevel[l][k >> 6] |= (std::uint64_t)1 << (k & 63);
 }
 
 static inline int highestBit(std::uint64_t v)
@@ -61,19 +100,21 @@ static inline int lowestBit(std::uint64_t v)
     return __builtin_ctzll(v);
 }
 
-// The kept block with the highest number below k, or -1.
+// The kept block with the highest number below k, or -1: up the levels to
+// the first word with a set bit below the position, then down to its
+// highest block.
 static LONG keptBefore(LONG k)
 {
-    LONG w = k >> 6;
-    std::uint64_t below = keptBits[w] & (((std::uint64_t)1 << (k & 63)) - 1);
-    if (below) return (w << 6) + highestBit(below);
-    for (LONG s = w >> 6; s >= 0; s--) {
-        std::uint64_t words = keptSummary[s];
-        if (s == w >> 6) words &= ((std::uint64_t)1 << (w & 63)) - 1;
-        if (words) {
-            LONG word = (s << 6) + highestBit(words);
-            return (word << 6) + highestBit(keptBits[word]);
+    LONG position = k;
+    for (int l = 0; l < levels; l++) {
+        LONG w = position >> 6;
+        std::uint64_t below = keptLevel[l][w] & (((std::uint64_t)1 << (position & 63)) - 1);
+        if (below) {
+            position = (w << 6) + highestBit(below);
+            for (int d = l - 1; d >= 0; d--) position = (position << 6) + highestBit(keptLevel[d][position]);
+            return position;
         }
+        position = w;
     }
     return -1;
 }
@@ -81,16 +122,17 @@ static LONG keptBefore(LONG k)
 // The kept block with the lowest number above k, or -1.
 static LONG keptAfter(LONG k)
 {
-    LONG w = k >> 6;
-    std::uint64_t above = (k & 63) == 63 ? 0 : keptBits[w] & ~(((std::uint64_t)2 << (k & 63)) - 1);
-    if (above) return (w << 6) + lowestBit(above);
-    for (LONG s = w >> 6; s < WORDS / 64; s++) {
-        std::uint64_t words = keptSummary[s];
-        if (s == w >> 6) words &= (w & 63) == 63 ? 0 : ~(((std::uint64_t)2 << (w & 63)) - 1);
-        if (words) {
-            LONG word = (s << 6) + lowestBit(words);
-            return (word << 6) + lowestBit(keptBits[word]);
+    LONG position = k;
+    for (int l = 0; l < levels; l++) {
+        LONG w = position >> 6;
+        int bit = position & 63;
+        std::uint64_t above = bit == 63 ? 0 : keptLevel[l][w] & ~(((std::uint64_t)2 << bit) - 1);
+        if (above) {
+            position = (w << 6) + lowestBit(above);
+            for (int d = l - 1; d >= 0; d--) position = (position << 6) + lowestBit(keptLevel[d][position]);
+            return position;
         }
+        position = w;
     }
     return -1;
 }
@@ -131,7 +173,7 @@ static void sortByPriority(LONG blocks, LONG longest)
 
 static void chooseInOrderBlocks(LONG blocks)
 {
-    clearKept(blocks);
+    clearKept();
     for (LONG r = 0; r < blocks; r++) {
         LONG k = byPriority[r];
         LONG bFirst = partner[blockStart[k]], bLast = bFirst + blockLength[k] - 1;
@@ -186,9 +228,12 @@ static void appendInOrderBlock(LONG k, LONG *tail)
     }
 }
 
-void orderComposite()
+BOOL orderComposite()
 {
     LONG nA = lineCount[0], n = totalLines;
+    // Every block has lines in both files, so there are never more blocks
+    // than the smaller file has lines.
+    if (!takeScratch(nA < n - nA ? nA : n - nA)) return FALSE;
     bool interleave = readSettingsFlag(&settings.interleaveUnmatched) != 0;
     lineCount[2] = 0;
     LONG longest;
@@ -197,7 +242,7 @@ void orderComposite()
     chooseInOrderBlocks(blocks);
 
     LONG tail = 0, aNext = 1, bNext = nA + 1;
-    LONG first = blocks == 0 ? -1 : (keptBits[0] & 1) ? 0 : keptAfter(0);
+    LONG first = blocks == 0 ? -1 : (keptLevel[0][0] & 1) ? 0 : keptAfter(0);
     for (LONG k = first; k >= 0; k = keptAfter(k)) {
         LONG s = blockStart[k];
         mergeGap(aNext, s - 1, bNext, partner[s] - 1, interleave, &tail);
@@ -208,4 +253,5 @@ void orderComposite()
     mergeGap(aNext, nA, bNext, n, interleave, &tail);
     compositeNext[tail] = 0;
     compositePrev[0] = tail;
+    return TRUE;
 }

@@ -1,58 +1,56 @@
-// Pasted text blocks, kept on a chain through a small header in front of
-// each block's text, newest first.
+// Pasted text, kept in fileText after the files' texts.
 #include "engine/pastedtext.h"
 
+#include <cstring>
+
 #include "engine/linetable.h"
-#include "platform/system/dos.h"
+#include "engine/message.h"
+#include "engine/tablememory.h"
+#include "resources/ids.h"
 
-struct PastedBlock {
-    PastedBlock *older;
-    ULONG counted; // bytes of it counted in textSize
-};
+// The bytes the pasted text adds to textSize: each paste's bytes and one
+// more, the room for the line feed that a copy or save writes after a
+// paste's last line when it has none.
+static std::size_t pastedCounted;
 
-static PastedBlock *newestBlock;
-
-static PastedBlock *blockOf(PCHAR text)
+// Where the files' texts end in fileText: after File B's end byte.
+static std::size_t filesTextEnd()
 {
-    return (PastedBlock *)(text - sizeof(PastedBlock));
+    return fileText == nullptr ? 0 : (std::size_t)(fileTextEndB + 1 - fileText);
 }
 
-PCHAR allocPastedText(ULONG bytes)
+BOOL appendPastedText(const CHAR *bytes, std::size_t length, std::size_t *offset)
 {
-    if (bytes > 0xFFFFFFFFu - sizeof(PastedBlock)) return nullptr;
-    PVOID block = nullptr;
-    if (DosAllocMem(&block, bytes + sizeof(PastedBlock), PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR)
-        return nullptr;
-    return (PCHAR)block + sizeof(PastedBlock);
-}
-
-void freePastedText(PCHAR text)
-{
-    if (text != nullptr) DosFreeMem(blockOf(text));
-}
-
-void keepPastedText(PCHAR text, ULONG counted)
-{
-    PastedBlock *block = blockOf(text);
-    block->older = newestBlock;
-    block->counted = counted;
-    newestBlock = block;
-    textSize += (LONG)counted;
+    std::size_t used = textUsed;
+    if (fileText == nullptr || used + length < used) {
+        setMessage(IDS_NO_MEMORY, nullptr);
+        return FALSE;
+    }
+    PCHAR base = (PCHAR)growText(used + length, used);
+    if (base == nullptr) return FALSE;
+    if (base != fileText) { // moved: the pointers into it follow
+        fileTextB = base + (fileTextB - fileText);
+        fileTextEndA = base + (fileTextEndA - fileText);
+        fileTextEndB = base + (fileTextEndB - fileText);
+        fileText = base;
+    }
+    if (length > 0) std::memcpy(fileText + used, bytes, length);
+    textUsed = used + length;
+    textSize += length + 1;
+    pastedCounted += length + 1;
+    *offset = used;
+    return TRUE;
 }
 
 void releasePastedText()
 {
-    while (newestBlock != nullptr) {
-        PastedBlock *block = newestBlock;
-        newestBlock = block->older;
-        textSize -= (LONG)block->counted;
-        DosFreeMem(block);
-    }
+    textSize -= pastedCounted < textSize ? pastedCounted : textSize;
+    pastedCounted = 0;
+    textUsed -= pastedTextBytes();
 }
 
-LONG pastedTextBlocks()
+std::size_t pastedTextBytes()
 {
-    LONG blocks = 0;
-    for (PastedBlock *block = newestBlock; block != nullptr; block = block->older) blocks++;
-    return blocks;
+    std::size_t end = filesTextEnd();
+    return textUsed > end ? textUsed - end : 0;
 }

@@ -1,23 +1,26 @@
 // Reading a text to its end, for sources whose size is not known before they
 // are read, and keeping what a pipe or standard input delivered.
 //
-// The buffer grows by doubling while the source delivers. The size limit is
-// checked before each growth and the line feeds are counted as they arrive,
-// so `yes | velk - b` stops at the line limit instead of filling memory.
+// The buffer grows by doubling while the source delivers. The line feeds are
+// counted as they arrive, and the text with the table its lines will need is
+// checked against the memory the process may use, so `yes | velk - b` stops
+// with the memory message instead of reading on until the system gives out.
 // A pipe is always read to its end, even when a newer request has come: what
 // it delivered cannot be asked for again.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/linetable.h"
 #include "engine/message.h"
 #include "engine/source.h"
+#include "engine/tablememory.h"
 #include "platform/system/dos.h"
 #include "platform/system/source.h"
 #include "resources/ids.h"
 
-// Both sizes and their sum with the two end bytes must fit textSize.
-ULONG sourceSizeLimit = 0x7FFFFFFDu;
+// No limit of its own but what memory allows; tests lower it.
+std::size_t sourceSizeLimit = SIZE_MAX / 4;
 
 #define FIRST_CHUNK 65536u
 
@@ -26,7 +29,7 @@ ULONG sourceSizeLimit = 0x7FFFFFFDu;
 struct KeptText {
     CHAR *name; // as loaded (a full name, or "-")
     CHAR *text;
-    ULONG size;
+    std::size_t size;
 };
 static KeptText kept[3];
 
@@ -54,7 +57,7 @@ void keepSourcesOf(PCSZ nameA, PCSZ nameB)
     }
 }
 
-static BOOL keep(PCSZ name, CHAR *text, ULONG size)
+static BOOL keep(PCSZ name, CHAR *text, std::size_t size)
 {
     for (KeptText &entry : kept) {
         if (entry.name != nullptr) continue;
@@ -67,9 +70,9 @@ static BOOL keep(PCSZ name, CHAR *text, ULONG size)
     return FALSE;
 }
 
-static ULONG countLineFeeds(const CHAR *bytes, ULONG count)
+static std::size_t countLineFeeds(const CHAR *bytes, std::size_t count)
 {
-    ULONG feeds = 0;
+    std::size_t feeds = 0;
     const CHAR *end = bytes + count;
     for (const CHAR *p = bytes; (p = (const CHAR *)std::memchr(p, LINE_FEED, (size_t)(end - p))) != nullptr;
          p++)
@@ -79,9 +82,9 @@ static ULONG countLineFeeds(const CHAR *bytes, ULONG count)
 
 // Reads `file` to its end into a new buffer (*text, *size). On failure the
 // message is set and nothing is left allocated.
-static BOOL readToEnd(HFILE file, PCSZ shown, CHAR **text, ULONG *size)
+static BOOL readToEnd(HFILE file, PCSZ shown, CHAR **text, std::size_t *size)
 {
-    ULONG capacity = 0, used = 0, feeds = 0;
+    std::size_t capacity = 0, used = 0, feeds = 0;
     CHAR *buffer = nullptr;
     for (;;) {
         if (used == capacity) {
@@ -94,7 +97,7 @@ static BOOL readToEnd(HFILE file, PCSZ shown, CHAR **text, ULONG *size)
                 std::free(buffer);
                 return FALSE;
             }
-            ULONG grown = capacity == 0 ? FIRST_CHUNK : capacity * 2;
+            std::size_t grown = capacity == 0 ? FIRST_CHUNK : capacity * 2;
             if (grown < capacity || grown > sourceSizeLimit) grown = sourceSizeLimit;
             CHAR *larger = (CHAR *)std::realloc(buffer, grown);
             if (larger == nullptr) {
@@ -106,7 +109,8 @@ static BOOL readToEnd(HFILE file, PCSZ shown, CHAR **text, ULONG *size)
             capacity = grown;
         }
         ULONG got = 0;
-        if (DosRead(file, buffer + used, capacity - used, &got) != NO_ERROR) {
+        std::size_t room = capacity - used;
+        if (DosRead(file, buffer + used, room < (1u << 30) ? (ULONG)room : 1u << 30, &got) != NO_ERROR) {
             setMessageWithReason(IDS_READ_FAILED, shown, fileErrorReason());
             std::free(buffer);
             return FALSE;
@@ -114,8 +118,8 @@ static BOOL readToEnd(HFILE file, PCSZ shown, CHAR **text, ULONG *size)
         if (got == 0) break;
         feeds += countLineFeeds(buffer + used, got);
         used += got;
-        if (feeds > MAX_TOTAL_LINES) { // 65536 lines at least: they can never fit
-            setMessage(IDS_TOO_MANY_LINES, nullptr);
+        if (!memoryAllows(used, feeds)) { // this text and its lines could never be compared
+            setMessage(IDS_NO_MEMORY, nullptr);
             std::free(buffer);
             return FALSE;
         }
@@ -134,7 +138,8 @@ BOOL openTextSourceFor(PCSZ name, PCSZ shown, TextSource *source)
         return TRUE;
     }
     HFILE file = 0;
-    ULONG kind = SOURCE_SIZED, size = 0;
+    ULONG kind = SOURCE_SIZED;
+    std::size_t size = 0;
     if (openTextSource(name, &file, &kind, &size) != NO_ERROR) {
         setMessageWithReason(IDS_OPEN_FAILED, shown, fileErrorReason());
         return FALSE;

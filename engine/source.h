@@ -13,19 +13,20 @@
 
 struct TextSource {
     HFILE file;       // open: a regular file of known size, still to be read
-    ULONG size;       // bytes of text
+    std::size_t size; // bytes of text
     const CHAR *text; // the bytes already read, or nullptr while `file` is open
     CHAR *owned;      // a buffer of this load only (a /proc file), freed on close
 };
 
 // The largest text that a read to the end accepts. A test may lower it.
-extern ULONG sourceSizeLimit;
+extern std::size_t sourceSizeLimit;
 
 // Opens `name` and, unless it is a regular file of known size, reads it to
 // its end or takes its kept text. `shown` is the name messages show (a label
 // or the name itself). Fails with the reason in messageText: 603 open, 604
-// information, 618 too large, 602 too many lines, 606 read, each with
-// `shown` and, where the system gave one, its reason.
+// information, 618 too large, 606 read, each with `shown` and, where the
+// system gave one, its reason; 601 when the text and its lines would take
+// more memory than the process may use.
 BOOL openTextSourceFor(PCSZ name, PCSZ shown, TextSource *source);
 // Closes what is still open and frees a buffer of this load only.
 void closeTextSource(TextSource *source);

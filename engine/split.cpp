@@ -17,6 +17,13 @@
 // it adds (0 when it does not count) and whether it takes a position.
 // Longer lines, where the limit of 512 characters can cut in, take the
 // byte-by-byte form.
+//
+// The lines of a text are counted first (a pass at memory speed over the
+// same masks of line feeds), so that the per-line arrays are made exactly as
+// large as the lines need, and File B's lines can be split on a second core
+// while File A's are split on this one: each split writes only its own
+// entries and keeps what it finds (the longest line, the 4 GB boundaries)
+// in its own SplitResult, and the results are joined in index order.
 #include <cstdint>
 #include <cstring>
 #if defined(__x86_64__)
@@ -292,20 +299,29 @@ VECTOR_TARGET static inline ULONG hashShortLineVector(const UCHAR *p, const UCHA
 // (where the vector hash is inlined into it, as a call per line would cost
 // a good part of a short line's time).
 template <bool LEADING, bool TRAILING, bool ALL, bool FOLD, bool VECTOR>
-__attribute__((always_inline)) static inline LONG splitLinesBody(const UCHAR *p, const UCHAR *end, LONG first,
-                                                                 const LineOptions &flags)
+__attribute__((always_inline)) static inline LONG
+splitLinesBody(const UCHAR *p, const UCHAR *end, LONG first, const LineOptions &flags, SplitResult *result)
 {
     LineFeedScanner scanner = {p, end, 0};
     scanner.load();
-    LONG longest = longestLine;
-    PCHAR *starts = lineStart, *ends = lineEnd;
+    LONG longest = result->longest;
+    ULONG *starts = lineStart;
     ULONG *hashes = lineHash;
+    const UCHAR *base = (const UCHAR *)fileText;
+    // The next 4 GB boundary of the text that a line may start at or past.
+    std::size_t nextWrap = (((std::size_t)(p - base) >> 32) + 1) << 32;
     for (LONG i = first;; i++) {
         const UCHAR *lf = scanner.next(p);
         const UCHAR *after = lf < end ? lf + 1 : end;
         long bytes = (long)(after - p);
-        starts[i] = (PCHAR)p;
-        ends[i] = (PCHAR)after;
+        std::size_t offset = (std::size_t)(p - base);
+        starts[i] = (ULONG)offset;
+        if (offset >= nextWrap) { // rare: a text of 4 GB or more
+            while (offset >= nextWrap && result->wraps < MAX_TEXT_WRAPS) {
+                result->wrapEntry[result->wraps++] = i;
+                nextWrap += (std::size_t)1 << 32;
+            }
+        }
         if (bytes <= HASH_CHARS) {
 #if VELK_VECTOR_HASH
             if (VECTOR)
@@ -320,32 +336,29 @@ __attribute__((always_inline)) static inline LONG splitLinesBody(const UCHAR *p,
         if (width > longest) longest = width;
         p = after;
         if (p == end) {
-            longestLine = longest;
+            result->longest = longest;
             return i;
-        }
-        if (i == MAX_TOTAL_LINES) {
-            longestLine = longest;
-            return LINE_CAPACITY;
         }
     }
 }
 
 template <bool LEADING, bool TRAILING, bool ALL, bool FOLD>
-static LONG splitLines(const UCHAR *p, const UCHAR *end, LONG first, const LineOptions &flags)
+static LONG splitLines(const UCHAR *p, const UCHAR *end, LONG first, const LineOptions &flags,
+                       SplitResult *result)
 {
-    return splitLinesBody<LEADING, TRAILING, ALL, FOLD, false>(p, end, first, flags);
+    return splitLinesBody<LEADING, TRAILING, ALL, FOLD, false>(p, end, first, flags, result);
 }
 
 #if VELK_VECTOR_HASH
 template <bool LEADING, bool TRAILING, bool ALL, bool FOLD>
 VECTOR_TARGET static LONG splitLinesVector(const UCHAR *p, const UCHAR *end, LONG first,
-                                           const LineOptions &flags)
+                                           const LineOptions &flags, SplitResult *result)
 {
-    return splitLinesBody<LEADING, TRAILING, ALL, FOLD, true>(p, end, first, flags);
+    return splitLinesBody<LEADING, TRAILING, ALL, FOLD, true>(p, end, first, flags, result);
 }
 #endif
 
-typedef LONG (*SplitLoop)(const UCHAR *, const UCHAR *, LONG, const LineOptions &);
+typedef LONG (*SplitLoop)(const UCHAR *, const UCHAR *, LONG, const LineOptions &, SplitResult *);
 
 #define LOOPS(F)                                                                                             \
     {                                                                                                        \
@@ -377,13 +390,43 @@ static const SplitLoop *chooseLoops()
 
 bool splitByteByByte;
 
-LONG splitAndHash(const CHAR *text, const CHAR *textEnd, LONG first)
+LONG splitTextInto(const CHAR *text, const CHAR *textEnd, LONG first, const LineOptions &o,
+                   SplitResult *result)
 {
     const UCHAR *p = (const UCHAR *)text, *end = (const UCHAR *)textEnd;
-    lineOptions = readLineOptions();
     if (p == end) return first - 1;
-    if (first > MAX_TOTAL_LINES) return LINE_CAPACITY;
-    const LineOptions &o = lineOptions;
     int loop = (o.leading ? 8 : 0) | (o.trailing ? 4 : 0) | (o.all ? 2 : 0) | (o.caseSensitive ? 0 : 1);
-    return chooseLoops()[loop](p, end, first, o);
+    return chooseLoops()[loop](p, end, first, o, result);
+}
+
+void joinSplitResult(const SplitResult &result)
+{
+    if (result.longest > longestLine) longestLine = result.longest;
+    for (int k = 0; k < result.wraps && textWraps < MAX_TEXT_WRAPS; k++)
+        textWrapEntry[textWraps++] = result.wrapEntry[k];
+}
+
+LONG splitAndHash(const CHAR *text, const CHAR *textEnd, LONG first)
+{
+    lineOptions = readLineOptions();
+    SplitResult result = {longestLine, 0, {}};
+    LONG last = splitTextInto(text, textEnd, first, lineOptions, &result);
+    joinSplitResult(result);
+    return last;
+}
+
+// Line feeds 64 bytes at a time, the rest byte by byte: at memory speed.
+static std::size_t countLineFeeds(const UCHAR *p, const UCHAR *end)
+{
+    std::size_t feeds = 0;
+    for (; end - p >= 64; p += 64) feeds += (std::size_t)__builtin_popcountll(lineFeedMask(p));
+    for (; p < end; p++) feeds += *p == LINE_FEED;
+    return feeds;
+}
+
+std::size_t countTextLines(const CHAR *text, const CHAR *textEnd)
+{
+    const UCHAR *p = (const UCHAR *)text, *end = (const UCHAR *)textEnd;
+    if (p == end) return 0;
+    return countLineFeeds(p, end) + (end[-1] != LINE_FEED ? 1 : 0);
 }

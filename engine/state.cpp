@@ -22,8 +22,7 @@ Settings settings = {
 };
 const LONG defaultColour[COLOUR_SLOTS] = {1, 11, 12, 13, -1, 6, 2, -2};
 
-PCHAR *lineStart;
-PCHAR *lineEnd;
+ULONG *lineStart;
 ULONG *lineHash;
 HashSlot *hashBucket;
 LONG *partner;
@@ -45,7 +44,10 @@ PCHAR fileText;
 PCHAR fileTextB;
 PCHAR fileTextEndA;
 PCHAR fileTextEndB;
-LONG textSize;
+std::size_t textSize;
+std::size_t textUsed;
+LONG textWrapEntry[MAX_TEXT_WRAPS];
+int textWraps;
 CHAR messageText[MESSAGE_SIZE];
 
 std::atomic<USHORT> compareStage{STAGE_LOAD};

@@ -1,14 +1,15 @@
-// The line table's memory: one reservation for the per-line arrays, one for
-// the file text, both kept across runs.
+// The line table's memory: a reservation for each per-line array and one
+// for the text, all kept across runs.
 //
-// Each array has its fixed place in the arrays' reservation, at its full
-// capacity, so its entries never move and pasting can grow it in place. For
-// every array (and the text) the number of committed bytes from its start
-// is recorded; a run commits only the pages it needs beyond that and
-// decommits only the pages it no longer needs, so runs on inputs of about
-// the same size cost no system call and no page fault for their tables.
+// For every reservation the number of committed bytes from its start is
+// recorded; a run commits only the pages it needs beyond that and decommits
+// only the pages it no longer needs, so runs on inputs of about the same
+// size cost no system call and no page fault for their tables. A
+// reservation is made with room to spare (a quarter more than asked), so
+// that pasting and inputs that grow a little fit without a new one; the
+// room costs address space only.
 //
-// Both reservations ask for 2 MB pages (PAG_LARGE): a commit of a few
+// Every reservation asks for 2 MB pages (PAG_LARGE): a commit of a few
 // hundred kilobytes or more takes whole 2 MB units, which the system backs
 // with 2 MB pages, so large texts and line counts cost a fault per 2 MB
 // instead of one per 4 KB; small inputs keep 4 KB pages and commit no more
@@ -22,131 +23,198 @@
 #include "platform/system/dos.h"
 #include "resources/ids.h"
 
-#define LARGE_PAGE (2u << 20)
+#define LARGE_PAGE  ((std::size_t)2 << 20)
+#define LINE_PAGE_Z ((std::size_t)LINE_PAGE)
 
-// Capacity of each array in bytes, in the order of TableArray.
-static const ULONG arrayBytes[TABLE_ARRAYS] = {
-    LINE_CAPACITY * sizeof(PCHAR),        // lineStart
-    LINE_CAPACITY * sizeof(PCHAR),        // lineEnd
-    LINE_CAPACITY * sizeof(ULONG),        // lineHash
-    2 * LINE_CAPACITY * sizeof(HashSlot), // hashBucket: twice the lines at most
-    LINE_CAPACITY * sizeof(LONG),         // partner
-    LINE_CAPACITY * sizeof(LONG),         // compositePrev
-    LINE_CAPACITY * sizeof(LONG),         // compositeNext
-    LINE_CAPACITY * sizeof(USHORT),       // foreSlot
-    LINE_CAPACITY * sizeof(USHORT),       // backSlot
-    LINE_CAPACITY * sizeof(SHORT),        // markFlag
+struct Reservation {
+    char *base;
+    std::size_t reserved;  // bytes of address space
+    std::size_t committed; // committed bytes from its start
 };
 
-static char *arrays;                       // the arrays' reservation
-static ULONG arrayOffset[TABLE_ARRAYS];    // each array's place in it
-static ULONG arrayCommitted[TABLE_ARRAYS]; // committed bytes from its start
+static Reservation arrays[TABLE_ARRAYS];
+static Reservation text;
 
-static char *text;          // the text's reservation
-static ULONG textReserved;  // its size
-static ULONG textCommitted; // committed bytes from its start
-
-static ULONG roundUp(ULONG bytes, ULONG unit)
+static std::size_t roundUp(std::size_t bytes, std::size_t unit)
 {
     return (bytes + unit - 1) / unit * unit;
 }
 
-// Makes exactly the first `wanted` bytes of a region committed, given that
-// `*committed` bytes are; FALSE (601) when the system refuses.
-static BOOL commitTo(char *region, ULONG *committed, ULONG wanted)
+// The committed bytes that hold the first usedBytes: whole pages, and the
+// page holding byte usedBytes too (the rule of trimArray).
+static std::size_t pagesFor(std::size_t usedBytes)
 {
-    if (wanted > *committed) {
+    return (usedBytes / LINE_PAGE_Z + 1) * LINE_PAGE_Z;
+}
+
+// Makes exactly the first `wanted` bytes of a reservation committed; FALSE
+// (601) when the system refuses.
+static BOOL commitTo(Reservation *r, std::size_t wanted)
+{
+    if (wanted > r->reserved) wanted = r->reserved;
+    if (wanted > r->committed) {
         // A run fills what it takes (the text read into it, each array up
         // to the entries in use), so the pages are made present at once.
-        if (DosSetMem(region + *committed, wanted - *committed,
+        if (DosSetMem(r->base + r->committed, wanted - r->committed,
                       PAG_COMMIT | PAG_READ | PAG_WRITE | PAG_PREFAULT) != NO_ERROR) {
             setMessage(IDS_NO_MEMORY, nullptr);
             return FALSE;
         }
-    } else if (wanted < *committed) {
-        DosSetMem(region + wanted, *committed - wanted, PAG_DECOMMIT);
+    } else if (wanted < r->committed) {
+        DosSetMem(r->base + wanted, r->committed - wanted, PAG_DECOMMIT);
     }
-    *committed = wanted;
+    r->committed = wanted;
     return TRUE;
 }
 
-static BOOL reserveArrays()
+// A new reservation of at least `bytes`, with a quarter more as room;
+// FALSE (601) when the system refuses or the size cannot be had.
+static BOOL reserve(Reservation *r, std::size_t bytes)
 {
-    if (arrays != nullptr) return TRUE;
-    ULONG total = 0;
-    for (int a = 0; a < TABLE_ARRAYS; a++) {
-        arrayOffset[a] = total;
-        arrayCommitted[a] = 0;
-        total += roundUp(arrayBytes[a], LINE_PAGE);
-    }
-    PVOID base = nullptr;
-    if (DosAllocMem(&base, total, PAG_READ | PAG_WRITE | PAG_LARGE) != NO_ERROR) {
+    std::size_t room = bytes / 4;
+    std::size_t wanted = bytes + room;
+    if (wanted < bytes || wanted > SIZE_MAX / 2) {
         setMessage(IDS_NO_MEMORY, nullptr);
         return FALSE;
     }
-    arrays = (char *)base;
+    wanted = roundUp(wanted < LINE_PAGE_Z ? LINE_PAGE_Z : wanted, LINE_PAGE_Z);
+    PVOID base = nullptr;
+    if (DosAllocMem(&base, wanted, PAG_READ | PAG_WRITE | PAG_LARGE) != NO_ERROR) {
+        setMessage(IDS_NO_MEMORY, nullptr);
+        return FALSE;
+    }
+    *r = Reservation{(char *)base, roundUp(wanted, LARGE_PAGE), 0};
     return TRUE;
 }
 
-PVOID takeArray(int array, ULONG usedBytes, bool zero)
+static void giveBack(Reservation *r)
 {
-    if (!reserveArrays()) return nullptr;
-    char *start = arrays + arrayOffset[array];
-    ULONG capacity = arrayBytes[array];
-    ULONG wanted = (usedBytes / LINE_PAGE + 1) * LINE_PAGE;
-    if (wanted > capacity) wanted = capacity;
-    ULONG before = arrayCommitted[array];
-    if (!commitTo(start, &arrayCommitted[array], wanted)) return nullptr;
+    if (r->base != nullptr) DosFreeMem(r->base);
+    *r = Reservation{};
+}
+
+// Moves a reservation's first keptBytes into a new one of at least `bytes`
+// committed bytes; the old one is given back. FALSE (601) leaves it as it was.
+static BOOL moveTo(Reservation *r, std::size_t bytes, std::size_t keptBytes)
+{
+    Reservation larger;
+    std::size_t doubled = r->reserved * 2;
+    if (!reserve(&larger, bytes > doubled ? bytes : doubled)) return FALSE;
+    if (!commitTo(&larger, bytes)) {
+        giveBack(&larger);
+        return FALSE;
+    }
+    if (keptBytes > 0) std::memcpy(larger.base, r->base, keptBytes);
+    giveBack(r);
+    *r = larger;
+    return TRUE;
+}
+
+PVOID takeArray(int array, std::size_t usedBytes, std::size_t capacityBytes, bool zero)
+{
+    Reservation *r = &arrays[array];
+    if (capacityBytes < usedBytes) capacityBytes = usedBytes;
+    std::size_t wanted = pagesFor(usedBytes);
+    if (wanted < usedBytes) { // the size wrapped
+        setMessage(IDS_NO_MEMORY, nullptr);
+        return nullptr;
+    }
+    if (r->base != nullptr && r->reserved < (wanted > capacityBytes ? wanted : capacityBytes)) giveBack(r);
+    if (r->base == nullptr && !reserve(r, wanted > capacityBytes ? wanted : capacityBytes)) return nullptr;
+    std::size_t before = r->committed;
+    if (!commitTo(r, wanted)) return nullptr;
     // Pages committed just now are zero already; those kept hold the
     // previous run's entries, also past usedBytes, where pasting later
     // expects fresh (zero) entries.
-    if (zero) std::memset(start, 0, wanted < before ? wanted : before);
-    return start;
+    if (zero) std::memset(r->base, 0, r->committed < before ? r->committed : before);
+    return r->base;
 }
 
-void noteCommitted(PVOID array, ULONG committedBytes)
+PVOID growTableArray(int array, std::size_t usedBytes)
 {
-    if (arrays == nullptr) return;
-    for (int a = 0; a < TABLE_ARRAYS; a++)
-        if ((char *)array == arrays + arrayOffset[a]) {
-            arrayCommitted[a] = committedBytes < arrayBytes[a] ? committedBytes : arrayBytes[a];
+    Reservation *r = &arrays[array];
+    std::size_t wanted = pagesFor(usedBytes);
+    if (r->base == nullptr || wanted < usedBytes) {
+        setMessage(IDS_NO_MEMORY, nullptr);
+        return nullptr;
+    }
+    if (wanted <= r->committed) return r->base;
+    if (wanted <= r->reserved) return commitTo(r, wanted) ? r->base : nullptr;
+    return moveTo(r, wanted, r->committed) ? r->base : nullptr;
+}
+
+PVOID borrowArray(int array, std::size_t usedBytes)
+{
+    Reservation *r = &arrays[array];
+    std::size_t wanted = pagesFor(usedBytes);
+    if (wanted < usedBytes) {
+        setMessage(IDS_NO_MEMORY, nullptr);
+        return nullptr;
+    }
+    if (r->base != nullptr && r->reserved < wanted) giveBack(r);
+    if (r->base == nullptr && !reserve(r, wanted)) return nullptr;
+    if (wanted > r->committed && !commitTo(r, wanted)) return nullptr;
+    return r->base;
+}
+
+void trimTableArray(int array, std::size_t usedBytes)
+{
+    Reservation *r = &arrays[array];
+    if (r->base != nullptr && pagesFor(usedBytes) < r->committed) commitTo(r, pagesFor(usedBytes));
+}
+
+void noteCommitted(PVOID array, std::size_t committedBytes)
+{
+    for (Reservation &r : arrays)
+        if (r.base != nullptr && (char *)array == r.base) {
+            r.committed = committedBytes < r.reserved ? committedBytes : r.reserved;
             return;
         }
 }
 
-PVOID takeText(ULONG bytes)
+PVOID takeText(std::size_t bytes)
 {
-    ULONG wanted = roundUp(bytes, LINE_PAGE);
+    std::size_t wanted = roundUp(bytes, LINE_PAGE_Z);
     if (wanted < bytes) { // the size wrapped
         setMessage(IDS_NO_MEMORY, nullptr);
         return nullptr;
     }
-    if (text != nullptr && wanted > textReserved) { // too small: a new one
-        DosFreeMem(text);
-        text = nullptr;
+    if (text.base != nullptr && wanted > text.reserved) giveBack(&text); // too small: a new one
+    if (text.base == nullptr && !reserve(&text, wanted)) return nullptr;
+    if (!commitTo(&text, wanted)) return nullptr;
+    return text.base;
+}
+
+PVOID growText(std::size_t bytes, std::size_t keptBytes)
+{
+    std::size_t wanted = roundUp(bytes, LINE_PAGE_Z);
+    if (text.base == nullptr || wanted < bytes) {
+        setMessage(IDS_NO_MEMORY, nullptr);
+        return nullptr;
     }
-    if (text == nullptr) {
-        // Whole 2 MB units, so that texts up to that size reuse it.
-        ULONG reserve = roundUp(wanted, LARGE_PAGE);
-        if (reserve < wanted) reserve = wanted;
-        PVOID base = nullptr;
-        if (DosAllocMem(&base, reserve, PAG_READ | PAG_WRITE | PAG_LARGE) != NO_ERROR) {
-            setMessage(IDS_NO_MEMORY, nullptr);
-            return nullptr;
-        }
-        text = (char *)base;
-        textReserved = reserve;
-        textCommitted = 0;
+    if (wanted <= text.committed) return text.base;
+    if (wanted <= text.reserved) return commitTo(&text, wanted) ? text.base : nullptr;
+    return moveTo(&text, wanted, keptBytes) ? text.base : nullptr;
+}
+
+std::size_t tableMemoryLimit;
+
+BOOL memoryAllows(std::size_t textBytes, std::size_t lines)
+{
+    static std::size_t systemLimit = 0;
+    if (systemLimit == 0) {
+        ULONG megabytes = 0;
+        if (DosQuerySysInfo(QSV_MEMORY_MB, QSV_MEMORY_MB, &megabytes, sizeof megabytes) != NO_ERROR)
+            megabytes = 0xFFFFFFFFu;
+        systemLimit = (std::size_t)megabytes << 20;
     }
-    if (!commitTo(text, &textCommitted, wanted)) return nullptr;
-    return text;
+    std::size_t limit = tableMemoryLimit != 0 ? tableMemoryLimit : systemLimit;
+    if (lines > (SIZE_MAX - textBytes) / TABLE_BYTES_PER_LINE) return FALSE;
+    return textBytes + lines * TABLE_BYTES_PER_LINE <= limit;
 }
 
 void releaseTableMemory()
 {
-    if (arrays != nullptr) DosFreeMem(arrays);
-    arrays = nullptr;
-    if (text != nullptr) DosFreeMem(text);
-    text = nullptr;
-    textReserved = textCommitted = 0;
+    for (Reservation &r : arrays) giveBack(&r);
+    giveBack(&text);
 }

@@ -1,19 +1,24 @@
-// Where the line table's memory comes from: two reservations kept from run
-// to run, one for the file text and one for all the per-line arrays, each
-// array at a fixed place at its full capacity. A run commits what it needs
-// and decommits what the run before needed beyond that, so a run repeated on
-// files of about the same size makes no system call for its memory and
-// touches no fresh page. Releasing an array (releaseTables) only forgets its
-// address; the memory is handed out again by the run that rebuilds it.
+// Where the line table's memory comes from: one reservation for each
+// per-line array and one for the text, each kept from run to run and sized
+// from the input. A run commits what it needs and decommits what the run
+// before needed beyond that, so a run repeated on files of about the same
+// size makes no system call for its memory and touches no fresh page.
+// Releasing an array (releaseTables) only forgets its address; the memory is
+// handed out again by the run that rebuilds it.
+//
+// A reservation too small for a run is replaced by a larger one. Pasting
+// grows the arrays and the text in place while their reservations have
+// room, and moves them (contents and all) to larger ones when not: the
+// table's entries are reached through the arrays' addresses and the text
+// through offsets, so nothing else has to follow.
 #pragma once
 
 #include "platform/base.h"
 
 enum TableArray {
     ARRAY_LINE_START,
-    ARRAY_LINE_END,
     ARRAY_LINE_HASH,
-    ARRAY_HASH_BUCKET,
+    ARRAY_HASH_BUCKET, // also the ordering's scratch, once pairing is done
     ARRAY_PARTNER,
     ARRAY_COMPOSITE_PREV,
     ARRAY_COMPOSITE_NEXT,
@@ -23,17 +28,39 @@ enum TableArray {
     TABLE_ARRAYS
 };
 
-// Array `array` with the pages that hold its first usedBytes committed (by
-// the rule of trimArray: the page holding byte usedBytes too), the rest of
-// its capacity decommitted. With `zero`, all its committed bytes are 0.
-// Refused: message 601 and nullptr.
-PVOID takeArray(int array, ULONG usedBytes, bool zero);
+// Array `array` in a reservation of at least capacityBytes, with the pages
+// that hold its first usedBytes committed (by the rule of trimArray: the
+// page holding byte usedBytes too) and the rest decommitted. A kept
+// reservation that is too small is replaced, its contents dropped. With
+// `zero`, all its committed bytes are 0. Refused: message 601 and nullptr.
+PVOID takeArray(int array, std::size_t usedBytes, std::size_t capacityBytes, bool zero);
+// Commits array `array` up to usedBytes, keeping its contents; moves it to
+// a larger reservation when its own is too small. Returns its address,
+// which may have changed, or nullptr (message 601, the array untouched).
+PVOID growTableArray(int array, std::size_t usedBytes);
+// Array `array` as scratch of at least usedBytes committed bytes, contents
+// undefined; what is committed beyond stays so. nullptr: message 601.
+PVOID borrowArray(int array, std::size_t usedBytes);
+// Decommits array `array` beyond usedBytes (the rule of trimArray).
+void trimTableArray(int array, std::size_t usedBytes);
 // The text block of `bytes` committed bytes (contents undefined). Refused:
 // message 601 and nullptr.
-PVOID takeText(ULONG bytes);
+PVOID takeText(std::size_t bytes);
+// Commits the text block up to `bytes`, keeping its first `keptBytes`;
+// moves it to a larger reservation when its own is too small. Returns its
+// address, which may have changed, or nullptr (message 601, untouched).
+PVOID growText(std::size_t bytes, std::size_t keptBytes);
 // Records that the pages of an array from takeArray are committed up to
 // `committedBytes` (growArray and trimArray call it; other blocks are
 // ignored).
-void noteCommitted(PVOID array, ULONG committedBytes);
-// Gives both reservations back to the system (the worker's end).
+void noteCommitted(PVOID array, std::size_t committedBytes);
+// The bytes of table a comparison takes for each line beside its text, at
+// most (the per-line arrays and the hash table).
+#define TABLE_BYTES_PER_LINE 40
+// Whether a text of `textBytes` with `lines` lines fits the memory the
+// process may use (the machine's, or less under a limit), with its table.
+BOOL memoryAllows(std::size_t textBytes, std::size_t lines);
+// The bytes memoryAllows allows; 0 (the start) asks the system. Tests set it.
+extern std::size_t tableMemoryLimit;
+// Gives every reservation back to the system (the worker's end).
 void releaseTableMemory();

@@ -9,11 +9,13 @@
 #include <cstring>
 
 #include "engine/columns.h"
+#include "engine/linetext.h"
 #include "engine/linetable.h"
 #include "engine/load.h"
 #include "engine/match.h"
 #include "engine/message.h"
 #include "engine/pastedtext.h"
+#include "engine/settings.h"
 #include "engine/source.h"
 #include "engine/tablememory.h"
 #include "engine/worker.h"
@@ -52,15 +54,15 @@ static void release(void *pointer)
 
 void releaseTables(USHORT stage)
 {
+    // Every run drops the pasted lines: ordering rebuilds the composite from
+    // File A and File B alone. Their entries, marks and text go with them, so
+    // that markedCount counts only what is there.
+    releasePastedText();
     if (stage >= STAGE_LOAD) {
         release(&fileText);
         fileTextB = fileTextEndA = fileTextEndB = nullptr;
         textLoaded = false;
     }
-    // Every run drops the pasted lines: ordering rebuilds the composite from
-    // File A and File B alone. Their entries, marks and text go with them, so
-    // that the line table's limit and markedCount count only what is there.
-    releasePastedText();
     if (stage == STAGE_ORDER && linesMatched) {
         entryCount = totalLines + 1;
         markedCount = 0;
@@ -70,7 +72,6 @@ void releaseTables(USHORT stage)
     if (stage >= STAGE_MATCH) {
         linesMatched = false;
         release(&lineStart);
-        release(&lineEnd);
         release(&partner);
         release(&compositePrev);
         release(&compositeNext);
@@ -103,74 +104,238 @@ BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA)
     return TRUE;
 }
 
-// Allocates the per-line tables once the lines are counted.
-static BOOL allocateTables()
+// The per-line tables of a run whose lines are counted. lineStart and
+// lineHash hold the lines (and lineStart the offset after them); the rest
+// follow the split.
+static BOOL takeLineArrays()
 {
-    ULONG used = (ULONG)entryCount;
-    trimArray(lineStart, used * sizeof *lineStart, LINE_CAPACITY * sizeof *lineStart);
-    trimArray(lineEnd, used * sizeof *lineEnd, LINE_CAPACITY * sizeof *lineEnd);
-    trimArray(lineHash, used * sizeof *lineHash, LINE_CAPACITY * sizeof *lineHash);
-    partner = (LONG *)takeArray(ARRAY_PARTNER, used * sizeof *partner, true);
+    std::size_t entries = (std::size_t)totalLines + 1;
+    lineStart = (ULONG *)takeArray(ARRAY_LINE_START, (entries + 1) * sizeof *lineStart,
+                                   (entries + 1) * sizeof *lineStart, false);
+    if (lineStart == nullptr) return FALSE;
+    lineHash =
+        (ULONG *)takeArray(ARRAY_LINE_HASH, entries * sizeof *lineHash, entries * sizeof *lineHash, false);
+    return lineHash != nullptr;
+}
+
+static PVOID takeEntries(int array, std::size_t elementSize)
+{
+    std::size_t bytes = (std::size_t)entryCount * elementSize;
+    return takeArray(array, bytes, bytes, true);
+}
+
+// The tables that matching and ordering fill; markFlag comes all 0.
+static BOOL takeMatchArrays(bool withHashTable)
+{
+    partner = (LONG *)takeEntries(ARRAY_PARTNER, sizeof *partner);
     if (partner == nullptr) return FALSE;
-    // buildHashTable clears the slots itself.
-    hashBucket =
-        (HashSlot *)takeArray(ARRAY_HASH_BUCKET, hashSlotCount(totalLines) * sizeof *hashBucket, false);
-    if (hashBucket == nullptr) return FALSE;
-    compositePrev = (LONG *)takeArray(ARRAY_COMPOSITE_PREV, used * sizeof(LONG), true);
+    if (withHashTable) { // buildHashTable clears the slots itself
+        std::size_t slots = (std::size_t)hashSlotCount(totalLines) * sizeof *hashBucket;
+        hashBucket = (HashSlot *)takeArray(ARRAY_HASH_BUCKET, slots, slots, false);
+        if (hashBucket == nullptr) return FALSE;
+    }
+    compositePrev = (LONG *)takeEntries(ARRAY_COMPOSITE_PREV, sizeof *compositePrev);
     if (compositePrev == nullptr) return FALSE;
-    compositeNext = (LONG *)takeArray(ARRAY_COMPOSITE_NEXT, used * sizeof(LONG), true);
+    compositeNext = (LONG *)takeEntries(ARRAY_COMPOSITE_NEXT, sizeof *compositeNext);
     if (compositeNext == nullptr) return FALSE;
-    foreSlot = (USHORT *)takeArray(ARRAY_FORE_SLOT, used * sizeof(USHORT), true);
+    foreSlot = (USHORT *)takeEntries(ARRAY_FORE_SLOT, sizeof *foreSlot);
     if (foreSlot == nullptr) return FALSE;
-    backSlot = (USHORT *)takeArray(ARRAY_BACK_SLOT, used * sizeof(USHORT), true);
+    backSlot = (USHORT *)takeEntries(ARRAY_BACK_SLOT, sizeof *backSlot);
     if (backSlot == nullptr) return FALSE;
-    markFlag = (SHORT *)takeArray(ARRAY_MARK_FLAG, used * sizeof(SHORT), true);
+    markFlag = (SHORT *)takeEntries(ARRAY_MARK_FLAG, sizeof *markFlag);
     return markFlag != nullptr;
+}
+
+// Splitting File B on a second core while this one splits File A pays from
+// about this much text; below it, starting the thread costs more.
+#define SPLIT_TOGETHER_BYTES (256u << 10)
+
+// The work of the second core: counting, then splitting File B's lines.
+struct SplitJob {
+    const CHAR *text, *end;
+    LONG first;
+    LineOptions options;
+    bool count, measure;
+    std::size_t lines;
+    LONG last;
+    SplitResult result;
+    LONG widest[DRAWN_COLUMNS + 2];
+};
+static SplitJob jobB;
+
+static void runSplitJob(SplitJob *job)
+{
+    if (job->count) {
+        job->lines = countTextLines(job->text, job->end);
+        return;
+    }
+    job->last = splitTextInto(job->text, job->end, job->first, job->options, &job->result);
+    if (job->measure) measureDrawnWidthsOf(job->first, job->last, job->widest);
+}
+
+static void splitJobThread(ULONG)
+{
+    runSplitJob(&jobB);
+}
+
+// Runs jobB on a second core while `here` runs on this one; on this core
+// after it when no thread can be had.
+static void runBeside(void (*here)(void *), void *argument)
+{
+    TID tid = 0;
+    bool started = DosCreateThread(&tid, splitJobThread, 0, 0, 0) == NO_ERROR;
+    here(argument);
+    if (started)
+        DosWaitThread(&tid, DCWW_WAIT);
+    else
+        runSplitJob(&jobB);
+}
+
+static bool splitTogether()
+{
+    static ULONG processors = 0;
+    if (processors == 0 &&
+        DosQuerySysInfo(QSV_PROCESSORS, QSV_PROCESSORS, &processors, sizeof processors) != NO_ERROR)
+        processors = 1;
+    return processors > 1 && textUsed >= SPLIT_TOGETHER_BYTES;
+}
+
+static void countA(void *lines)
+{
+    *(std::size_t *)lines = countTextLines(fileText, fileTextEndA);
+}
+
+struct SplitA {
+    LineOptions options;
+    bool measure;
+    SplitResult result;
+};
+
+static void splitA(void *argument)
+{
+    SplitA *a = (SplitA *)argument;
+    splitTextInto(fileText, fileTextEndA, 1, a->options, &a->result);
+    if (a->measure) measureDrawnWidthsOf(1, lineCount[0], widestOther);
+}
+
+// Counts the lines of both files and takes the arrays that hold them.
+static int countLines(bool together)
+{
+    std::size_t linesA = 0;
+    jobB = SplitJob{};
+    jobB.text = fileTextB, jobB.end = fileTextEndB, jobB.count = true;
+    if (together) {
+        runBeside(countA, &linesA);
+    } else {
+        countA(&linesA);
+        runSplitJob(&jobB);
+    }
+    // More than the table's numbers reach, or than memory holds with the text.
+    if (linesA + jobB.lines > MAX_TOTAL_LINES || !memoryAllows(textUsed, linesA + jobB.lines)) {
+        setMessage(IDS_NO_MEMORY, nullptr);
+        return RUN_FAILED;
+    }
+    lineCount[0] = (LONG)linesA;
+    lineCount[1] = (LONG)jobB.lines;
+    totalLines = lineCount[0] + lineCount[1];
+    entryCount = totalLines + 1;
+    return takeLineArrays() ? RUN_COMPLETED : RUN_FAILED;
+}
+
+// Splits and hashes both files' lines, File B's on a second core when that
+// pays; measures their drawn widths where the window wants them.
+static void splitFiles(const LineOptions &options, bool together, bool identical)
+{
+    textWraps = 0;
+    longestLine = 7;
+    bool measure = drawnWidthsWanted;
+    SplitA a = {options, measure, {7, 0, {}}};
+    LONG nA = lineCount[0];
+    if (identical) {
+        // File B's lines lie where File A's do, one text further on.
+        splitA(&a);
+        ULONG distance = (ULONG)(fileTextB - fileText);
+        for (LONG i = 1; i <= nA; i++) {
+            lineStart[nA + i] = lineStart[i] + distance;
+        }
+        joinSplitResult(a.result);
+    } else {
+        jobB.count = false;
+        jobB.first = nA + 1, jobB.options = options, jobB.measure = measure;
+        jobB.result = SplitResult{7, 0, {}};
+        if (together) {
+            runBeside(splitA, &a);
+        } else {
+            splitA(&a);
+            runSplitJob(&jobB);
+        }
+        joinSplitResult(a.result);
+        joinSplitResult(jobB.result);
+        if (measure) joinDrawnWidths(jobB.widest);
+    }
+    setLineOffset(totalLines + 1, textUsed);
+    if (longestLine > 512) longestLine = 512;
+    drawnWidthsMeasured = measure;
+}
+
+// Whether File A's text and File B's are the same bytes: then every line
+// matches its counterpart, as matching would find, in one block. Only for
+// texts below 4 GB, where File B's offsets follow from File A's at once.
+static bool sameTexts()
+{
+    std::size_t sizeA = (std::size_t)(fileTextEndA - fileText),
+                sizeB = (std::size_t)(fileTextEndB - fileTextB);
+    return sizeA == sizeB && textUsed < ((std::size_t)1 << 32) &&
+           std::memcmp(fileText, fileTextB, sizeA) == 0;
+}
+
+// The result of matching two identical files: line i with line nA + i, all
+// in one block of the first colour.
+static void matchIdentical()
+{
+    LONG nA = lineCount[0];
+    partner[0] = 0;
+    for (LONG i = 1; i <= nA; i++) {
+        partner[i] = nA + i;
+        partner[nA + i] = i;
+        foreSlot[i] = foreSlot[nA + i] = 0;
+        backSlot[i] = SLOT_FILE_A_BACK;
+        backSlot[nA + i] = SLOT_FILE_B_BACK;
+    }
 }
 
 // Splitting, hashing, matching and colouring; RUN_COMPLETED when it got through.
 static int matchStage()
 {
-    // As many entries as the lines can be until they are counted: every
-    // line holds at least one byte, so never more than the text's bytes (and
-    // entry 0), and never more than the capacity. The splitter writes
-    // entries 1 to the last line, and entry 0 is never set.
-    ULONG bound = (ULONG)textSize + 2 < LINE_CAPACITY ? (ULONG)textSize + 2 : LINE_CAPACITY;
-    lineStart = (PCHAR *)takeArray(ARRAY_LINE_START, bound * sizeof *lineStart, false);
-    if (lineStart == nullptr) return RUN_FAILED;
-    lineEnd = (PCHAR *)takeArray(ARRAY_LINE_END, bound * sizeof *lineEnd, false);
-    if (lineEnd == nullptr) return RUN_FAILED;
-    lineHash = (ULONG *)takeArray(ARRAY_LINE_HASH, bound * sizeof *lineHash, false);
-    if (lineHash == nullptr) return RUN_FAILED;
-    lineStart[0] = lineEnd[0] = nullptr;
-    lineHash[0] = 0;
-    longestLine = 7;
+    LineOptions options = readLineOptions();
+    lineOptions = options;
     drawnWidthsMeasured = false;
+    bool together = splitTogether();
+    int counted = countLines(together);
+    if (counted != RUN_COMPLETED) return counted;
+    lineStart[0] = 0;
+    lineHash[0] = 0;
     if (newerRequest()) return RUN_ABANDONED;
-    lineCount[0] = splitAndHash(fileText, fileTextEndA, 1);
+    bool identical = sameTexts();
+    splitFiles(options, together, identical);
     if (newerRequest()) return RUN_ABANDONED;
-    totalLines = splitAndHash(fileTextB, fileTextEndB, lineCount[0] + 1);
-    if (newerRequest()) return RUN_ABANDONED;
-    if (totalLines > MAX_TOTAL_LINES) {
-        setMessage(IDS_TOO_MANY_LINES, nullptr);
-        return RUN_FAILED;
-    }
-    lineCount[1] = totalLines - lineCount[0];
-    if (longestLine > 512) longestLine = 512;
-    // The window's widths, while the text is still in this core's cache.
-    if (drawnWidthsWanted) measureDrawnWidths();
-    entryCount = totalLines + 1;
-    if (!allocateTables()) return RUN_FAILED; // markFlag comes all 0
+    if (!takeMatchArrays(!identical)) return RUN_FAILED; // markFlag comes all 0
     markedCount = 0;
-    buildHashTable();
     if (newerRequest()) return RUN_ABANDONED;
-    pairUniqueLines();
+    // Identical texts need no hashing: every line matches its counterpart.
+    // Their run passes the same steps, so that it can be given up at each.
+    if (!identical) buildHashTable();
+    if (newerRequest()) return RUN_ABANDONED;
+    if (!identical) pairUniqueLines();
     release(&hashBucket);
     if (newerRequest()) return RUN_ABANDONED;
-    extendMatches();
+    if (identical)
+        matchIdentical();
+    else
+        extendMatches();
     release(&lineHash);
     if (newerRequest()) return RUN_ABANDONED;
-    colourBlocks();
+    if (!identical) colourBlocks();
     if (newerRequest()) return RUN_ABANDONED;
     return RUN_COMPLETED;
 }
@@ -231,7 +396,7 @@ int runComparison(USHORT stage)
         setMessage(IDS_READ_FAILED, nullptr); // ordering asked for before any match
         outcome = RUN_FAILED;
     }
-    if (outcome == RUN_COMPLETED) orderComposite();
+    if (outcome == RUN_COMPLETED && !orderComposite()) outcome = RUN_FAILED; // its scratch refused
     release(&hashBucket);
     release(&lineHash);
     return outcome;

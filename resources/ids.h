@@ -104,7 +104,6 @@
 #define IDS_NAME_TOO_LONG       617
 #define IDS_FILE_TOO_LARGE      618
 #define IDS_EMPTY_NAME          619
-#define IDS_PASTE_TOO_MANY      630
 #define IDS_SAVE_FAILED         631
 
 // Help panels.

@@ -58,8 +58,6 @@ const StringEntry stringTable[] = {
     {IDS_NAME_TOO_LONG, "Name too long: "},
     {IDS_FILE_TOO_LARGE, "File too large to compare: "},
     {IDS_EMPTY_NAME, "The file name is empty: give the name of a file"},
-    {IDS_PASTE_TOO_MANY, "Can not paste: File A, File B and the pasted lines must be less than 65536 "
-                         "lines in total"},
     {IDS_SAVE_FAILED, "Can not save the composite to "},
 };
 

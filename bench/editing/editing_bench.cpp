@@ -55,7 +55,7 @@ static bool setUp()
     client = hwndClient;
     savePath = benchFolder + "/saved.txt";
     pmtestSetFileDialogHook(answerSave);
-    ok = lineCount[2] == 65535 && entryCount == LINE_CAPACITY;
+    ok = lineCount[2] == 65535 && entryCount == 65536;
     if (!ok) std::fprintf(stderr, "composite of %d lines\n", (int)lineCount[2]);
     return ok;
 }

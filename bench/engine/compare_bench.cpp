@@ -330,23 +330,22 @@ void BM_SmallRun(benchmark::State &state)
 // at its end the engine's own arrays come back and every table is
 // released.
 struct Scratch {
-    std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
-    std::vector<PCHAR> ends = std::vector<PCHAR>(LINE_CAPACITY);
-    std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
-    std::vector<HashSlot> buckets = std::vector<HashSlot>(hashSlotCount(LINE_CAPACITY));
-    PCHAR *savedStarts = lineStart, *savedEnds = lineEnd;
+    // Room for every line the pair's text can hold.
+    size_t entries = textUsed + 2;
+    std::vector<ULONG> starts = std::vector<ULONG>(entries);
+    std::vector<ULONG> hashes = std::vector<ULONG>(entries);
+    std::vector<HashSlot> buckets = std::vector<HashSlot>(hashSlotCount((LONG)entries));
+    ULONG *savedStarts = lineStart;
 
     Scratch()
     {
         lineStart = starts.data();
-        lineEnd = ends.data();
         lineHash = hashes.data();
         hashBucket = buckets.data();
     }
     ~Scratch()
     {
         lineStart = savedStarts;
-        lineEnd = savedEnds;
         lineHash = nullptr;
         hashBucket = nullptr;
         releaseTables(STAGE_QUIT);

@@ -202,16 +202,16 @@ APIRET DosQueryCurrentDir(ULONG disk, PSZ buffer, PULONG size);
 // moving). With PAG_COMMIT the pages are committed (readable, writable and
 // zero); otherwise they are inaccessible until DosSetMem commits them.
 // A size of 0 is ERROR_INVALID_PARAMETER.
-APIRET DosAllocMem(PPVOID base, ULONG size, ULONG flags);
+APIRET DosAllocMem(PPVOID base, std::size_t size, ULONG flags);
 // Commits (PAG_COMMIT with PAG_READ/PAG_WRITE) or decommits (PAG_DECOMMIT:
 // the contents are dropped and the pages become inaccessible) the pages
 // that hold [address, address + size) inside one block of DosAllocMem.
-APIRET DosSetMem(PVOID address, ULONG size, ULONG flags);
+APIRET DosSetMem(PVOID address, std::size_t size, ULONG flags);
 // Releases a block of DosAllocMem or DosAllocSharedMem given by its base address.
 APIRET DosFreeMem(PVOID base);
 // Shared, giveable memory is an ordinary block on Linux (the clipboard takes
 // a copy): the same as DosAllocMem; `name` must be null.
-APIRET DosAllocSharedMem(PPVOID base, PCSZ name, ULONG size, ULONG flags);
+APIRET DosAllocSharedMem(PPVOID base, PCSZ name, std::size_t size, ULONG flags);
 
 // Sub-allocation pools inside a block of DosAllocMem. The pool's
 // bookkeeping lives beside the pool, so all `size` bytes can be handed out.
@@ -263,5 +263,8 @@ APIRET DosWaitThread(PTID tid, ULONG option);
 // ---------------------------------------------------------------- system values
 #define QSV_MAX_PATH_LENGTH 1 // longest path name with its NUL: 4096
 #define QSV_PAGE_SIZE       2 // 4096
+// Velk's own values:
+#define QSV_PROCESSORS      3 // processors this process may run on (at least 1)
+#define QSV_MEMORY_MB       4 // megabytes of memory it may use: the machine's, or less under ulimit -v
 // Fills ULONGs for the values first..last into `buffer` of `size` bytes.
 APIRET DosQuerySysInfo(ULONG first, ULONG last, PVOID buffer, ULONG size);

@@ -328,7 +328,7 @@ static APIRET openStandardInput(PHFILE file, PULONG kind)
     return NO_ERROR;
 }
 
-APIRET openTextSource(PCSZ name, PHFILE file, PULONG kind, PULONG size)
+APIRET openTextSource(PCSZ name, PHFILE file, PULONG kind, std::size_t *size)
 {
     *file = 0;
     *kind = SOURCE_SIZED;
@@ -366,7 +366,7 @@ APIRET openTextSource(PCSZ name, PHFILE file, PULONG kind, PULONG size)
             return ERROR_SHARING_VIOLATION;
         }
         *kind = st.st_size > 0 ? SOURCE_SIZED : SOURCE_UNSIZED;
-        *size = cappedSize((long long)st.st_size); // the caller refuses what is too large
+        *size = (std::size_t)st.st_size; // the caller refuses what is too large
     } else if (S_ISFIFO(st.st_mode) || isNullDevice(st)) {
         *kind = SOURCE_STREAM;
     } else {

@@ -69,11 +69,12 @@ static void *mapLarge(std::size_t bytes, int protection)
     return aligned;
 }
 
-APIRET DosAllocMem(PPVOID base, ULONG size, ULONG flags)
+APIRET DosAllocMem(PPVOID base, std::size_t size, ULONG flags)
 {
     if (base == nullptr) return ERROR_INVALID_PARAMETER;
     *base = nullptr;
     if (size == 0 || (flags & (PAG_READ | PAG_WRITE | PAG_EXECUTE)) == 0) return ERROR_INVALID_PARAMETER;
+    if (size > SIZE_MAX / 2) return ERROR_NOT_ENOUGH_MEMORY; // no rounding below can wrap
     std::size_t bytes = roundToPages(size);
     bool large = (flags & PAG_LARGE) != 0;
     if (large) bytes = (bytes + LARGE_PAGE_BYTES - 1) / LARGE_PAGE_BYTES * LARGE_PAGE_BYTES;
@@ -105,7 +106,7 @@ static bool findBlock(std::uintptr_t address, std::size_t size, std::uintptr_t *
     return true;
 }
 
-APIRET DosSetMem(PVOID address, ULONG size, ULONG flags)
+APIRET DosSetMem(PVOID address, std::size_t size, ULONG flags)
 {
     if (address == nullptr || size == 0) return ERROR_INVALID_PARAMETER;
     std::uintptr_t first = (std::uintptr_t)address / PAG_PAGESIZE * PAG_PAGESIZE;
@@ -138,7 +139,7 @@ APIRET DosSetMem(PVOID address, ULONG size, ULONG flags)
     return NO_ERROR;
 }
 
-APIRET DosAllocSharedMem(PPVOID base, PCSZ name, ULONG size, ULONG flags)
+APIRET DosAllocSharedMem(PPVOID base, PCSZ name, std::size_t size, ULONG flags)
 {
     if (name != nullptr) return ERROR_INVALID_PARAMETER;
     return DosAllocMem(base, size, flags & ~(ULONG)OBJ_GIVEABLE);

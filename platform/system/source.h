@@ -22,7 +22,7 @@
 // 0. A regular file is shared with other readers (advisory lock) as DosOpen
 // does. Standard input is read through a descriptor of its own, so closing
 // the file leaves descriptor 0 alone.
-APIRET openTextSource(PCSZ name, PHFILE file, PULONG kind, PULONG size);
+APIRET openTextSource(PCSZ name, PHFILE file, PULONG kind, std::size_t *size);
 
 // The system's reason for the calling thread's last failed file call (for
 // instance "Permission denied"), or nullptr when it gave none (a read that

@@ -347,7 +347,6 @@ TEST_F(BatchRun, TroubleCasesGiveTheirMessageAndStatusTwo)
          "Failed to open file: /dev/zero (Is a device, not a file or a pipe)"},
         {"File B a device", good, "/dev/zero",
          "Failed to open file: /dev/zero (Is a device, not a file or a pipe)"},
-        {"65536 lines in all", big, good, "Too many lines - must be less than 65536 in total"},
         {"empty name A", "", good, "The file name is empty: give the name of a file"},
         {"empty name B", good, "", "The file name is empty: give the name of a file"},
         {"name longer than a path", std::string(5000, 'n'), good, "Name too long: " + std::string(5000, 'n')},
@@ -361,10 +360,13 @@ TEST_F(BatchRun, TroubleCasesGiveTheirMessageAndStatusTwo)
         }
     }
 
-    // One line fewer is accepted.
-    VelkResult result = velk({"--composite", write("big.txt", tooMany.substr(2)), good});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "");
+    // 65536 lines in all, once too many, and one line fewer, are accepted.
+    for (const std::string &text : {tooMany, tooMany.substr(2)}) {
+        VelkResult result = velk({"--composite", write("big.txt", text), good});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, text);
+    }
 }
 
 TEST_F(BatchRun, CompletedFileBNameThatDoesNotFitIsTrouble)
@@ -733,8 +735,6 @@ TEST_F(BatchRun, WhatCannotBeReadIsRefusedWithItsReason)
          "velk: Failed to open file: /dev/zero " + device + "\n", 2},
         {"standard input from /dev/zero", "$VELK --listing - b.txt </dev/zero",
          "velk: Failed to open file: - " + device + "\n", 2},
-        {"a pipe that never ends stops at the line limit", "yes | $VELK --listing - b.txt",
-         "velk: Too many lines - must be less than 65536 in total\n", 2},
         {"a read error names the file and the reason", "$VELK --listing /proc/self/mem b.txt",
          "velk: Error occurred while reading the file: /proc/self/mem (Input/output error)\n", 2},
         {"labels name the files in messages", "$VELK --listing -L old.c --label=new.c b.txt /dev/zero",
@@ -752,19 +752,36 @@ TEST_F(BatchRun, WhatCannotBeReadIsRefusedWithItsReason)
     }
 }
 
-TEST_F(BatchRun, FileTooLargeIsNamed)
+TEST_F(BatchRun, FileLargerThanMemoryIsRefusedAtOnce)
 {
-    // A sparse file beyond the 2 GiB the text block may hold; nothing is read.
+    // A sparse terabyte: more than any machine here holds; nothing is read.
     std::string huge = write("huge.txt", "z\n");
-    ASSERT_EQ(truncate(huge.c_str(), (off_t)3 << 30), 0);
+    ASSERT_EQ(truncate(huge.c_str(), (off_t)1 << 40), 0);
     std::string good = write("good.txt", "x\n");
     for (const auto &names : {std::vector<std::string>{huge, good}, std::vector<std::string>{good, huge}}) {
         VelkResult result = velk({"--listing", names[0], names[1]});
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.err, "velk: File too large to compare: " + huge + "\n");
+        EXPECT_EQ(result.err, "velk: Can not allocate memory\n");
     }
-    VelkResult result = velk({"--listing", "-L", "big", huge, good});
-    EXPECT_EQ(result.err, "velk: File too large to compare: big\n");
+}
+
+TEST_F(BatchRun, APipeThatNeverEndsStopsWithTheMemoryMessage)
+{
+#ifdef VELK_UNDER_ASAN
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
+#else
+    // Under a limit of 400 MB the lines of `yes` outgrow what the run may
+    // take after some ten million lines; the read stops there.
+    write("b.txt", "x\n");
+    VelkResult result = shell(home, "ulimit -v 400000; yes | $VELK --listing - b.txt");
+    EXPECT_EQ(result.err, "velk: Can not allocate memory\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 2);
+    // Three million lines from a pipe are compared.
+    result = shell(home, "yes | head -n 3000000 | $VELK --listing - b.txt | wc -l");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "3000001\n");
+#endif
 }
 
 } // namespace

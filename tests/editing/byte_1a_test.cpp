@@ -113,7 +113,8 @@ TEST_F(Byte1ATest, CopySaveAndPasteKeepEveryByte)
                                                           "tail\n",
                                                           "x\x1A"}));
     ASSERT_EQ(entryCount - entries, 4);
-    EXPECT_EQ(std::string(lineStart[entries], lineEnd[entryCount - 1]), compositeText);
+    EXPECT_EQ(std::string((const char *)lineBytes(entries), (const char *)lineBytesEnd(entryCount - 1)),
+              compositeText);
     EXPECT_EQ(saveComposite(), compositeText);
 
     // The pasted last line alone: its bytes and nothing after them.
@@ -148,7 +149,9 @@ TEST_F(Byte1ATest, PastedLastLineWithoutLineFeedEndsAtTheTextsEnd)
             command(CMD_PASTE);
             ASSERT_EQ(entryCount - entries, (LONG)c.lines.size());
             for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(lineText(entries + (LONG)i), c.lines[i]);
-            EXPECT_EQ(std::string(lineStart[entries], lineEnd[entryCount - 1]), c.text);
+            EXPECT_EQ(
+                std::string((const char *)lineBytes(entries), (const char *)lineBytesEnd(entryCount - 1)),
+                c.text);
 
             repaint();
             LONG lastRow = cursorRow + (LONG)c.lines.size() - 1; // 0-based row of the last pasted line

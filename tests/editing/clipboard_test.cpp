@@ -13,6 +13,7 @@
 #include "editing/editing.h"
 #include "engine/linetable.h"
 #include "engine/pastedtext.h"
+#include "engine/tablememory.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
@@ -82,7 +83,9 @@ TEST_F(ClipboardTest, PasteSplitsAfterEachLineFeedAfterTheCursorLine)
             EXPECT_EQ(markFlag[entry], 0);
         }
         if (added) {
-            EXPECT_EQ(std::string(lineStart[entries], lineEnd[entries + added - 1]), c.text);
+            EXPECT_EQ(std::string((const char *)lineBytes(entries),
+                                  (const char *)lineBytesEnd(entries + added - 1)),
+                      c.text);
         }
     }
 }
@@ -212,48 +215,71 @@ TEST_F(ClipboardTest, CutOfEveryLinePutsAllOnTheClipboardAndEmptiesTheComposite)
     EXPECT_EQ(all, "one\ntwothree\n"); // the stored lines, put end to end
 }
 
-TEST_F(ClipboardTest, APastePastTheLastTableEntryChangesNothingAndSaysWhy)
+TEST_F(ClipboardTest, APastePastEntry65535GrowsTheTableAndSaves)
 {
-    // 65533 lines: entries 1..65533 are in use, 65534 and 65535 are free.
+    // 65533 lines, then pastes that take the table past its old limit of
+    // 65536 entries, by a few lines and by a hundred thousand.
     compare(numberedLines("a", 32767), numberedLines("b", 32766));
     ASSERT_EQ(entryCount, 65534);
     std::vector<LONG> before = compositeLines();
-    LONG size = textSize;
     setClipboardText("1\n2\n3\n");
     command(CMD_PASTE);
+    EXPECT_TRUE(boxesSeen.empty());
+    EXPECT_EQ(entryCount, 65537);
+    EXPECT_EQ(lineText(65536), "3\n");
+    std::string many;
+    for (int i = 0; i < 100000; i++) many += "p" + std::to_string(i) + "\n";
+    setClipboardText(many);
+    command(CMD_PASTE);
+    EXPECT_TRUE(boxesSeen.empty());
+    ASSERT_EQ(entryCount, 165537);
+    EXPECT_EQ(lineText(165536), "p99999\n");
+    EXPECT_EQ(lineCount[VIEW_COMPOSITE], (LONG)before.size() + 100003);
+    // Saved in composite order: the second paste went in front of the first.
+    std::string expected;
+    for (LONG x : compositeLines()) expected += lineText(x);
+    EXPECT_NE(expected.find(many + "1\n2\n3\n"), std::string::npos);
+    saveAnswer = tempDir + "/saved.txt";
+    command(CMD_SAVE_COMPOSITE);
+    EXPECT_TRUE(boxesSeen.empty());
+    EXPECT_EQ(readFile(saveAnswer), expected);
+}
+
+TEST_F(ClipboardTest, APasteThatMemoryRefusesChangesNothingAndSaysWhy)
+{
+    compare("one\ntwo\n", "one\nthree\n");
+    std::vector<LONG> before = compositeLines();
+    std::size_t size = textSize;
+    LONG entries = entryCount;
+    tableMemoryLimit = 1000;
+    setClipboardText(std::string(5000, 'x') + "\n");
+    command(CMD_PASTE);
+    tableMemoryLimit = 0;
     ASSERT_EQ(boxesSeen.size(), 1u);
-    EXPECT_NE(boxesSeen[0].text.find("65536"), std::string::npos) << boxesSeen[0].text;
+    EXPECT_EQ(boxesSeen[0].text, "Can not allocate memory");
     EXPECT_EQ(boxesSeen[0].caption, "Problem");
     EXPECT_EQ(compositeLines(), before);
-    EXPECT_EQ(entryCount, 65534);
+    EXPECT_EQ(entryCount, entries);
     EXPECT_EQ(textSize, size);
+    EXPECT_EQ(pastedTextBytes(), 0u);
     EXPECT_FALSE(compositeEdited);
-
-    // Two lines fit exactly: the last one takes index 65535.
-    setClipboardText("1\n2");
-    command(CMD_PASTE);
-    EXPECT_EQ(boxesSeen.size(), 1u);
-    EXPECT_EQ(entryCount, LINE_CAPACITY);
-    EXPECT_EQ(lineText(65535), "2");
-    EXPECT_EQ(lineCount[VIEW_COMPOSITE], (LONG)before.size() + 2);
 }
 
 // A reorder drops the pasted lines from the composite; their entries, marks
-// and text blocks go too, so repeated paste and reorder never fill the line
-// table and markedCount counts only lines that are still there.
+// and text go too, so repeated paste and reorder never grow the line table
+// and markedCount counts only lines that are still there.
 TEST_F(ClipboardTest, AReorderDropsPastedLinesTheirMarksAndTheirText)
 {
-    // 65533 lines: only two entries are free.
     compare(numberedLines("a", 32767), numberedLines("b", 32766));
     ASSERT_EQ(entryCount, 65534);
-    LONG size = textSize;
+    std::size_t size = textSize;
     boxAnswer = MBID_YES; // discard the edited composite when asked
     for (int round = 0; round < 3; round++) {
         SCOPED_TRACE(round);
         setClipboardText("1\n2");
         command(CMD_PASTE);
-        ASSERT_EQ(entryCount, LINE_CAPACITY) << "the paste did not fit";
-        EXPECT_EQ(pastedTextBlocks(), 1);
+        ASSERT_EQ(entryCount, 65536);
+        EXPECT_EQ(pastedTextBytes(), 3u);
         // Mark one file line and one pasted line.
         markFlag[1] = -1;
         markFlag[65535] = -1;
@@ -264,7 +290,7 @@ TEST_F(ClipboardTest, AReorderDropsPastedLinesTheirMarksAndTheirText)
         EXPECT_EQ(entryCount, 65534);
         EXPECT_EQ(lineCount[VIEW_COMPOSITE], 65533);
         EXPECT_EQ(markedCount, 1);
-        EXPECT_EQ(pastedTextBlocks(), 0);
+        EXPECT_EQ(pastedTextBytes(), 0u);
         EXPECT_EQ(textSize, size);
         markFlag[1] = 0;
         markedCount = 0;
@@ -282,10 +308,10 @@ TEST_F(ClipboardTest, ARematchGivesBackEveryPastedBlock)
     command(CMD_PASTE);
     setClipboardText("y\n");
     command(CMD_PASTE);
-    EXPECT_EQ(pastedTextBlocks(), 2);
+    EXPECT_EQ(pastedTextBytes(), 4u);
     boxAnswer = MBID_YES;
     command(CMD_CASE_SENSITIVE);
     runPending(STAGE_MATCH);
-    EXPECT_EQ(pastedTextBlocks(), 0);
+    EXPECT_EQ(pastedTextBytes(), 0u);
     EXPECT_EQ(entryCount, totalLines + 1);
 }

@@ -48,13 +48,14 @@ void EditTest::TearDown()
 std::vector<LONG> EditTest::compositeLines()
 {
     std::vector<LONG> lines;
-    for (LONG x = compositeNext[0]; x != 0 && lines.size() < 70000; x = compositeNext[x]) lines.push_back(x);
+    for (LONG x = compositeNext[0]; x != 0 && lines.size() < 1000000; x = compositeNext[x])
+        lines.push_back(x);
     return lines;
 }
 
 std::string EditTest::lineText(LONG line)
 {
-    return std::string(lineStart[line], lineEnd[line]);
+    return std::string((const char *)lineBytes(line), (const char *)lineBytesEnd(line));
 }
 
 std::vector<std::string> EditTest::compositeTexts()

@@ -13,9 +13,30 @@ static AssertionResult checkCounts()
     if (lineCount[0] < 0 || lineCount[1] < 0 || lineCount[0] + lineCount[1] != totalLines)
         return AssertionFailure() << "line counts " << lineCount[0] << " + " << lineCount[1]
                                   << " != " << totalLines;
-    if (totalLines > 65535) return AssertionFailure() << "totalLines " << totalLines;
     if (entryCount != totalLines + 1) return AssertionFailure() << "entryCount " << entryCount;
     if (longestLine < 7 || longestLine > 512) return AssertionFailure() << "longestLine " << longestLine;
+    return AssertionSuccess();
+}
+
+// Every line holds at least one byte, lies inside its file's text, and the
+// next line of its file starts where it ends.
+static AssertionResult checkLineBytes()
+{
+    LONG nA = lineCount[0], n = totalLines;
+    for (LONG i = 1; i <= n; i++) {
+        const UCHAR *from = lineBytes(i), *to = lineBytesEnd(i);
+        const UCHAR *textFrom = (const UCHAR *)(i <= nA ? fileText : fileTextB);
+        const UCHAR *textTo = (const UCHAR *)(i <= nA ? fileTextEndA : fileTextEndB);
+        if (from >= to || from < textFrom || to > textTo)
+            return AssertionFailure() << "line " << i << " bytes " << (from - textFrom) << ".."
+                                      << (to - textFrom) << " outside its text of " << (textTo - textFrom);
+        if (i != nA && i != n && to != lineBytes(i + 1))
+            return AssertionFailure() << "line " << i + 1 << " does not start where line " << i << " ends";
+        if ((i == 1 || i == nA + 1) && from != textFrom)
+            return AssertionFailure() << "line " << i << " is not its file's first";
+        if ((i == nA || i == n) && to != textTo)
+            return AssertionFailure() << "line " << i << " does not end its file's text";
+    }
     return AssertionSuccess();
 }
 
@@ -146,6 +167,7 @@ AssertionResult lineTableInvariants(bool fresh)
         return AssertionFailure() << "a table is missing";
     if (lineHash != nullptr || hashBucket != nullptr)
         return AssertionFailure() << "scratch arrays outlived the run";
+    if (!(result = checkLineBytes())) return result;
     if (!(result = checkPartners())) return result;
     std::vector<LONG> block;
     numberBlocks(&block);

@@ -9,7 +9,8 @@
 
 namespace {
 
-const ULONG capacity = LINE_CAPACITY * 4;
+const LONG ENTRIES = 65536; // the size of these tests, not a limit of the table
+const ULONG capacity = ENTRIES * 4;
 const ULONG pages = capacity / 4096;
 
 // Fills every page with its number + 1, trims, grows everything back and
@@ -58,8 +59,8 @@ TEST(LineTableMemory, GrowCommitsFromThePageOfTheUsedByteAndKeepsWhatIsThere)
     for (int i = 0; i < 101; i++) array[i] = i * 7;
     ASSERT_TRUE(growArray(array, 101 * 4, capacity));
     for (int i = 0; i < 101; i++) EXPECT_EQ(array[i], i * 7);
-    array[LINE_CAPACITY - 1] = 42; // the whole capacity is usable now
-    EXPECT_EQ(array[LINE_CAPACITY - 1], 42);
+    array[ENTRIES - 1] = 42; // the whole capacity is usable now
+    EXPECT_EQ(array[ENTRIES - 1], 42);
     trimArray(array, 104 * 4, capacity);
     for (int i = 0; i < 101; i++) EXPECT_EQ(array[i], i * 7);
     PVOID address = array;

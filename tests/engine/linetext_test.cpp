@@ -19,15 +19,16 @@ class LineTextTest : public EngineTest {
     // The hash of one line (with its LF) under the current Settings.
     ULONG hashOf(const std::string &line)
     {
-        std::vector<PCHAR> starts(4), ends(4);
+        std::vector<ULONG> starts(4);
         std::vector<ULONG> hashes(4);
         lineStart = starts.data();
-        lineEnd = ends.data();
         lineHash = hashes.data();
         std::string text = line + "\n\x1A";
+        fileText = (PCHAR)text.c_str();
         EXPECT_EQ(splitAndHash(text.c_str(), text.c_str() + text.size() - 1, 1), 1);
-        lineStart = lineEnd = nullptr;
+        lineStart = nullptr;
         lineHash = nullptr;
+        fileText = nullptr;
         return hashes[1];
     }
 };

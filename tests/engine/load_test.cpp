@@ -15,6 +15,7 @@
 
 #include "engine/label.h"
 #include "engine/linetable.h"
+#include "engine/tablememory.h"
 #include "engine/source.h"
 #include "engine/load.h"
 #include "engine/worker.h"
@@ -89,8 +90,8 @@ TEST_F(LoadTest, EndByteInMidFileIsAnOrdinaryCharacter)
     EXPECT_EQ(partner[4], 7);
     EXPECT_EQ(fileTextEndA, fileText + 9); // the end byte stored after File A
     EXPECT_EQ(fileTextEndB, fileTextB + 6);
-    EXPECT_EQ(lineEnd[4], fileTextEndA);
-    EXPECT_EQ(lineEnd[7], fileTextEndB);
+    EXPECT_EQ(lineBytesEnd(4), (const UCHAR *)fileTextEndA);
+    EXPECT_EQ(lineBytesEnd(7), (const UCHAR *)fileTextEndB);
 }
 
 TEST_F(LoadTest, FileOfOnlyTheEndByteHasNoLines)
@@ -224,16 +225,27 @@ TEST_F(LoadTest, PipeIsReadToItsEndAndKeptForTheNextLoad)
 
 TEST_F(LoadTest, PipeLimitsApplyWhileItIsRead)
 {
-    // 65536 line feeds can never fit: reading stops with the line message
-    // without waiting for the end (the writer is still writing).
+    // A text whose lines would take more memory than the process may use
+    // stops with the memory message without waiting for the end (the
+    // writer is still writing), as `yes | velk - b` does.
+    {
+        tableMemoryLimit = 2 << 20;
+        FilledPipe lines(std::string(200000, '\n'));
+        setFileNames(lines.name(), good());
+        EXPECT_EQ(runComparison(STAGE_LOAD), RUN_FAILED);
+        EXPECT_EQ(std::string(messageText), "Can not allocate memory");
+        tableMemoryLimit = 0;
+    }
+    // 70,000 lines from a pipe are no longer too many.
     {
         FilledPipe lines(std::string(70000, '\n'));
         setFileNames(lines.name(), good());
-        EXPECT_EQ(runComparison(STAGE_LOAD), RUN_FAILED);
-        EXPECT_EQ(std::string(messageText), "Too many lines - must be less than 65536 in total");
+        EXPECT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED);
+        EXPECT_EQ(lineCount[0], 70000);
+        resetEngine();
     }
 
-    ULONG saved = sourceSizeLimit;
+    std::size_t saved = sourceSizeLimit;
     sourceSizeLimit = 100;
     struct Case {
         size_t bytes;
@@ -378,21 +390,25 @@ std::string sparseFile(const TempDir &dir, const char *name, off_t bytes)
     return full;
 }
 
-TEST_F(LoadTest, FilesTooLargeForTheSizeFieldsAreRefused)
+TEST_F(LoadTest, FilesLargerThanMemoryAreRefusedBeforeTheyAreRead)
 {
-    std::string huge = sparseFile(dir, "huge", (off_t)5 << 30);
+    // A terabyte (sparse): more than the machine holds, so nothing is read.
+    std::string huge = sparseFile(dir, "huge", (off_t)1 << 40);
     EXPECT_EQ(run(huge, good()), RUN_FAILED);
-    EXPECT_EQ(std::string(messageText), "File too large to compare: " + huge);
-    // Each fits, together they do not.
-    std::string half1 = sparseFile(dir, "half1", (off_t)3 << 29);
-    std::string half2 = sparseFile(dir, "half2", (off_t)3 << 29);
+    EXPECT_EQ(std::string(messageText), "Can not allocate memory");
+    EXPECT_EQ(fileText, nullptr); // nothing was allocated for it
+    // Each fits the memory allowed, together they do not.
+    tableMemoryLimit = (std::size_t)1 << 30;
+    std::string half1 = sparseFile(dir, "half1", (off_t)600 << 20);
+    std::string half2 = sparseFile(dir, "half2", (off_t)600 << 20);
     EXPECT_EQ(run(half1, half2), RUN_FAILED);
-    EXPECT_EQ(std::string(messageText), "File too large to compare: " + half2);
-    EXPECT_EQ(fileText, nullptr); // nothing was allocated for them
+    tableMemoryLimit = 0;
+    EXPECT_EQ(std::string(messageText), "Can not allocate memory");
+    EXPECT_EQ(fileText, nullptr);
 }
 
 // Opens a regular file of known size as the loader does.
-bool openSized(const std::string &name, HFILE *file, ULONG *size)
+bool openSized(const std::string &name, HFILE *file, std::size_t *size)
 {
     ULONG kind = 0;
     return openTextSource(name.c_str(), file, &kind, size) == NO_ERROR && kind == SOURCE_SIZED;
@@ -402,7 +418,7 @@ TEST_F(LoadTest, FileThatShrinksAfterItsSizeWasTakenFailsTheRead)
 {
     std::string name = dir.write("shrinks", "0123456789\n");
     HFILE file;
-    ULONG size;
+    std::size_t size;
     ASSERT_TRUE(openSized(name, &file, &size));
     EXPECT_EQ(size, 11u);
     ASSERT_EQ(truncate(name.c_str(), 4), 0);
@@ -421,7 +437,7 @@ TEST_F(LoadTest, ReadAppendsTheEndByteOnlyWhenMissing)
     for (const Case &c : cases) {
         std::string name = dir.write("r", c.bytes);
         HFILE file;
-        ULONG size;
+        std::size_t size;
         ASSERT_TRUE(openSized(name, &file, &size));
         std::string buffer(size + 1, '\0');
         ASSERT_TRUE(readFileText(file, buffer.data(), &size));
@@ -441,25 +457,25 @@ std::string numberedLines(LONG count, const char *side)
     return text;
 }
 
-TEST_F(LoadTest, LimitOf65535LinesInTotal)
+TEST_F(LoadTest, LinesPastTheOldLimitOf65535Load)
 {
-    std::string a = dir.write("a", numberedLines(40000, "a"));
-    ASSERT_EQ(run(a, dir.write("b", numberedLines(25535, "b"))), RUN_COMPLETED);
-    EXPECT_EQ(totalLines, 65535);
-    EXPECT_EQ(entryCount, 65536);
-    EXPECT_EQ(lineCount[2], 65535);
     struct Case {
         LONG linesA, linesB;
-    } over[] = {{40000, 25536}, {65536, 1}, {65535, 1}, {1, 65535}, {70000, 10}};
-    for (const Case &c : over) {
+    } cases[] = {{40000, 25535}, {40000, 25536}, {65536, 1}, {1, 65535}, {70000, 10}, {40000, 40000}};
+    for (const Case &c : cases) {
         std::string nameA = dir.write("a", numberedLines(c.linesA, "a"));
         std::string nameB = dir.write("b", numberedLines(c.linesB, "b"));
-        EXPECT_EQ(run(nameA, nameB), RUN_FAILED) << c.linesA << "+" << c.linesB;
-        EXPECT_STREQ(messageText, "Too many lines - must be less than 65536 in total");
+        ASSERT_EQ(run(nameA, nameB), RUN_COMPLETED) << c.linesA << "+" << c.linesB;
+        EXPECT_EQ(lineCount[0], c.linesA);
+        EXPECT_EQ(lineCount[1], c.linesB);
+        EXPECT_EQ(entryCount, c.linesA + c.linesB + 1);
+        EXPECT_EQ(lineCount[2], c.linesA + c.linesB); // no line in common
+        EXPECT_TRUE(lineTableInvariants());
     }
     // All in one file is fine too.
-    ASSERT_EQ(run(dir.write("a", numberedLines(65535, "a")), dir.write("b", "\x1A")), RUN_COMPLETED);
-    EXPECT_EQ(lineCount[0], 65535);
+    ASSERT_EQ(run(dir.write("a", numberedLines(70000, "a")), dir.write("b", "\x1A")), RUN_COMPLETED);
+    EXPECT_EQ(lineCount[0], 70000);
+    EXPECT_TRUE(lineTableInvariants());
 }
 
 TEST_F(LoadTest, LongLinesCapTheWidthAndNulAndCrOnlyTextsLoad)

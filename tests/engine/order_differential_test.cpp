@@ -46,19 +46,23 @@ class SyntheticTable {
         std::copy(a.begin(), a.end(), numbers.begin() + 1);
         std::copy(b.begin(), b.end(), numbers.begin() + 1 + (long)a.size());
         hashes.assign((size_t)n + 1, 0);
-        std::vector<size_t> offsets((size_t)n + 2, 0);
+        // File A's lines, its end byte, File B's lines, its end byte, as
+        // loading lays them out; lineStart holds offsets into that text.
+        starts.assign((size_t)n + 2, 0);
+        LONG nA = (LONG)a.size();
+        if (nA == 0) text += '\x1A';
         for (LONG i = 1; i <= n; i++) {
             hashes[(size_t)i] = syntheticHash(numbers[(size_t)i], kind);
-            offsets[(size_t)i] = text.size();
+            starts[(size_t)i] = (ULONG)text.size();
             text += std::to_string(numbers[(size_t)i]) + "\n";
+            if (i == nA) text += '\x1A';
         }
-        starts.assign((size_t)n + 1, nullptr);
-        ends.assign((size_t)n + 1, nullptr);
-        for (LONG i = 1; i <= n; i++) {
-            starts[(size_t)i] = text.data() + offsets[(size_t)i];
-            ends[(size_t)i] =
-                text.data() + offsets[(size_t)i] + std::to_string(numbers[(size_t)i]).size() + 1;
-        }
+        text += '\x1A';
+        starts[(size_t)n + 1] = (ULONG)text.size();
+        fileText = text.data();
+        fileTextEndA = fileText + text.find('\x1A'); // lines hold digits and LF only
+        fileTextB = fileTextEndA + 1;
+        fileTextEndB = fileText + text.size() - 1;
         buckets.assign(hashSlotCount(n), HashSlot{0, 0});
         partners.assign((size_t)n + 1, 0);
         prev.assign((size_t)n + 1, -7); // stale values that ordering must not depend on
@@ -83,7 +87,6 @@ class SyntheticTable {
         backSlot = back.data();
         markFlag = marks.data();
         lineStart = starts.data();
-        lineEnd = ends.data();
         buildHashTable();
         pairUniqueLines();
         extendMatches();
@@ -98,7 +101,8 @@ class SyntheticTable {
         partner = compositePrev = compositeNext = nullptr;
         foreSlot = backSlot = nullptr;
         markFlag = nullptr;
-        lineStart = lineEnd = nullptr;
+        lineStart = nullptr;
+        fileText = fileTextB = fileTextEndA = fileTextEndB = nullptr;
     }
     std::vector<ULONG> numbers, hashes;
     std::string text;
@@ -106,7 +110,7 @@ class SyntheticTable {
     std::vector<LONG> partners, prev, next;
     std::vector<USHORT> fore, back;
     std::vector<SHORT> marks;
-    std::vector<PCHAR> starts, ends;
+    std::vector<ULONG> starts;
 };
 
 struct Snapshot {
@@ -367,6 +371,32 @@ TEST_F(OrderDifferentialTest, DeepNestingAgreesToo)
     ASSERT_EQ(DosCreateThread(&tid, runDeepCase, 0, 0, 256u << 20), (APIRET)NO_ERROR);
     ASSERT_EQ(DosWaitThread(&tid, DCWW_WAIT), (APIRET)NO_ERROR);
     EXPECT_TRUE(deep.result);
+}
+
+TEST_F(OrderDifferentialTest, PastTheOldLimitOf65535Lines)
+{
+    // 40,000 + 40,000 lines, where the table's old limit lived: an edited
+    // copy with moved blocks, and few distinct lines (long chains of equal
+    // lines, many blocks), each against the recursive reference.
+    std::mt19937 random(65536);
+    struct {
+        Lines a, b;
+    } cases[] = {
+        {uniqueLines(40000, 1), {}},
+        {randomLines(random, 40000, 3), randomLines(random, 40000, 3)},
+        {randomLines(random, 40000, 40), randomLines(random, 40000, 40)},
+    };
+    cases[0].b = edited(random, cases[0].a, 300);
+    for (auto &c : cases) {
+        deep.a = c.a;
+        deep.b = c.b;
+        deep.result = false;
+        TID tid = 0;
+        ASSERT_EQ(DosCreateThread(&tid, runDeepCase, 0, 0, 512u << 20), (APIRET)NO_ERROR);
+        ASSERT_EQ(DosWaitThread(&tid, DCWW_WAIT), (APIRET)NO_ERROR);
+        EXPECT_TRUE(deep.result) << c.a.size() << " + " << c.b.size();
+        EXPECT_GT(totalLines, 65535);
+    }
 }
 
 } // namespace

@@ -112,13 +112,16 @@ TEST_F(SplitModelTest, FastLoopsAgreeWithThePlainModelUnderEveryOptionCombinatio
             splitByteByByte = byteByByte;
             longestLine = 7;
             LONG first = 1 + (LONG)(random() % 100);
+            fileText = (PCHAR)begin;
             LONG last = splitAndHash(begin, end, first);
             ASSERT_EQ(last, first + (LONG)expected.size() - 1) << "round " << round;
             EXPECT_EQ(longestLine, expectedLongest) << "round " << round;
             for (size_t i = 0; i < expected.size(); i++) {
                 LONG x = first + (LONG)i;
-                ASSERT_EQ(starts[x], begin + expected[i].start) << "round " << round << " line " << i;
-                ASSERT_EQ(ends[x], begin + expected[i].end) << "round " << round << " line " << i;
+                ASSERT_EQ(starts[x], (ULONG)expected[i].start) << "round " << round << " line " << i;
+                // A line ends where the next starts; the last at the text's end.
+                size_t endOf = i + 1 < expected.size() ? starts[x + 1] : text.size();
+                ASSERT_EQ(endOf, (size_t)expected[i].end) << "round " << round << " line " << i;
                 ASSERT_EQ(hashes[x], expected[i].hash) << "round " << round << " line " << i << " options "
                                                        << options << (byteByByte ? " bytes" : " vector");
             }

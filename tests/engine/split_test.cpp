@@ -36,6 +36,7 @@ class SplitTest : public SplitArraysTest {
     {
         text = bytes + '\x1A';
         longestLine = 7;
+        fileText = (PCHAR)text.c_str();
         return splitAndHash(text.c_str(), text.c_str() + bytes.size(), first);
     }
     ULONG hashOf(const std::string &line, const Options &o)
@@ -138,27 +139,43 @@ TEST_F(SplitTest, LinesAndStarts)
     for (const Case &c : cases) {
         LONG last = split(c.text);
         ASSERT_EQ(last, (LONG)c.lines.size()) << "in " << c.text;
+        EXPECT_EQ(starts[1], 0u);
         for (LONG i = 1; i <= last; i++) {
-            ASSERT_TRUE(starts[i] >= text.c_str() && ends[i] > starts[i] &&
-                        ends[i] <= text.c_str() + c.text.size());
-            EXPECT_EQ(std::string(starts[i], ends[i]), c.lines[(size_t)i - 1]);
-            if (i > 1) {
-                EXPECT_EQ(starts[i], ends[i - 1]) << "lines follow each other";
-            }
+            // Each line ends where the next begins, the last at the text's end.
+            size_t end = i < last ? starts[i + 1] : c.text.size();
+            ASSERT_TRUE(end > starts[i] && end <= c.text.size()) << "in " << c.text;
+            EXPECT_EQ(text.substr(starts[i], end - starts[i]), c.lines[(size_t)i - 1]);
         }
     }
 }
 
-TEST_F(SplitTest, NumbersFromFirstAndStopsAtTheCapacity)
+TEST_F(SplitTest, NumbersFromFirstPastTheOldLimit)
 {
     use(none);
     EXPECT_EQ(split("a\nb\n", 10), 11);
-    EXPECT_EQ(starts[10], text.c_str());
+    EXPECT_EQ(starts[10], 0u);
+    EXPECT_EQ(starts[11], 2u);
     EXPECT_EQ(split("", 10), 9); // no lines: first - 1
-    EXPECT_EQ(split("a\n", 65536), 65536);
+    EXPECT_EQ(split("a\nb\n", 65535), 65536);
+    EXPECT_EQ(starts[65536], 2u);
     EXPECT_EQ(split("", 65536), 65535);
-    EXPECT_EQ(split("a\nb\n", 65535), 65536); // the second line does not fit
-    EXPECT_EQ(split("a\n", 65535), 65535);
+}
+
+TEST_F(SplitTest, CountsTheLinesASplitStores)
+{
+    const char *cases[] = {"", "a", "a\n", "a\nb", "\n\n\n", "x\ry\n\x1Az"};
+    for (const char *c : cases) {
+        std::string bytes = c;
+        EXPECT_EQ(countTextLines(bytes.data(), bytes.data() + bytes.size()), (size_t)split(bytes))
+            << "in " << bytes;
+    }
+    // Past the 64-byte blocks of the vector count, at every alignment.
+    std::string many;
+    for (int i = 0; i < 1000; i++) many += std::string((size_t)(i % 70), 'x') + "\n";
+    for (size_t from = 0; from < 64; from++) {
+        std::string part = many.substr(from) + "tail";
+        EXPECT_EQ(countTextLines(part.data(), part.data() + part.size()), (size_t)split(part));
+    }
 }
 
 TEST_F(SplitTest, LongestLineCountsEveryByteOfTheLinePlusSeven)

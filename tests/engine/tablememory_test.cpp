@@ -36,10 +36,10 @@ class TableMemoryTest : public EngineTest {};
 TEST_F(TableMemoryTest, RunsReuseTheSamePlacesAndGiveBackWhatTheyNoLongerNeed)
 {
     ASSERT_EQ(compareTexts(numberedLines(20000, "a"), numberedLines(20000, "b")), RUN_COMPLETED);
-    PCHAR *starts = lineStart;
+    ULONG *starts = lineStart;
     LONG *next = compositeNext;
     USHORT *fore = foreSlot;
-    PCHAR *farEntry = &lineStart[30000];
+    ULONG *farEntry = &lineStart[30000];
     LONG *farNext = &compositeNext[30000];
     EXPECT_TRUE(resident(farEntry));
     EXPECT_TRUE(resident(farNext));
@@ -76,10 +76,10 @@ TEST_F(TableMemoryTest, ALaterRunSeesNothingOfAnEarlierOne)
 TEST_F(TableMemoryTest, GrownArraysAreTrimmedByTheNextRun)
 {
     ASSERT_EQ(compareTexts("a\n", "b\n"), RUN_COMPLETED);
-    // Pasting grows the array to its capacity and writes at its end.
-    ASSERT_TRUE(growArray(lineStart, entryCount * sizeof(PCHAR), LINE_CAPACITY * sizeof(PCHAR)));
-    lineStart[LINE_CAPACITY - 1] = lineStart[1];
-    PCHAR *last = &lineStart[LINE_CAPACITY - 1];
+    // Pasting grows the arrays and writes at their end.
+    ASSERT_TRUE(growEntries(60000));
+    lineStart[59999] = lineStart[1];
+    ULONG *last = &lineStart[59999];
     EXPECT_TRUE(resident(last));
     ASSERT_EQ(compareTexts("a\n", "b\n"), RUN_COMPLETED);
     EXPECT_FALSE(resident(last));
@@ -96,10 +96,31 @@ TEST_F(TableMemoryTest, TheTextBlockIsKeptAndGrownWhenNeeded)
     std::string big(3 << 20, 'q');
     big += "\n";
     ASSERT_EQ(compareTexts(big, "e\n"), RUN_COMPLETED);
-    EXPECT_EQ(lineEnd[1] - lineStart[1], (long)big.size());
+    EXPECT_EQ(lineBytesEnd(1) - lineBytes(1), (long)big.size());
     ASSERT_EQ(compareTexts("f\n", "g\n"), RUN_COMPLETED);
     EXPECT_EQ(lineText(2), "g\n");
     EXPECT_FALSE(resident(fileText + (2 << 20))) << "the big text's pages are given back";
+}
+
+TEST_F(TableMemoryTest, GrowingPastAReservationMovesTheEntriesWithTheirContents)
+{
+    ASSERT_EQ(compareTexts("a\nb\n", "b\nc\n"), RUN_COMPLETED);
+    std::vector<LONG> before = compositeEntries();
+    std::string textA = lineText(1), textB = lineText(4);
+    LONG *next = compositeNext;
+    // Far past what the small run reserved: the arrays move.
+    ASSERT_TRUE(growEntries(3000000));
+    EXPECT_NE(compositeNext, next);
+    compositeNext[2999999] = 7;
+    markFlag[2999999] = -1;
+    EXPECT_EQ(compositeEntries(), before);
+    EXPECT_EQ(lineText(1), textA);
+    EXPECT_EQ(lineText(4), textB);
+    EXPECT_TRUE(lineTableInvariants());
+    // The next run gives the grown pages back and starts clean.
+    ASSERT_EQ(compareTexts("a\n", "a\n"), RUN_COMPLETED);
+    EXPECT_TRUE(lineTableInvariants());
+    EXPECT_EQ(compositeEntries(), (std::vector<LONG>{1}));
 }
 
 } // namespace

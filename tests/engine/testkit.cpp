@@ -77,7 +77,7 @@ std::vector<LONG> partnersAfter(const std::string &textA, const std::string &tex
 
 std::string lineText(LONG i)
 {
-    return std::string(lineStart[i], lineEnd[i]);
+    return std::string((const char *)lineBytes(i), (const char *)lineBytesEnd(i));
 }
 
 std::string linesOf(const std::string &letters)
@@ -95,7 +95,9 @@ void resetEngine()
 {
     releaseTables(STAGE_QUIT);
     lineCount[0] = lineCount[1] = lineCount[2] = 0;
-    totalLines = entryCount = markedCount = textSize = 0;
+    totalLines = entryCount = markedCount = 0;
+    textSize = textUsed = 0;
+    textWraps = 0;
     longestLine = 7;
     messageText[0] = '\0';
 }
@@ -120,14 +122,15 @@ void SplitArraysTest::SetUp()
 {
     EngineTest::SetUp();
     lineStart = starts.data();
-    lineEnd = ends.data();
     lineHash = hashes.data();
 }
 
 void SplitArraysTest::TearDown()
 {
-    lineStart = lineEnd = nullptr;
+    lineStart = nullptr;
     lineHash = nullptr;
+    fileText = nullptr;
+    textWraps = 0;
     EngineTest::TearDown();
 }
 

@@ -51,13 +51,14 @@ class EngineTest : public ::testing::Test {
     void TearDown() override;
 };
 
-// A test that splits into arrays of its own: lineStart, lineEnd and
-// lineHash point into them for the test and are cleared after it.
+// A test that splits into arrays of its own: lineStart and lineHash point
+// into them for the test and are cleared after it. A split stores offsets
+// from fileText, which the test points at the text it splits.
 class SplitArraysTest : public EngineTest {
   protected:
-    std::vector<PCHAR> starts = std::vector<PCHAR>(LINE_CAPACITY);
-    std::vector<PCHAR> ends = std::vector<PCHAR>(LINE_CAPACITY);
-    std::vector<ULONG> hashes = std::vector<ULONG>(LINE_CAPACITY);
+    static constexpr LONG ENTRIES = 70000;
+    std::vector<ULONG> starts = std::vector<ULONG>(ENTRIES);
+    std::vector<ULONG> hashes = std::vector<ULONG>(ENTRIES);
     void SetUp() override;
     void TearDown() override;
 };

@@ -96,7 +96,8 @@ std::string difference(const ModelResult &model)
         return text;
     }
     for (LONG x = 1; x <= totalLines; x++) {
-        if (std::string(lineStart[x], (size_t)(lineEnd[x] - lineStart[x])) != model.lines[(size_t)x])
+        if (std::string((const char *)lineBytes(x), (size_t)(lineBytesEnd(x) - lineBytes(x))) !=
+            model.lines[(size_t)x])
             return "bytes of line " + std::to_string(x);
         if (partner[x] != model.partner[(size_t)x] || foreSlot[x] != model.foreSlot[(size_t)x] ||
             backSlot[x] != model.backSlot[(size_t)x]) {

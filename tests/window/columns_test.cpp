@@ -44,8 +44,10 @@ LONG columnsByteByByte(const std::string &line, LONG tabWidth, LONG limit)
 struct GuardedLine {
     char *pages = nullptr;
     size_t bytes = 0;
-    PCHAR starts[2] = {}, ends[2] = {};
-    PCHAR *savedStarts = lineStart, *savedEnds = lineEnd;
+    ULONG starts[3] = {};
+    ULONG *savedStarts = lineStart;
+    PCHAR savedText = fileText, savedEndA = fileTextEndA;
+    LONG savedCount = lineCount[0];
 
     explicit GuardedLine(const std::string &line)
     {
@@ -56,15 +58,18 @@ struct GuardedLine {
         mprotect(pages + textPages * page, page, PROT_NONE);
         char *start = pages + textPages * page - line.size();
         std::memcpy(start, line.data(), line.size());
-        starts[1] = start;
-        ends[1] = start + line.size();
+        // File A's only line: it ends at File A's end.
+        fileText = start;
+        fileTextEndA = start + line.size();
+        lineCount[0] = 1;
         lineStart = starts;
-        lineEnd = ends;
     }
     ~GuardedLine()
     {
         lineStart = savedStarts;
-        lineEnd = savedEnds;
+        fileText = savedText;
+        fileTextEndA = savedEndA;
+        lineCount[0] = savedCount;
         munmap(pages, bytes);
     }
 };
@@ -118,30 +123,35 @@ TEST(Columns, AgreesWithByteByByteOnRandomLines)
 // after `fileLines` of them, pasted entries.
 struct Table {
     std::string text;
-    std::vector<PCHAR> starts, ends;
-    PCHAR *savedStarts = lineStart, *savedEnds = lineEnd;
-    LONG savedTotal = totalLines, savedEntries = entryCount;
+    std::vector<ULONG> starts;
+    ULONG *savedStarts = lineStart;
+    PCHAR savedText = fileText, savedEndA = fileTextEndA, savedEndB = fileTextEndB;
+    LONG savedCount = lineCount[0], savedTotal = totalLines, savedEntries = entryCount;
 
     Table(const std::vector<std::string> &lines, LONG fileLines)
     {
         for (const std::string &line : lines) text += line;
-        starts.push_back(nullptr);
-        ends.push_back(nullptr);
-        size_t at = 0;
-        for (const std::string &line : lines) {
-            starts.push_back(text.data() + at);
-            at += line.size();
-            ends.push_back(text.data() + at);
+        starts.push_back(0);
+        size_t at = 0, filesEnd = 0;
+        for (size_t i = 0; i < lines.size(); i++) {
+            starts.push_back((ULONG)at);
+            at += lines[i].size();
+            if ((LONG)i + 1 == fileLines) filesEnd = at;
         }
+        starts.push_back((ULONG)at);
+        fileText = text.data();
+        fileTextEndA = fileTextEndB = text.data() + filesEnd; // all the files' lines in File A
         lineStart = starts.data();
-        lineEnd = ends.data();
-        totalLines = fileLines;
+        lineCount[0] = totalLines = fileLines;
         entryCount = (LONG)lines.size() + 1;
     }
     ~Table()
     {
         lineStart = savedStarts;
-        lineEnd = savedEnds;
+        fileText = savedText;
+        fileTextEndA = savedEndA;
+        fileTextEndB = savedEndB;
+        lineCount[0] = savedCount;
         totalLines = savedTotal;
         entryCount = savedEntries;
         drawnWidthsMeasured = false;

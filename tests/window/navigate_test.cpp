@@ -24,7 +24,7 @@ std::string cursorLineName()
 {
     LONG line = stepLine(position.topLine, position.cursorRow - position.topRow);
     if (line <= 0) return "none";
-    std::string text(lineStart[line], lineEnd[line] - lineStart[line]);
+    std::string text((const char *)lineBytes(line), (size_t)(lineBytesEnd(line) - lineBytes(line)));
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return std::string(line <= lineCount[0] ? "A:" : "B:") + text;
 }

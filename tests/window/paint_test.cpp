@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/linetable.h"
+#include "engine/pastedtext.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
@@ -60,14 +61,11 @@ TEST_F(ClientTest, FormatLineNumbersFileBFromOneAndPastedLinesZero)
 
     // A pasted entry after the files' lines shows the number 0.
     LONG pasted = entryCount;
-    ASSERT_TRUE(growArray(lineStart, entryCount * sizeof(PCHAR), LINE_CAPACITY * sizeof(PCHAR)));
-    ASSERT_TRUE(growArray(lineEnd, entryCount * sizeof(PCHAR), LINE_CAPACITY * sizeof(PCHAR)));
-    ASSERT_TRUE(growArray(foreSlot, entryCount * sizeof(USHORT), LINE_CAPACITY * sizeof(USHORT)));
-    ASSERT_TRUE(growArray(backSlot, entryCount * sizeof(USHORT), LINE_CAPACITY * sizeof(USHORT)));
-    ASSERT_TRUE(growArray(markFlag, entryCount * sizeof(SHORT), LINE_CAPACITY * sizeof(SHORT)));
-    static CHAR pastedText[] = "pasted\n";
-    lineStart[pasted] = pastedText;
-    lineEnd[pasted] = pastedText + sizeof pastedText - 1;
+    ASSERT_TRUE(growEntries(entryCount + 1));
+    std::size_t offset = 0;
+    ASSERT_TRUE(appendPastedText("pasted\n", 7, &offset));
+    setLineOffset(pasted, offset);
+    setLineOffset(pasted + 1, offset + 7);
     foreSlot[pasted] = 4;
     backSlot[pasted] = 7;
     markFlag[pasted] = 0;
