@@ -6,13 +6,15 @@
 // both files, pointing into one block that holds a copy of the clipboard
 // text, so they take part in marking, deleting, copying and saving like any
 // other line. The per-line arrays grow within their reservations, so no
-// entry moves; a paste makes no allocation per line.
+// entry moves; a paste makes no allocation per line. Each paste is a step of
+// the undo history: its lines are consecutive entries after one line.
 #include "editing/editing.h"
 
 #include <cstring>
 
 #include "app/startup.h"
 #include "editing/compose.h"
+#include "editing/undo.h"
 #include "engine/linetable.h"
 #include "engine/pastedtext.h"
 #include "engine/settings.h"
@@ -134,12 +136,18 @@ void pasteClipboardText(LONG after)
     PCHAR block = nullptr;
     ULONG length = 0;
     if (!takeClipboardText(&block, &length)) return;
+    if (!undoReserve(0)) {
+        freePastedText(block);
+        return;
+    }
     if (!growGrowable()) {
         // Nothing was linked yet: the table stays as it was.
         trimGrowable();
         freePastedText(block);
         return;
     }
+    undoBeginEdit(UNDO_PASTE, after, entryCount);
+    LONG first = entryCount;
     LONG successor = compositeNext[after];
     LONG previous = after;
     PCHAR end = block + length;
@@ -170,5 +178,6 @@ void pasteClipboardText(LONG after)
         position.topLine = compositeNext[0];
         position.topRow = position.cursorRow = 1;
     }
+    undoEndEdit(entryCount - first);
     WinInvalidateRect(hwndClient, nullptr, TRUE);
 }
