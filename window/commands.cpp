@@ -316,6 +316,7 @@ MRESULT compareDone(HWND hwnd, MPARAM mp1)
     resultsReady = TRUE;
     compositeEdited = FALSE;
     resetUndoHistory();
+    endMarkExtension();
     forgetWidestLine();
     overviewScale = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
     nameFileViews();
