@@ -7,13 +7,15 @@
 // so they take part in marking, deleting, copying and saving like any other
 // line. The per-line arrays grow as one step before anything is linked, so
 // a paste that memory refuses changes nothing; it makes no allocation per
-// line, and its size is bounded by memory alone.
+// line, and its size is bounded by memory alone. Each paste is a step of
+// the undo history: its lines are consecutive entries after one line.
 #include "editing/editing.h"
 
 #include <cstring>
 
 #include "app/startup.h"
 #include "editing/compose.h"
+#include "editing/undo.h"
 #include "engine/linetable.h"
 #include "engine/pastedtext.h"
 #include "engine/settings.h"
@@ -103,8 +105,11 @@ static BOOL takeClipboardText(std::size_t *offset, std::size_t *length)
 
 void pasteClipboardText(LONG after)
 {
+    if (!undoReserve(0)) return;
     std::size_t start = 0, length = 0;
     if (!takeClipboardText(&start, &length)) return;
+    undoBeginEdit(UNDO_PASTE, after, entryCount);
+    LONG first = entryCount;
     LONG successor = compositeNext[after];
     LONG previous = after;
     std::size_t end = start + length;
@@ -132,5 +137,6 @@ void pasteClipboardText(LONG after)
         position.topLine = compositeNext[0];
         position.topRow = position.cursorRow = 1;
     }
+    undoEndEdit(entryCount - first);
     WinInvalidateRect(hwndClient, nullptr, TRUE);
 }

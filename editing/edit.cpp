@@ -6,10 +6,12 @@
 // table, so the File A and File B views still show it. Each operation is one
 // walk over the composite list; a delete rewrites only the links of the
 // neighbours of the lines it removes, and keeps the top line and the cursor
-// where the user expects them.
+// where the user expects them. Each delete is a step of the undo history:
+// the entries it unlinked, in order, with the line each followed.
 #include "editing/editing.h"
 
 #include "app/startup.h"
+#include "editing/undo.h"
 #include "engine/linetable.h"
 #include "window/client.h"
 
@@ -20,13 +22,27 @@ void markCompositeEdited(void)
     showViewTitle();
 }
 
+// The marked lines of the composite: the entries a delete will unlink.
+static LONG countMarkedLines(void)
+{
+    LONG marked = 0;
+    for (LONG line = compositeNext[0]; line != 0; line = compositeNext[line])
+        if (markFlag[line]) ++marked;
+    return marked;
+}
+
 void deleteMarkedLines(void)
 {
+    // The history's room is taken first, so that a delete either happens
+    // whole and can be undone or does not happen at all.
+    if (!undoReserve(countMarkedLines())) return;
+    undoBeginEdit(UNDO_DELETE, 0, 0);
     LONG distance = position.cursorRow - position.topRow;
     LONG survivors = 0;
     for (LONG line = compositeNext[0]; line != 0;) {
         LONG next = compositeNext[line];
         if (markFlag[line]) {
+            undoRecordUnlinked(line, compositePrev[line]);
             compositeNext[compositePrev[line]] = next;
             compositePrev[next] = compositePrev[line];
             markFlag[line] = 0;
@@ -50,6 +66,7 @@ void deleteMarkedLines(void)
     lineCount[VIEW_COMPOSITE] = survivors;
     markedCount = 0;
     markCompositeEdited();
+    undoEndEdit(0);
     WinInvalidateRect(hwndClient, nullptr, TRUE);
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/startup.h"
 #include "editing/compose.h"
+#include "editing/undo.h"
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
 #include "platform/system/replace.h"
@@ -73,6 +74,7 @@ BOOL saveComposite(void)
         return FALSE;
     }
     compositeEdited = FALSE;
+    markUndoSaved();
     exitStatus = 1;
     return TRUE;
 }

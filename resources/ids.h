@@ -37,6 +37,8 @@
 #define CMD_DELETE          44
 #define CMD_MARK_ALL        45
 #define CMD_UNMARK_ALL      46
+#define CMD_UNDO            48
+#define CMD_REDO            49
 #define CMD_HELP_FOR_HELP   90
 #define CMD_ABOUT           91
 
@@ -117,6 +119,8 @@
 #define PANEL_OPTIONS_MENU 408
 #define PANEL_SAVE         409
 #define PANEL_EDIT_MENU    410
+#define PANEL_UNDO         420
+#define PANEL_REDO         421
 #define PANEL_COLOUR_INFO  502
 #define PANEL_COLOURS      503
 #define PANEL_FONT         504

@@ -5,22 +5,25 @@
 namespace {
 
 const MENUITEMDEF fileItems[] = {
-    {MIS_TEXT, 0, CMD_SAVE_COMPOSITE, "~Save composite...\tAlt+V", nullptr},
+    {MIS_TEXT, 0, CMD_SAVE_COMPOSITE, "~Save composite...\tAlt+V, Ctrl+S", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
-    {MIS_TEXT, 0, CMD_REFRESH, "~Refresh\tAlt+R", nullptr},
+    {MIS_TEXT, 0, CMD_REFRESH, "~Refresh\tAlt+R, F5", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
-    {MIS_TEXT, 0, CMD_EXIT, "E~xit\tF3", nullptr},
+    {MIS_TEXT, 0, CMD_EXIT, "E~xit\tF3, Ctrl+Q", nullptr},
 };
 
 const MENUITEMDEF editItems[] = {
-    {MIS_TEXT, MIA_DISABLED, CMD_CUT, "Cu~t\tShift+Del", nullptr},
-    {MIS_TEXT, MIA_DISABLED, CMD_COPY, "~Copy\tCtrl+Ins", nullptr},
+    {MIS_TEXT, MIA_DISABLED, CMD_UNDO, "U~ndo\tCtrl+Z", nullptr},
+    {MIS_TEXT, MIA_DISABLED, CMD_REDO, "~Redo\tCtrl+Shift+Z, Ctrl+Y", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
-    {MIS_TEXT, 0, CMD_PASTE, "~Paste\tShift+Ins", nullptr},
+    {MIS_TEXT, MIA_DISABLED, CMD_CUT, "Cu~t\tShift+Del, Ctrl+X", nullptr},
+    {MIS_TEXT, MIA_DISABLED, CMD_COPY, "~Copy\tCtrl+Ins, Ctrl+C", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_PASTE, "~Paste\tShift+Ins, Ctrl+V", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
     {MIS_TEXT, MIA_DISABLED, CMD_DELETE, "~Delete\tAlt+Del", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
-    {MIS_TEXT, 0, CMD_MARK_ALL, "~Mark all\tAlt+M", nullptr},
+    {MIS_TEXT, 0, CMD_MARK_ALL, "~Mark all\tAlt+M, Ctrl+A", nullptr},
     {MIS_TEXT, 0, CMD_UNMARK_ALL, "~Unmark All\tAlt+W", nullptr},
 };
 
@@ -109,6 +112,9 @@ const ACCEL accelerators[] = {
     {AF_CHAR | AF_CONTROL, 's', CMD_SAVE_COMPOSITE},
     {AF_CHAR | AF_CONTROL, 'q', CMD_EXIT},
     {AF_VIRTUALKEY, VK_F5, CMD_REFRESH},
+    {AF_CHAR | AF_CONTROL, 'z', CMD_UNDO},
+    {AF_CHAR | AF_CONTROL | AF_SHIFT, 'z', CMD_REDO},
+    {AF_CHAR | AF_CONTROL, 'y', CMD_REDO},
     // From difference to difference in the shown view.
     {AF_VIRTUALKEY | AF_ALT, VK_DOWN, CMD_NEXT_DIFFERENCE},
     {AF_VIRTUALKEY, VK_F7, CMD_NEXT_DIFFERENCE},

@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "editing/editing.h"
 #include "editing/fonts.h"
+#include "editing/undo.h"
 #include "engine/label.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
@@ -48,6 +49,9 @@ void startComparison(USHORT stage)
     // Cleared before the request is posted: from here on the line table
     // belongs to the worker.
     resultsReady = FALSE;
+    // The run rebuilds the composite: the edits of this one cannot be
+    // undone in the next.
+    resetUndoHistory();
     requestComparison(stage, raiseOnly);
 }
 
@@ -90,6 +94,7 @@ void switchView(HWND hwnd, USHORT view)
     setMenuItemAttr(CMD_SHOW_FILE_A + view, MIA_CHECKED, TRUE);
     setMenuItemAttr(CMD_SHOW_FILE_A + view, MIA_DISABLED, TRUE);
     if (view == VIEW_COMPOSITE) setCompositeItemsDisabled(FALSE);
+    showUndoItems();
     showViewTitle();
     WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG),
                     &settings.colour[SLOT_FILE_A_BACK + view]);
@@ -134,7 +139,9 @@ static bool needsResult(USHORT id)
     case CMD_PASTE:
     case CMD_DELETE:
     case CMD_MARK_ALL:
-    case CMD_UNMARK_ALL: return true;
+    case CMD_UNMARK_ALL:
+    case CMD_UNDO:
+    case CMD_REDO: return true;
     }
     return false;
 }
@@ -142,6 +149,9 @@ static bool needsResult(USHORT id)
 MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     USHORT id = SHORT1FROMMP(mp1);
+    // Marks extended with Shift and the cursor keys start afresh after any
+    // command: the composite or the view may have changed under them.
+    endMarkExtension();
     if (needsResult(id) && !resultsReady) return 0;
     switch (id) {
     case CMD_OPEN_FILES:
@@ -197,6 +207,13 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case CMD_DELETE: deleteMarkedLines(); return 0;
     case CMD_MARK_ALL: markAllLines(); return 0;
     case CMD_UNMARK_ALL: unmarkAllLines(); return 0;
+    case CMD_UNDO:
+        // The history's view positions are the composite's.
+        if (currentView == VIEW_COMPOSITE) undoLastEdit();
+        return 0;
+    case CMD_REDO:
+        if (currentView == VIEW_COMPOSITE) redoNextEdit();
+        return 0;
     case CMD_HELP_FOR_HELP: WinSendMsg(hwndHelp, HM_DISPLAY_HELP, 0, 0); return 0;
     case CMD_ABOUT: runDialog(hwnd, ABOUTDLGPROC, IDD_ABOUT); return 0;
     }
@@ -210,6 +227,7 @@ MRESULT initMenu(HWND hwnd, MPARAM mp1)
     // markedCount belongs to the worker while a run is pending; there is
     // nothing to cut, copy or delete then.
     setEditItemsDisabled(!resultsReady || markedCount == 0);
+    showUndoItems();
     WinOpenClipbrd(hab);
     ULONG format = 0;
     BOOL hasText = WinQueryClipbrdFmtInfo(hab, CF_TEXT, &format);
@@ -297,6 +315,8 @@ MRESULT compareDone(HWND hwnd, MPARAM mp1)
     position.topLine = savedPosition[currentView].topLine;
     resultsReady = TRUE;
     compositeEdited = FALSE;
+    resetUndoHistory();
+    endMarkExtension();
     forgetWidestLine();
     overviewScale = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
     nameFileViews();

@@ -1,4 +1,5 @@
-// Marking composite lines with the mouse and the Space key.
+// Marking composite lines with the mouse, the Space key, and Shift with the
+// cursor keys.
 //
 // A press of button 1 on a composite line gives that line the inverse of its
 // mark and starts a drag that applies the same value to every line the
@@ -9,6 +10,12 @@
 // move scrolls one line and the change follows the line that came into view.
 // Real pointer moves are ignored between a step and the next tick, so the
 // speed is the timer's alone.
+//
+// Shift with Up, Down, Page Up or Page Down extends the marks from the
+// cursor line as a drag from it would: the first such key gives the cursor
+// line the inverse of its mark and makes it the anchor, and the cursor's
+// moves then mark toward and unmark back as the pointer's do. Any other key,
+// press or command ends the extension.
 //
 // A press that only activates the window (a click on an inactive window)
 // marks nothing: the windowing layer tells which press that was.
@@ -27,6 +34,16 @@ LONG dragRow;       // view position the drag has reached
 LONG dragLine;      // line table index at dragRow
 SHORT dragMarkValue;
 ULONG dragRequest; // the comparison request whose result the drag works on
+
+// The extension of the marks by the keyboard: its anchor, the row and line
+// it has reached (the cursor's), and its mark value.
+struct KeyExtension {
+    BOOL active;
+    LONG anchorRow, row, line;
+    SHORT markValue;
+    ULONG request;
+};
+KeyExtension keyExtension;
 
 // Marking needs a shown result (the line table is the window's) and the
 // composite on screen.
@@ -73,6 +90,33 @@ static void setLineMark(HWND hwnd, LONG line, LONG row, SHORT value)
     WinInvalidateRect(hwnd, &rect, TRUE);
 }
 
+// Carries a drag from `*row` (showing `*line`) to `target`, with the drag's
+// anchor at `anchorRow` and its mark value `value`; on return `*row` is
+// `target` and `*line` the line there.
+static void applyDragRule(HWND hwnd, LONG anchorRow, LONG *row, LONG *line, LONG target, SHORT value)
+{
+    if (target == *row) return;
+    LONG dir = target > *row ? 1 : -1;
+    bool away = (dir > 0 && target > anchorRow) || (dir < 0 && target < anchorRow);
+    if (away) {
+        // A jump across the anchor in one move leaves the lines on the near
+        // side as they are and extends the change from the drag's row.
+        while (*row != target) {
+            *row += dir;
+            *line = stepLine(*line, dir);
+            setLineMark(hwnd, *line, *row - position.topRow, value);
+        }
+    } else {
+        // Back toward the anchor: the lines the pointer leaves get the
+        // inverse of the drag's value; the anchor line is never undone.
+        while (*row != target) {
+            setLineMark(hwnd, *line, *row - position.topRow, (SHORT)~value);
+            *row += dir;
+            *line = stepLine(*line, dir);
+        }
+    }
+}
+
 BOOL markingButtonDown(HWND hwnd, MPARAM mp1)
 {
     if (!markingPossible() || pmPressActivatesWindow(hwnd)) return FALSE;
@@ -83,6 +127,7 @@ BOOL markingButtonDown(HWND hwnd, MPARAM mp1)
     LONG r = ((layout.textTop - 1) - (LONG)y) / layout.lineHeight;
     if (r < 0 || r > lineCount[VIEW_COMPOSITE] - position.topRow) return FALSE;
 
+    endMarkExtension();
     dragAnchorRow = dragRow = position.topRow + r;
     dragLine = stepLine(position.topLine, r);
     if (dragLine == 0) return FALSE;
@@ -140,24 +185,7 @@ BOOL markingMouseMove(HWND hwnd, MPARAM mp1)
         position.topLine = stepLine(position.topLine, dir);
         autoScrollPending = TRUE;
     }
-    bool away = (dir > 0 && target > dragAnchorRow) || (dir < 0 && target < dragAnchorRow);
-    if (away) {
-        // A jump across the anchor in one move leaves the lines on the near
-        // side as they are and extends the change from the drag's row.
-        while (dragRow != target) {
-            dragRow += dir;
-            dragLine = stepLine(dragLine, dir);
-            setLineMark(hwnd, dragLine, dragRow - position.topRow, dragMarkValue);
-        }
-    } else {
-        // Back toward the anchor: the lines the pointer leaves get the
-        // inverse of the drag's value; the anchor line is never undone.
-        while (dragRow != target) {
-            setLineMark(hwnd, dragLine, dragRow - position.topRow, (SHORT)~dragMarkValue);
-            dragRow += dir;
-            dragLine = stepLine(dragLine, dir);
-        }
-    }
+    applyDragRule(hwnd, dragAnchorRow, &dragRow, &dragLine, target, dragMarkValue);
 
     if (autoScroll) {
         scrollTextArea(hwnd, dir);
@@ -199,9 +227,47 @@ BOOL markingTimer(HWND hwnd)
 
 void toggleCursorMark(HWND hwnd)
 {
+    endMarkExtension();
     if (!markingPossible()) return;
     LONG r = position.cursorRow - position.topRow;
     LONG line = stepLine(position.topLine, r);
     if (line == 0) return;
     setLineMark(hwnd, line, r, (SHORT)~markFlag[line]);
+}
+
+void endMarkExtension(void)
+{
+    keyExtension.active = FALSE;
+}
+
+// The extension goes on from where the cursor is only when nothing has
+// moved the cursor, changed the result or the view since its last key.
+static bool extensionGoesOn(LONG cursorLine)
+{
+    const KeyExtension &k = keyExtension;
+    return k.active && k.request == compareRequest.load() && k.row == position.cursorRow &&
+           k.line == cursorLine;
+}
+
+void extendMarks(HWND hwnd, LONG delta)
+{
+    if (!markingPossible()) return;
+    LONG r = position.cursorRow - position.topRow;
+    LONG line = stepLine(position.topLine, r);
+    if (line == 0) return;
+    KeyExtension &k = keyExtension;
+    bool fresh = !extensionGoesOn(line);
+    if (fresh) {
+        // As a press on the cursor line: it takes the inverse of its mark.
+        k.active = TRUE;
+        k.anchorRow = k.row = position.cursorRow;
+        k.line = line;
+        k.markValue = (SHORT)~markFlag[line];
+        k.request = compareRequest.load();
+    }
+    // The page moves first, so that the rows whose marks change are
+    // invalidated where they are drawn after the move.
+    moveCursor(hwnd, delta);
+    if (fresh) setLineMark(hwnd, line, k.anchorRow - position.topRow, k.markValue);
+    applyDragRule(hwnd, k.anchorRow, &k.row, &k.line, position.cursorRow, k.markValue);
 }

@@ -97,3 +97,8 @@ BOOL markingMouseMove(HWND hwnd, MPARAM mp1);
 BOOL markingButtonUp(HWND hwnd);
 BOOL markingTimer(HWND hwnd);
 void toggleCursorMark(HWND hwnd);
+// Shift with a cursor key in the composite: moves the cursor by `delta` rows
+// and extends the marks from the line where the keys began as a drag would.
+void extendMarks(HWND hwnd, LONG delta);
+// The next Shift and cursor key starts a new extension at the cursor line.
+void endMarkExtension(void);

@@ -73,7 +73,7 @@ TEST_F(Menu, InitialStatesComeFromTheResource)
     EXPECT_EQ(attr(CMD_SHOW_COMPOSITE), MIA_CHECKED | MIA_DISABLED);
     EXPECT_EQ(attr(CMD_SHOW_FILE_A), 0);
     EXPECT_EQ(attr(CMD_SHOW_FILE_B), 0);
-    for (USHORT id : std::vector<USHORT>{CMD_CUT, CMD_COPY, CMD_DELETE})
+    for (USHORT id : std::vector<USHORT>{CMD_UNDO, CMD_REDO, CMD_CUT, CMD_COPY, CMD_DELETE})
         EXPECT_EQ(attr(id), MIA_DISABLED) << id;
     for (USHORT id : std::vector<USHORT>{CMD_PASTE, CMD_MARK_ALL, CMD_UNMARK_ALL, CMD_IGNORE_ALL,
                                          CMD_LINE_NUMBERS, CMD_SAVE_COMPOSITE, CMD_ABOUT, IDM_EDIT})
@@ -87,14 +87,16 @@ TEST_F(Menu, EveryCommandHasItsTextAndKeyExceptOpenFiles)
         const char *text;
     };
     const Item items[] = {
-        {CMD_SAVE_COMPOSITE, "~Save composite...\tAlt+V"},
-        {CMD_REFRESH, "~Refresh\tAlt+R"},
-        {CMD_EXIT, "E~xit\tF3"},
-        {CMD_CUT, "Cu~t\tShift+Del"},
-        {CMD_COPY, "~Copy\tCtrl+Ins"},
-        {CMD_PASTE, "~Paste\tShift+Ins"},
+        {CMD_SAVE_COMPOSITE, "~Save composite...\tAlt+V, Ctrl+S"},
+        {CMD_REFRESH, "~Refresh\tAlt+R, F5"},
+        {CMD_EXIT, "E~xit\tF3, Ctrl+Q"},
+        {CMD_UNDO, "U~ndo\tCtrl+Z"},
+        {CMD_REDO, "~Redo\tCtrl+Shift+Z, Ctrl+Y"},
+        {CMD_CUT, "Cu~t\tShift+Del, Ctrl+X"},
+        {CMD_COPY, "~Copy\tCtrl+Ins, Ctrl+C"},
+        {CMD_PASTE, "~Paste\tShift+Ins, Ctrl+V"},
         {CMD_DELETE, "~Delete\tAlt+Del"},
-        {CMD_MARK_ALL, "~Mark all\tAlt+M"},
+        {CMD_MARK_ALL, "~Mark all\tAlt+M, Ctrl+A"},
         {CMD_UNMARK_ALL, "~Unmark All\tAlt+W"},
         {CMD_SHOW_FILE_A, "File ~A\tAlt+A"},
         {CMD_SHOW_FILE_B, "File ~B\tAlt+B"},
