@@ -61,6 +61,10 @@ const StringEntry stringTable[] = {
     {IDS_PASTE_TOO_MANY, "Can not paste: File A, File B and the pasted lines must be less than 65536 "
                          "lines in total"},
     {IDS_SAVE_FAILED, "Can not save the composite to "},
+    {IDS_FIND_WRAPPED_TOP, "Search wrapped to the top"},
+    {IDS_FIND_WRAPPED_BOTTOM, "Search wrapped to the bottom"},
+    {IDS_FIND_NOT_FOUND, "Not found: "},
+    {IDS_FIND_EMPTY, "Type the text to find"},
 };
 
 } // namespace
