@@ -85,13 +85,27 @@ MRESULT FINDDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
+// The dialog first opens at the top right of the main window, clear of the
+// middle, where the found line is centred.
+static void placeFindDialog(HWND hwndFrame)
+{
+    SWP frame, dialog;
+    if (!WinQueryWindowPos(hwndFrame, &frame) || !WinQueryWindowPos(hwndFind, &dialog)) return;
+    LONG margin = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    LONG x = frame.x + frame.cx - dialog.cx - margin;
+    LONG y = frame.y + frame.cy - dialog.cy - 2 * margin;
+    WinSetWindowPos(hwndFind, NULLHANDLE, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_MOVE);
+}
+
 void showFindDialog(HWND hwndClient)
 {
     findClient = hwndClient;
-    if (!hwndFind)
-        hwndFind = WinLoadDlg(HWND_DESKTOP, WinQueryWindow(hwndClient, QW_PARENT), FINDDLGPROC, NULLHANDLE,
-                              IDD_FIND, nullptr);
-    if (!hwndFind) return;
+    if (!hwndFind) {
+        HWND hwndFrame = WinQueryWindow(hwndClient, QW_PARENT);
+        hwndFind = WinLoadDlg(HWND_DESKTOP, hwndFrame, FINDDLGPROC, NULLHANDLE, IDD_FIND, nullptr);
+        if (!hwndFind) return;
+        placeFindDialog(hwndFrame);
+    }
     WinSetWindowPos(hwndFind, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwndFind, IDC_FIND_TEXT));
 }

@@ -337,6 +337,20 @@ TEST_F(FindTest, KeysOpenTheDialogAndSearchFromTheViewAndTheDialog)
     EXPECT_TRUE(findMatchCase);
 }
 
+TEST_F(FindTest, TheDialogOpensClearOfTheMiddleWhereFoundLinesGo)
+{
+    compare(fileA, fileB);
+    sizeClient(900, 700);
+    command(CMD_FIND);
+    SWP dialog, main;
+    ASSERT_TRUE(WinQueryWindowPos(hwndFind, &dialog));
+    ASSERT_TRUE(WinQueryWindowPos(frame, &main));
+    LONG middleY = main.y + main.cy / 2;
+    EXPECT_TRUE(dialog.y > middleY || dialog.y + dialog.cy <= middleY);
+    EXPECT_GE(dialog.x, main.x);
+    EXPECT_LE(dialog.x + dialog.cx, main.x + main.cx);
+}
+
 TEST_F(FindTest, HelpButtonShowsTheFindPanel)
 {
     HELPINIT init;
