@@ -1,4 +1,4 @@
-// The six dialog templates: title, place and size in dialog units, and the
+// The dialog templates: title, place and size in dialog units, and the
 // controls with their ids, styles and texts.
 #include "resources/ids.h"
 #include "resources/resources.h"
@@ -121,6 +121,17 @@ const DLGITEMDEF tabItems[] = {
     {WC_BUTTON, "Help", button, 104, 8, 40, 16, DID_HELPBUTTON, nullptr},
 };
 
+const DLGITEMDEF findItems[] = {
+    {WC_STATIC, "Find:", label, 8, 62, 24, 8, DID_NONE, nullptr},
+    {WC_ENTRYFIELD, "", entry, 36, 62, 160, 8, IDC_FIND_TEXT, nullptr},
+    {WC_BUTTON, "Match ~case", BS_CHECKBOX | WS_TABSTOP, 8, 44, 96, 12, IDC_FIND_MATCH_CASE, nullptr},
+    {WC_STATIC, "", label, 8, 30, 188, 8, IDC_FIND_NOTE, nullptr},
+    {WC_BUTTON, "Next", defaultButton, 8, 6, 44, 16, IDC_FIND_NEXT, nullptr},
+    {WC_BUTTON, "Previous", button, 56, 6, 44, 16, IDC_FIND_PREVIOUS, nullptr},
+    {WC_BUTTON, "Close", button, 104, 6, 44, 16, DID_DISMISS, nullptr},
+    {WC_BUTTON, "Help", button, 152, 6, 44, 16, DID_HELPBUTTON, nullptr},
+};
+
 const DLGTEMPLATEDEF templates[] = {
     {IDD_OPEN_FILES, "Open Files", dialogFrame, 16, 16, 360, 200, ITEMS(openFilesItems)},
     {IDD_ABOUT, "About", dialogFrame, 32, 32, 208, 72, ITEMS(aboutItems)},
@@ -128,6 +139,7 @@ const DLGTEMPLATEDEF templates[] = {
     {IDD_FONT, "Set Font Used", dialogFrame, 16, 16, 172, 88, ITEMS(fontItems)},
     {IDD_COLOUR_INFO, "Velk Colours", dialogFrame, 100, 100, 184, 120, ITEMS(colourInfoItems)},
     {IDD_TAB, "Tab setting", dialogFrame, 32, 32, 152, 64, ITEMS(tabItems)},
+    {IDD_FIND, "Find", dialogFrame, 32, 32, 204, 80, ITEMS(findItems)},
 };
 
 } // namespace

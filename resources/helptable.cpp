@@ -45,6 +45,12 @@ const HELPSUBTABLE mainSubtable[] = {
     PANEL_VIEW_MENU,
     CMD_SHOW_COMPOSITE,
     PANEL_VIEW_MENU,
+    CMD_FIND,
+    PANEL_FIND,
+    CMD_FIND_NEXT,
+    PANEL_FIND,
+    CMD_FIND_PREVIOUS,
+    PANEL_FIND,
     IDM_OPTIONS,
     PANEL_OPTIONS_MENU,
     CMD_IGNORE_LEADING,
@@ -95,6 +101,7 @@ const HELPTABLE helpTable[] = {
     {IDW_PROBLEM, emptySubtable, PANEL_PROBLEM},
     {IDW_CLOSE_QUESTION, emptySubtable, PANEL_SAVE},
     {IDW_RELOAD_QUESTION, emptySubtable, PANEL_RELOAD},
+    {IDD_FIND, emptySubtable, PANEL_FIND},
     {0, nullptr, 0},
 };
 

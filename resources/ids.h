@@ -39,6 +39,9 @@
 #define CMD_UNMARK_ALL      46
 #define CMD_UNDO            48
 #define CMD_REDO            49
+#define CMD_FIND            60 // View: Find..., Ctrl+F
+#define CMD_FIND_NEXT       61 // View: Find next, Ctrl+G
+#define CMD_FIND_PREVIOUS   62 // View: Find previous, Ctrl+Shift+G
 #define CMD_HELP_FOR_HELP   90
 #define CMD_ABOUT           91
 
@@ -54,6 +57,7 @@
 #define IDD_FONT        140
 #define IDD_COLOUR_INFO 150
 #define IDD_TAB         160
+#define IDD_FIND        190 // modeless
 
 // Controls of the dialog templates, named once for the templates and the
 // dialog procedures.
@@ -74,6 +78,11 @@
 #define IDC_FONT_BOLD           143
 #define IDC_COLOUR_INFO_FIRST   151 // 151..158: current colour of slots 0..7
 #define IDC_TAB_WIDTH           161 // Tab: the spin button
+#define IDC_FIND_TEXT           191 // Find: the text,
+#define IDC_FIND_MATCH_CASE     192 // Match case,
+#define IDC_FIND_NOTE           193 // the note (wrapped, not found),
+#define IDC_FIND_NEXT           194 // Next and Previous
+#define IDC_FIND_PREVIOUS       195
 
 // Window ids of message boxes and of the save dialog, used to find help.
 #define IDW_CLOSE_QUESTION  170
@@ -107,6 +116,10 @@
 #define IDS_FILE_TOO_LARGE      618
 #define IDS_EMPTY_NAME          619
 #define IDS_SAVE_FAILED         631
+#define IDS_FIND_WRAPPED_TOP    660
+#define IDS_FIND_WRAPPED_BOTTOM 661
+#define IDS_FIND_NOT_FOUND      662
+#define IDS_FIND_EMPTY          663
 
 // Help panels.
 #define PANEL_MAIN         401
@@ -126,3 +139,4 @@
 #define PANEL_FONT         504
 #define PANEL_TAB          505
 #define PANEL_RELOAD       507
+#define PANEL_FIND         512

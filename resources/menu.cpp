@@ -31,6 +31,10 @@ const MENUITEMDEF viewItems[] = {
     {MIS_TEXT | MIS_CHECKABLE, 0, CMD_SHOW_FILE_A, "File ~A\tAlt+A", nullptr},
     {MIS_TEXT | MIS_CHECKABLE, 0, CMD_SHOW_FILE_B, "File ~B\tAlt+B", nullptr},
     {MIS_TEXT | MIS_CHECKABLE, MIA_CHECKED | MIA_DISABLED, CMD_SHOW_COMPOSITE, "~Composite\tAlt+C", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_FIND, "~Find...\tCtrl+F", nullptr},
+    {MIS_TEXT, 0, CMD_FIND_NEXT, "Find ~next\tCtrl+G", nullptr},
+    {MIS_TEXT, 0, CMD_FIND_PREVIOUS, "Find ~previous\tCtrl+Shift+G", nullptr},
 };
 
 const MENUITEMDEF optionItems[] = {
@@ -120,6 +124,10 @@ const ACCEL accelerators[] = {
     {AF_VIRTUALKEY, VK_F7, CMD_NEXT_DIFFERENCE},
     {AF_VIRTUALKEY | AF_ALT, VK_UP, CMD_PREV_DIFFERENCE},
     {AF_VIRTUALKEY | AF_SHIFT, VK_F7, CMD_PREV_DIFFERENCE},
+    // Finding a text; F3 stays Exit.
+    {AF_CHAR | AF_CONTROL, 'f', CMD_FIND},
+    {AF_CHAR | AF_CONTROL, 'g', CMD_FIND_NEXT},
+    {AF_CHAR | AF_CONTROL | AF_SHIFT, 'g', CMD_FIND_PREVIOUS},
 };
 
 const ACCELTABLE acceleratorTable = {sizeof(accelerators) / sizeof(accelerators[0]), 437, accelerators};

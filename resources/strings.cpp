@@ -59,6 +59,10 @@ const StringEntry stringTable[] = {
     {IDS_FILE_TOO_LARGE, "File too large to compare: "},
     {IDS_EMPTY_NAME, "The file name is empty: give the name of a file"},
     {IDS_SAVE_FAILED, "Can not save the composite to "},
+    {IDS_FIND_WRAPPED_TOP, "Search wrapped to the top"},
+    {IDS_FIND_WRAPPED_BOTTOM, "Search wrapped to the bottom"},
+    {IDS_FIND_NOT_FOUND, "Not found: "},
+    {IDS_FIND_EMPTY, "Type the text to find"},
 };
 
 } // namespace

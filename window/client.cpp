@@ -2,6 +2,7 @@
 // that handles it; what the window does not handle goes to the default
 // window procedure.
 #include "window/window.h"
+#include "window/find.h"
 #include "app/dialogs.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
@@ -24,6 +25,8 @@ MRESULT CLIENTWNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case HM_QUERY_KEYS_HELP: return MRFROMSHORT(PANEL_KEYS);
     case HM_INFORM: showColourInformation(); return 0;
     case WM_WHEEL: return wheelScroll(hwnd, mp2);
+    case WMU_FIND_STEP: return findStep(hwnd, mp1);
+    case WM_DESTROY: destroyFindDialog(); break;
     case WM_BUTTON1DOWN:
         if (overviewClick(hwnd, (SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1))) return MRFROMSHORT(1);
         if (markingButtonDown(hwnd, mp1)) return MRFROMSHORT(1);

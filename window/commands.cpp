@@ -3,6 +3,7 @@
 // worker's two reports, the questions before edited work is lost, and
 // saving the Settings record when the window closes or the system asks.
 #include "window/window.h"
+#include "window/find.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,7 @@ void startComparison(USHORT stage)
     // While a request is unanswered the stage only rises, so that a quick
     // Refresh followed by an option toggle still reloads.
     BOOL raiseOnly = stage != STAGE_QUIT && !resultsReady;
+    forgetFind();
     WinSetPointer(HWND_DESKTOP, waitPointer);
     viewTitle[VIEW_COMPOSITE] = compositeLabel;
     showViewTitle();
@@ -85,6 +87,7 @@ static void setCompositeItemsDisabled(BOOL disabled)
 
 void switchView(HWND hwnd, USHORT view)
 {
+    cancelFind();
     savedPosition[currentView] = position;
     setMenuItemAttr(CMD_SHOW_FILE_A + currentView, MIA_CHECKED, FALSE);
     setMenuItemAttr(CMD_SHOW_FILE_A + currentView, MIA_DISABLED, FALSE);
@@ -134,6 +137,8 @@ static bool needsResult(USHORT id)
     case CMD_SAVE_COMPOSITE:
     case CMD_NEXT_DIFFERENCE:
     case CMD_PREV_DIFFERENCE:
+    case CMD_FIND_NEXT:
+    case CMD_FIND_PREVIOUS:
     case CMD_CUT:
     case CMD_COPY:
     case CMD_PASTE:
@@ -153,6 +158,9 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     // command: the composite or the view may have changed under them.
     endMarkExtension();
     if (needsResult(id) && !resultsReady) return 0;
+    // A search in progress counts rows of the view as it was: whatever
+    // else is asked for stops it.
+    if (id != CMD_FIND) cancelFind();
     switch (id) {
     case CMD_OPEN_FILES:
         if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {
@@ -171,6 +179,9 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case CMD_SHOW_COMPOSITE: switchView(hwnd, id - CMD_SHOW_FILE_A); return 0;
     case CMD_NEXT_DIFFERENCE: gotoDifference(hwnd, 1); return 0;
     case CMD_PREV_DIFFERENCE: gotoDifference(hwnd, -1); return 0;
+    case CMD_FIND: showFindDialog(hwnd); return 0;
+    case CMD_FIND_NEXT: startFind(hwnd, 1); return 0;
+    case CMD_FIND_PREVIOUS: startFind(hwnd, -1); return 0;
     case CMD_IGNORE_LEADING:
     case CMD_IGNORE_TRAILING:
     case CMD_IGNORE_ALL:

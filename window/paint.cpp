@@ -5,6 +5,7 @@
 // update rectangle, each in the colours of its line's slots, and walks the
 // rest of the page only through the links (for the overview markers).
 #include "window/window.h"
+#include "window/find.h"
 
 #include <cstdio>
 
@@ -116,6 +117,7 @@ static void paintRows(HPS hps, const RECTL &update, LONG n)
             box.yBottom = larger(rowTop - lineHeight, bottom);
             POINTL start = {0, rowTop - layout.ascent};
             GpiCharStringPosAt(hps, &start, &box, CHS_OPAQUE | CHS_CLIP, bytes, lineBuffer, nullptr);
+            drawFoundRun(hps, &box, start.y, line);
             rowTop = box.yBottom;
         }
         line = stepLine(line, 1);

@@ -233,7 +233,7 @@ TEST_F(Menu, OtherKeysReachTheClientAsCharacterMessages)
 {
     pmtestPressKey(client, VK_DOWN, 0, 0);
     pmtestPressKey(client, 0, 'x', 0);
-    pmtestPressKey(client, 0, 'f', KC_CTRL); // not in the table
+    pmtestPressKey(client, 0, 'j', KC_CTRL); // not in the table
     std::vector<Received> chars;
     for (const Received &r : received)
         if (r.msg == WM_CHAR) chars.push_back(r);

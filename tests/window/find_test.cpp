@@ -1,0 +1,470 @@
+// Finding a text: the matching of one line (case, folded letters, tabs,
+// offsets), the search through each view forwards and backwards with its
+// wrap, the notes of the Find dialog, the cursor moved and the page centred,
+// the found text drawn in the line's colours swapped, the keys, and the
+// search in steps: the window thread gets control back between them, the
+// outcome is that of one whole search, and a newer search or comparison
+// cancels it.
+#include "tests/window/clientfixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "engine/linetable.h"
+#include "engine/settings.h"
+#include "engine/worker.h"
+#include "resources/ids.h"
+#include "window/find.h"
+#include "window/window.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Matching one line
+
+struct MatchCase {
+    const char *line, *text;
+    bool matchCase;
+    LONG from;       // forward: first offset; backward: matches start before it
+    LONG first;      // findFirstMatch, -1 none
+    LONG lastBefore; // findLastMatch with `from` as the limit
+};
+
+TEST(FindText, MatchesBytesWithAndWithoutCase)
+{
+    const MatchCase cases[] = {
+        {"abc needle xyz", "needle", true, 0, 4, -1},
+        {"abc needle xyz", "needle", true, 5, -1, 4},
+        {"abc Needle xyz", "needle", true, 0, -1, -1},
+        {"abc NeEdLe xyz", "needle", false, 0, 4, -1},
+        {"needle needle", "needle", false, 1, 7, 0},  // the next after the first; the one before 1
+        {"needle needle", "needle", false, 0, 0, -1}, // nothing starts before 0
+        {"aaa", "aa", true, 1, 1, 0},                 // overlapping places
+        {"a\tb", "a\tb", true, 0, 0, -1},             // a tab matches a tab, not blanks
+        {"a    b", "a\tb", false, 0, -1, -1},
+        {"x\xC3\x84rger", "\xC3\xA4rger", false, 0, 1, -1}, // Ä and ä
+        {"x\xC3\x84rger", "\xC3\xA4rger", true, 0, -1, -1},
+        {"\xCE\xA3\xCE\xB9", "\xCF\x83\xCE\x99", false, 0, 0, -1}, // Greek: Σι and σΙ
+        {"\xD0\x94\xD0\x80", "\xD0\xB4\xD1\x90", false, 0, 0, -1}, // Cyrillic: ДЀ and дѐ
+        {"2\xC3\x97"
+         "3",
+         "2\xC3\xB7"
+         "3",
+         false, 0, -1, -1},                  // × is no letter: not ÷
+        {"ab", "abc", false, 0, -1, -1},     // text longer than the line
+        {"xyz", "", false, 0, -1, -1},       // an empty text matches nothing
+        {"\xE9t\xE9", "t", false, 0, 1, -1}, // bytes that are no UTF-8 stand alone
+    };
+    for (const MatchCase &c : cases) {
+        FindPattern pattern;
+        prepareFindPattern(&pattern, c.text, (LONG)std::strlen(c.text), c.matchCase);
+        const UCHAR *line = (const UCHAR *)c.line, *end = line + std::strlen(c.line);
+        EXPECT_EQ(findFirstMatch(&pattern, line, end, c.from), c.first) << c.line << " / " << c.text;
+        EXPECT_EQ(findLastMatch(&pattern, line, end, c.from), c.lastBefore) << c.line << " / " << c.text;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+// File A and File B: the composite shows s1, A "needle a1", s2, A "Needle
+// a2", B "needle b1", s3, B "NEEDLE b2"; "xx" lines hold the text twice.
+const char *fileA = "s1\nneedle a1\ns2\nNeedle a2\ns3\n";
+const char *fileB = "s1\ns2\nneedle b1\ns3\nNEEDLE b2\n";
+
+class FindTest : public ClientTest {
+  protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        findText[0] = 0;
+        findMatchCase = FALSE;
+        foundText = FoundText{};
+        findStepRows = 0x7FFFFFFF;
+        currentSearch.state = FIND_IDLE;
+    }
+    void TearDown() override
+    {
+        findStepRows = 0x7FFFFFFF;
+        ClientTest::TearDown();
+        // Closing the window takes the dialog down with it.
+        EXPECT_EQ(hwndFind, NULLHANDLE);
+    }
+    void openDialog(const char *text, bool matchCase)
+    {
+        command(CMD_FIND);
+        ASSERT_NE(hwndFind, NULLHANDLE);
+        ASSERT_TRUE(findDialogShown());
+        WinSetDlgItemText(hwndFind, IDC_FIND_TEXT, text);
+        WinSendDlgItemMsg(hwndFind, IDC_FIND_MATCH_CASE, BM_SETCHECK, MPFROMSHORT(matchCase), 0);
+    }
+    void button(USHORT id)
+    {
+        WinSendMsg(hwndFind, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        process();
+    }
+    std::string note()
+    {
+        CHAR text[600];
+        WinQueryDlgItemText(hwndFind, IDC_FIND_NOTE, sizeof text, text);
+        return text;
+    }
+    static std::string lineName(LONG line)
+    {
+        if (line <= 0) return "none";
+        std::string text((const char *)lineBytes(line), (const char *)lineBytesEnd(line));
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return std::string(line <= lineCount[0] ? "A:" : "B:") + text;
+    }
+    static LONG cursorLine() { return stepLine(position.topLine, position.cursorRow - position.topRow); }
+    // The cursor line and the note after each press of `id`.
+    std::vector<std::string> presses(USHORT id, int count)
+    {
+        std::vector<std::string> seen;
+        for (int i = 0; i < count; ++i) {
+            button(id);
+            std::string shown = lineName(cursorLine());
+            if (!note().empty()) shown += " (" + note() + ")";
+            seen.push_back(shown);
+            EXPECT_EQ(foundText.line, cursorLine());
+            EXPECT_EQ(foundText.view, currentView);
+        }
+        return seen;
+    }
+};
+
+TEST_F(FindTest, NextAndPreviousWrapInEachViewWithAndWithoutCase)
+{
+    compare(fileA, fileB);
+    sizeForPage(4, 40);
+    std::vector<std::string> order;
+    for (LONG line = compositeNext[0]; line; line = compositeNext[line]) order.push_back(lineName(line));
+    ASSERT_EQ(order, (std::vector<std::string>{"A:s1", "A:needle a1", "A:s2", "A:Needle a2", "B:needle b1",
+                                               "A:s3", "B:NEEDLE b2"}));
+    const std::string top = " (Search wrapped to the top)", bottom = " (Search wrapped to the bottom)";
+    struct Case {
+        USHORT view;
+        bool matchCase;
+        std::vector<std::string> next, previous;
+    } cases[] = {
+        {CMD_SHOW_COMPOSITE,
+         false,
+         {"A:needle a1", "A:Needle a2", "B:needle b1", "B:NEEDLE b2", "A:needle a1" + top},
+         {"B:NEEDLE b2" + bottom, "B:needle b1", "A:Needle a2", "A:needle a1"}},
+        {CMD_SHOW_COMPOSITE,
+         true,
+         {"A:needle a1", "B:needle b1", "A:needle a1" + top},
+         {"B:needle b1" + bottom}},
+        {CMD_SHOW_FILE_A,
+         false,
+         {"A:needle a1", "A:Needle a2", "A:needle a1" + top},
+         {"A:Needle a2" + bottom}},
+        {CMD_SHOW_FILE_B,
+         false,
+         {"B:needle b1", "B:NEEDLE b2", "B:needle b1" + top},
+         {"B:NEEDLE b2" + bottom}},
+        {CMD_SHOW_FILE_B, true, {"B:needle b1", "B:needle b1" + top}, {"B:needle b1" + bottom}},
+    };
+    for (const Case &c : cases) {
+        command(c.view);
+        moveCursor(client, -100); // the view's first line
+        process();
+        foundText = FoundText{};
+        openDialog("needle", c.matchCase);
+        EXPECT_EQ(presses(IDC_FIND_NEXT, (int)c.next.size()), c.next) << c.view << " " << c.matchCase;
+        EXPECT_EQ(presses(IDC_FIND_PREVIOUS, (int)c.previous.size()), c.previous)
+            << c.view << " " << c.matchCase;
+    }
+    EXPECT_TRUE(boxesSeen.empty());
+}
+
+TEST_F(FindTest, NotFoundSaysSoInTheDialogAndMovesNothing)
+{
+    compare(fileA, fileB);
+    sizeForPage(4, 40);
+    moveCursor(client, 2);
+    process();
+    openDialog("needle", false);
+    button(IDC_FIND_NEXT);
+    LONG row = position.cursorRow;
+    ASSERT_NE(foundText.line, 0);
+    WinSetDlgItemText(hwndFind, IDC_FIND_TEXT, "haystack");
+    button(IDC_FIND_NEXT);
+    EXPECT_EQ(note(), "Not found: haystack");
+    EXPECT_EQ(position.cursorRow, row);
+    EXPECT_EQ(foundText.line, 0); // the old mark goes
+    EXPECT_TRUE(boxesSeen.empty());
+    // An empty text asks for one.
+    WinSetDlgItemText(hwndFind, IDC_FIND_TEXT, "");
+    button(IDC_FIND_PREVIOUS);
+    EXPECT_EQ(note(), "Type the text to find");
+    // A text after a lone CR is not drawn, so it is not found either; the
+    // CR of a CR LF line ends no text before it.
+    compare("one\rneedle\nword\r\n", "x\n");
+    command(CMD_SHOW_FILE_A);
+    WinSetDlgItemText(hwndFind, IDC_FIND_TEXT, "needle");
+    button(IDC_FIND_NEXT);
+    EXPECT_EQ(note(), "Not found: needle");
+    WinSetDlgItemText(hwndFind, IDC_FIND_TEXT, "word");
+    button(IDC_FIND_NEXT);
+    EXPECT_EQ(note(), "");
+    EXPECT_EQ(position.cursorRow, 2);
+}
+
+TEST_F(FindTest, TheFoundLineIsCentredAndRepeatedPlacesInALineFollowEachOther)
+{
+    std::string a = numberedLines("line ", 100);
+    a.replace(a.find("line 60\n"), 8, "x needle needle\n");
+    compare(a, "other\n");
+    command(CMD_SHOW_FILE_A);
+    sizeForPage(20, 40);
+    openDialog("NEEDLE", false);
+    button(IDC_FIND_NEXT);
+    EXPECT_EQ(position.cursorRow, 60);
+    EXPECT_EQ(position.topRow, 60 - 20 / 2);
+    EXPECT_EQ(foundText.offset, 2);
+    button(IDC_FIND_NEXT);
+    EXPECT_EQ(position.cursorRow, 60);
+    EXPECT_EQ(foundText.offset, 9);
+    EXPECT_EQ(note(), "");
+    button(IDC_FIND_NEXT);
+    EXPECT_EQ(foundText.offset, 2);
+    EXPECT_EQ(note(), "Search wrapped to the top");
+    button(IDC_FIND_PREVIOUS);
+    EXPECT_EQ(foundText.offset, 9);
+    EXPECT_EQ(note(), "Search wrapped to the bottom");
+    button(IDC_FIND_PREVIOUS);
+    EXPECT_EQ(foundText.offset, 2);
+    EXPECT_EQ(note(), "");
+}
+
+TEST_F(FindTest, TheFoundTextIsDrawnInTheLinesColoursSwapped)
+{
+    compare("first\nabc needle xyz" + std::string(60, '.') + "\n", "other\n");
+    command(CMD_SHOW_FILE_A);
+    sizeForPage(4, 40);
+    LONG line = 2;
+    ULONG fore = rgb(settings.colour[foreSlot[line]]), back = rgb(settings.colour[backSlot[line]]);
+    ASSERT_NE(fore, back);
+    LONG w = layout.charWidth;
+    // Text columns 5..10 ("needle") after the mark and separator columns.
+    LONG runLeft = (2 + 4) * w, runRight = (2 + 10) * w;
+    auto share = [&](LONG x0, LONG x1, ULONG colour) {
+        LONG hits = 0, all = 0;
+        for (LONG y = rowBottom(1); y <= rowTop(1); ++y)
+            for (LONG x = x0; x < x1; ++x, ++all)
+                if (pixel(x, y) == colour) ++hits;
+        return (double)hits / all;
+    };
+    EXPECT_LT(share(runLeft, runRight, fore), 0.5); // not marked yet
+    openDialog("needle", true);
+    button(IDC_FIND_NEXT);
+    ASSERT_EQ(cursorLine(), line);
+    ASSERT_EQ(position.cursorRow - position.topRow, 1);
+    EXPECT_GT(share(runLeft, runRight, fore), 0.5);           // the run on the text colour
+    EXPECT_TRUE(rowHasOtherThan(1, runLeft, runRight, fore)); // with its letters on it
+    EXPECT_LT(share(0, runLeft, fore), 0.5);                  // the rest of the row as before
+    EXPECT_LT(share(runRight, runRight + 4 * w, fore), 0.5);
+    // Scrolled sideways by three columns, the run moves with the text.
+    scrollColumns(client, 3);
+    process();
+    repaint();
+    EXPECT_GT(share(runLeft - 3 * w, runRight - 3 * w, fore), 0.5);
+    EXPECT_LT(share(runRight - 3 * w + w, runRight + w, fore), 0.5);
+    // Another view does not show the mark of this one: the composite shows
+    // the same line on its second row too.
+    command(CMD_SHOW_COMPOSITE);
+    repaint();
+    ASSERT_EQ(stepLine(position.topLine, 1), line);
+    EXPECT_LT(share(runLeft, runRight, fore), 0.5);
+}
+
+TEST_F(FindTest, KeysOpenTheDialogAndSearchFromTheViewAndTheDialog)
+{
+    compare(fileA, fileB);
+    sizeForPage(4, 40);
+    WinSetFocus(HWND_DESKTOP, client);
+    process();
+    // Ctrl+G with no text yet opens the dialog and asks for one.
+    pmtestPressKey(client, 0, 'g', KC_CTRL);
+    process();
+    ASSERT_TRUE(findDialogShown());
+    EXPECT_EQ(note(), "Type the text to find");
+    WinSetDlgItemText(hwndFind, IDC_FIND_TEXT, "needle");
+    // Enter in the text is Next, Shift+Enter Previous.
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwndFind, IDC_FIND_TEXT));
+    process();
+    pmtestPressKey(hwndFind, VK_ENTER, 0, 0);
+    process();
+    EXPECT_EQ(lineName(cursorLine()), "A:needle a1");
+    pmtestPressKey(hwndFind, VK_ENTER, 0, 0);
+    process();
+    EXPECT_EQ(lineName(cursorLine()), "A:Needle a2");
+    pmtestPressKey(hwndFind, VK_ENTER, 0, KC_SHIFT);
+    process();
+    EXPECT_EQ(lineName(cursorLine()), "A:needle a1");
+    // Escape hides the dialog; Ctrl+G and Ctrl+Shift+G go on from the view.
+    pmtestPressKey(hwndFind, VK_ESC, 0, 0);
+    process();
+    EXPECT_FALSE(findDialogShown());
+    WinSetFocus(HWND_DESKTOP, client);
+    process();
+    pmtestPressKey(client, 0, 'g', KC_CTRL);
+    process();
+    EXPECT_EQ(lineName(cursorLine()), "A:Needle a2");
+    pmtestPressKey(client, 0, 'g', KC_CTRL | KC_SHIFT);
+    process();
+    EXPECT_EQ(lineName(cursorLine()), "A:needle a1");
+    EXPECT_FALSE(findDialogShown());
+    // Ctrl+F shows it again with its text, also in File A's view, where
+    // the Edit menu is unavailable.
+    command(CMD_SHOW_FILE_A);
+    WinSetFocus(HWND_DESKTOP, client);
+    process();
+    pmtestPressKey(client, 0, 'f', KC_CTRL);
+    process();
+    EXPECT_TRUE(findDialogShown());
+    CHAR text[64];
+    WinQueryDlgItemText(hwndFind, IDC_FIND_TEXT, sizeof text, text);
+    EXPECT_STREQ(text, "needle");
+    // The Match case box turns on and off with clicks.
+    WinSendDlgItemMsg(hwndFind, IDC_FIND_MATCH_CASE, BM_CLICK, 0, 0);
+    process();
+    EXPECT_EQ(SHORT1FROMMR(WinSendDlgItemMsg(hwndFind, IDC_FIND_MATCH_CASE, BM_QUERYCHECK, 0, 0)), 1);
+    button(IDC_FIND_NEXT);
+    EXPECT_TRUE(findMatchCase);
+}
+
+TEST_F(FindTest, TheDialogOpensClearOfTheMiddleWhereFoundLinesGo)
+{
+    compare(fileA, fileB);
+    sizeClient(900, 700);
+    command(CMD_FIND);
+    SWP dialog, main;
+    ASSERT_TRUE(WinQueryWindowPos(hwndFind, &dialog));
+    ASSERT_TRUE(WinQueryWindowPos(frame, &main));
+    LONG middleY = main.y + main.cy / 2;
+    EXPECT_TRUE(dialog.y > middleY || dialog.y + dialog.cy <= middleY);
+    EXPECT_GE(dialog.x, main.x);
+    EXPECT_LE(dialog.x + dialog.cx, main.x + main.cx);
+}
+
+TEST_F(FindTest, HelpButtonShowsTheFindPanel)
+{
+    HELPINIT init;
+    std::memset(&init, 0, sizeof init);
+    init.cb = sizeof init;
+    init.phtHelpTable = HELPTABLE_RESOURCE(ID_VELK);
+    init.pszHelpWindowTitle = (PSZ) "Velk Help Window";
+    init.pszHelpLibraryName = (PSZ) "velk.hlp";
+    HWND help = WinCreateHelpInstance(hab, &init);
+    ASSERT_NE(help, NULLHANDLE);
+    ASSERT_EQ(init.ulReturnCode, 0u);
+    WinAssociateHelpInstance(help, frame);
+    hwndHelp = help;
+    compare(fileA, fileB);
+    openDialog("needle", false);
+    button(DID_HELPBUTTON);
+    EXPECT_EQ(pmtestHelpPanel(help), PANEL_FIND);
+    CHAR text[8192];
+    pmtestHelpText(help, sizeof text, text);
+    EXPECT_NE(std::string(text).find("Match case"), std::string::npos);
+    hwndHelp = NULLHANDLE;
+    WinAssociateHelpInstance(NULLHANDLE, frame);
+    WinDestroyHelpInstance(help);
+}
+
+// ---------------------------------------------------------------------------
+// Searching in steps
+
+class StepTest : public FindTest {
+  protected:
+    void SetUp() override
+    {
+        FindTest::SetUp();
+        // 60000 lines in the composite, the text only near its end.
+        std::string b = numberedLines("b", 30000);
+        b.replace(b.find("b29990\n"), 7, "b29990 needle\n");
+        compare(numberedLines("a", 30000), b);
+        sizeForPage(20, 40);
+        ASSERT_EQ(lineCount[2], 60000);
+        std::snprintf(findText, sizeof findText, "needle");
+    }
+    void send(USHORT id)
+    {
+        WinSendMsg(client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_ACCELERATOR, 0));
+    }
+};
+
+TEST_F(StepTest, TheWindowGetsControlBetweenStepsAndTheOutcomeIsThatOfOneSearch)
+{
+    // One whole search first.
+    send(CMD_FIND_NEXT);
+    ASSERT_EQ(currentSearch.state, FIND_FOUND);
+    LONG wholeRow = position.cursorRow, wholeLine = cursorLine();
+    ASSERT_EQ(lineName(wholeLine), "B:b29990 needle");
+
+    moveCursor(client, -100000);
+    foundText = FoundText{};
+    process();
+    findStepRows = 1000;
+    send(CMD_FIND_NEXT);
+    // The command returned with the search under way.
+    EXPECT_EQ(currentSearch.state, FIND_RUNNING);
+    EXPECT_EQ(position.cursorRow, 1);
+    int steps = 1;
+    while (currentSearch.state == FIND_RUNNING && steps < 1000) {
+        // The window paints between two steps.
+        WinInvalidateRect(client, nullptr, FALSE);
+        WinUpdateWindow(client);
+        WinSendMsg(client, WMU_FIND_STEP, MPFROMLONG(currentSearchNumber), 0);
+        ++steps;
+    }
+    EXPECT_GE(steps, wholeRow / 1000);
+    EXPECT_EQ(currentSearch.state, FIND_FOUND);
+    EXPECT_EQ(position.cursorRow, wholeRow);
+    EXPECT_EQ(cursorLine(), wholeLine);
+    EXPECT_EQ(foundText.line, wholeLine);
+    // The steps still queued belong to a finished search: nothing moves.
+    moveCursor(client, -5);
+    LONG row = position.cursorRow;
+    process();
+    EXPECT_EQ(position.cursorRow, row);
+}
+
+TEST_F(StepTest, ANewSearchOrComparisonCancelsTheOneUnderWay)
+{
+    findStepRows = 1000;
+    send(CMD_FIND_NEXT);
+    ASSERT_EQ(currentSearch.state, FIND_RUNNING);
+    // A new search from the same place, for a text on row 3, replaces it.
+    std::snprintf(findText, sizeof findText, "a2");
+    send(CMD_FIND_NEXT);
+    process();
+    EXPECT_EQ(currentSearch.state, FIND_FOUND);
+    EXPECT_EQ(lineName(cursorLine()), "A:a2");
+
+    // A comparison requested during a search stops it and forgets the mark.
+    std::snprintf(findText, sizeof findText, "needle");
+    send(CMD_FIND_NEXT);
+    ASSERT_EQ(currentSearch.state, FIND_RUNNING);
+    send(CMD_REFRESH);
+    EXPECT_NE(currentSearch.state, FIND_RUNNING);
+    EXPECT_EQ(foundText.line, 0);
+    runPending(STAGE_LOAD);
+    process();
+    EXPECT_EQ(position.cursorRow, 1);
+    EXPECT_EQ(foundText.line, 0);
+
+    // So does a view switch.
+    send(CMD_FIND_NEXT);
+    ASSERT_EQ(currentSearch.state, FIND_RUNNING);
+    send(CMD_SHOW_FILE_B);
+    process();
+    EXPECT_NE(currentSearch.state, FIND_RUNNING);
+    EXPECT_EQ(position.cursorRow, 1);
+}
+
+} // namespace
