@@ -106,6 +106,9 @@
 #define IDS_EMPTY_NAME          619
 #define IDS_PASTE_TOO_MANY      630
 #define IDS_SAVE_FAILED         631
+#define IDS_FILES_TOO_LARGE     650
+#define IDS_FILE_CHANGED        651
+#define IDS_CANNOT_ACCESS       652
 
 // Help panels.
 #define PANEL_MAIN         401

@@ -61,6 +61,9 @@ const StringEntry stringTable[] = {
     {IDS_PASTE_TOO_MANY, "Can not paste: File A, File B and the pasted lines must be less than 65536 "
                          "lines in total"},
     {IDS_SAVE_FAILED, "Can not save the composite to "},
+    {IDS_FILES_TOO_LARGE, "File A and File B together are too large to compare"},
+    {IDS_FILE_CHANGED, "The file changed while it was being read: "},
+    {IDS_CANNOT_ACCESS, "Can not access: "},
 };
 
 } // namespace
