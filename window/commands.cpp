@@ -91,8 +91,8 @@ void switchView(HWND hwnd, USHORT view)
     setMenuItemAttr(CMD_SHOW_FILE_A + view, MIA_DISABLED, TRUE);
     if (view == VIEW_COMPOSITE) setCompositeItemsDisabled(FALSE);
     showViewTitle();
-    WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG),
-                    &settings.colour[SLOT_FILE_A_BACK + view]);
+    LONG titleColour = slotColour(SLOT_FILE_A_BACK + view);
+    WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG), &titleColour);
     invalidateTextArea(hwnd);
 }
 
