@@ -10,6 +10,7 @@
 
 #include "app/startup.h"
 #include "engine/filename.h"
+#include "engine/message.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
@@ -18,20 +19,23 @@
 #include <cstdio>
 #include <cstring>
 
-void showNamedProblem(ULONG id, PCSZ name)
+void showNamedProblem(ULONG id, PCSZ name, PCSZ reason)
 {
     CHAR text[512];
-    CHAR prefix[201];
-    WinLoadString(hab, NULLHANDLE, id, sizeof prefix, prefix);
-    // A name longer than the text has room for is cut with "..." so the
-    // box still says what it is about.
-    int n = std::snprintf(text, sizeof text, "%s%s", prefix, name);
-    if (n >= (int)sizeof text) {
-        // Cut at a character boundary, never inside a UTF-8 sequence.
-        size_t cut = sizeof text - 4;
-        while (cut > 0 && ((UCHAR)text[cut] & 0xC0) == 0x80) cut--;
-        std::memcpy(text + cut, "...", 4);
+    CHAR suffix[128] = "";
+    if (reason != nullptr && reason[0] != '\0') std::snprintf(suffix, sizeof suffix, " (%.100s)", reason);
+    size_t length = (size_t)WinLoadString(hab, NULLHANDLE, id, 201, text);
+    // The name is shown escaped; one longer than the text has room for is
+    // cut with "..." so the box still says what it is about. The reason
+    // is kept whole.
+    size_t room = sizeof text - length - std::strlen(suffix);
+    BOOL whole = FALSE;
+    escapeName(text + length, room, name, &whole);
+    if (!whole) {
+        escapeName(text + length, room - 3, name, nullptr);
+        std::strcat(text, "...");
     }
+    std::strcat(text, suffix);
     showProblem(text);
 }
 
@@ -77,7 +81,7 @@ USHORT resolveFileName(PSZ buffer)
 {
     ULONG problem = fullFileName(buffer, maxPathLength);
     if (problem == 0) return RESOLVE_DONE;
-    showNamedProblem(problem, buffer);
+    showNamedProblem(problem, buffer, fullFileNameReason());
     // A name that cannot even be made full stays as typed for the user to
     // mend; one that names nothing usable gives way to the current directory.
     if (problem == IDS_CANNOT_QUERY || problem == IDS_EMPTY_NAME) return RESOLVE_ASK;

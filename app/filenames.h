@@ -41,6 +41,8 @@ BOOL copyPathName(PSZ buffer, PCSZ name);
 // START_ASK, or 2 or more to end.
 USHORT decideStartNames(int nameCount, char **names, PSZ nameA, PSZ nameB);
 
-// Shows the problem text `id` with `name` appended, built in a buffer of its
-// own so that the worker's message buffer is never touched from here.
-void showNamedProblem(ULONG id, PCSZ name);
+// Shows the problem text `id` with `name` appended (escaped as messages show
+// names) and the system's `reason` in brackets when there is one, built in a
+// buffer of its own so that the worker's message buffer is never touched
+// from here.
+void showNamedProblem(ULONG id, PCSZ name, PCSZ reason = nullptr);

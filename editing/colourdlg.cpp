@@ -80,16 +80,20 @@ static HWND sample(HWND hwnd, int k)
     return WinWindowFromID(hwnd, IDC_COLOUR_SAMPLE_FIRST + k);
 }
 
+// A sample shows a slot as the views paint it: a value that is none of the
+// sixteen colours in the slot's default colour.
 static void setForeground(HWND hwnd, int k)
 {
-    WinSetPresParam(sample(hwnd, k), PP_FOREGROUNDCOLORINDEX, sizeof(LONG),
-                    &colourWorkCopy[k / BACKGROUND_SLOTS]);
+    int slot = k / BACKGROUND_SLOTS;
+    LONG colour = paintColour(colourWorkCopy[slot], slot);
+    WinSetPresParam(sample(hwnd, k), PP_FOREGROUNDCOLORINDEX, sizeof(LONG), &colour);
 }
 
 static void setBackground(HWND hwnd, int k)
 {
-    WinSetPresParam(sample(hwnd, k), PP_BACKGROUNDCOLORINDEX, sizeof(LONG),
-                    &colourWorkCopy[SLOT_FILE_A_BACK + k % BACKGROUND_SLOTS]);
+    int slot = SLOT_FILE_A_BACK + k % BACKGROUND_SLOTS;
+    LONG colour = paintColour(colourWorkCopy[slot], slot);
+    WinSetPresParam(sample(hwnd, k), PP_BACKGROUNDCOLORINDEX, sizeof(LONG), &colour);
 }
 
 static void colourAllSamples(HWND hwnd)

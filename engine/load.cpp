@@ -67,10 +67,20 @@ static BOOL placeText(TextSource *source, PCHAR destination, std::size_t *size)
 }
 
 // The read failed: the message names the file, with the system's reason
-// when it gave one (a file that delivered less than its size has none).
-static void readFailed(PCSZ shown)
+// when it gave one. A read that delivered less than the `asked` bytes
+// without a reason means the file shrank since its size was taken, unless
+// it still reports that size (a system file that gives its size as a page
+// and delivers a few bytes).
+static void readFailed(PCSZ name, PCSZ shown, ULONG asked)
 {
-    setMessageWithReason(IDS_READ_FAILED, shown, fileErrorReason());
+    PCSZ reason = fileErrorReason();
+    FILESTATUS3 now;
+    if (reason != nullptr)
+        setMessageWithReason(IDS_READ_FAILED, shown, reason);
+    else if (DosQueryPathInfo(name, FIL_STANDARD, &now, sizeof now) == NO_ERROR && now.cbFile == asked)
+        setMessage(IDS_READ_FAILED, shown);
+    else
+        setMessage(IDS_FILE_CHANGED, shown);
 }
 
 BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned)
@@ -86,21 +96,21 @@ BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned)
     }
     std::size_t sizeA = a.size, sizeB = b.size;
     BOOL loaded = FALSE;
-    if (sizeA + sizeB > sourceSizeLimit) { // each fits, so the sum cannot wrap
-        setMessage(IDS_FILE_TOO_LARGE, shownB);
+    if (sizeA + sizeB > sourceSizeLimit) {        // each fits, so the sum cannot wrap
+        setMessage(IDS_FILES_TOO_LARGE, nullptr); // neither alone is to blame
     } else if (!memoryAllows(sizeA + sizeB, 0)) {
         setMessage(IDS_NO_MEMORY, nullptr);
     } else if ((fileText = (PCHAR)takeText(sizeA + sizeB + 2)) != nullptr) {
         textSize = sizeA + sizeB;
         if (!placeText(&a, fileText, &sizeA)) {
-            readFailed(shownA);
+            readFailed(nameA, shownA, a.size);
         } else if (newerRequest()) {
             *abandoned = TRUE;
         } else {
             fileTextEndA = fileText + sizeA - 1;
             fileTextB = fileText + sizeA;
             if (!placeText(&b, fileTextB, &sizeB)) {
-                readFailed(shownB);
+                readFailed(nameB, shownB, b.size);
             } else {
                 fileTextEndB = fileTextB + sizeB - 1;
                 textUsed = (std::size_t)(fileTextEndB + 1 - fileText);

@@ -14,9 +14,20 @@ void defaultSettings(Settings *record)
     record->tabWidth = 4;
 }
 
-static bool isColourIndex(LONG index)
+BOOL isSlotColour(LONG value)
 {
-    return index >= -2 && index <= 15 && index != 0 && index != 7;
+    return value >= -2 && value <= 15 && value != 0 && value != 7;
+}
+
+LONG paintColour(LONG value, int slot)
+{
+    if (slot < 0 || slot >= COLOUR_SLOTS) return defaultColour[0];
+    return isSlotColour(value) ? value : defaultColour[slot];
+}
+
+LONG slotColour(int slot)
+{
+    return paintColour(slot >= 0 && slot < COLOUR_SLOTS ? settings.colour[slot] : 0, slot);
 }
 
 static void keepFlag(USHORT *flag, USHORT fallback)
@@ -25,11 +36,11 @@ static void keepFlag(USHORT *flag, USHORT fallback)
 }
 
 // A damaged or hand-edited entry may hold values the window cannot use:
-// such a member gets its default; every usable value stays as stored.
+// such a member gets its default; every usable value stays as stored. The
+// colours stay as stored even when unusable: they are painted in their
+// slot's default colour, and change only when the user sets colours.
 static void repairSettings(Settings *record)
 {
-    for (int slot = 0; slot < COLOUR_SLOTS; slot++)
-        if (!isColourIndex(record->colour[slot])) record->colour[slot] = defaultColour[slot];
     keepFlag(&record->ignoreLeadingBlanks, 0);
     keepFlag(&record->ignoreTrailingBlanks, 0);
     keepFlag(&record->ignoreAllBlanks, 1);

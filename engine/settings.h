@@ -58,12 +58,21 @@ extern const LONG defaultColour[COLOUR_SLOTS];
 // The built-in defaults.
 void defaultSettings(Settings *record);
 // Lays the stored entry over `record`: at most 116 bytes, a shorter entry
-// replaces only the start. Missing entry: `record` is unchanged. A member
-// the entry gives an unusable value (a colour that is none of the sixteen,
-// a flag other than 0 or 1, a tab width outside 0..511, a face name without
-// its NUL in the first 32 bytes) gets its default. Returns the number of
-// bytes taken.
+// replaces only the start. Missing entry: `record` is unchanged. The colours
+// are kept as stored, whatever they hold (paintColour decides how they are
+// drawn), so a load and a save give the stored bytes back. Any other member
+// the entry gives an unusable value (a flag other than 0 or 1, a tab width
+// outside 0..511, a face name without its NUL in the first 32 bytes) gets
+// its default. Returns the number of bytes taken.
 ULONG loadSettings(Settings *record);
+// Whether `value` is one of the sixteen colour indices a slot can be given:
+// CLR_WHITE (-2), CLR_BLACK (-1), 1 to 6 and 8 to 15.
+BOOL isSlotColour(LONG value);
+// The colour index that `value`, held for `slot`, is painted in: the value
+// itself when it is one of the sixteen, else the slot's default colour.
+LONG paintColour(LONG value, int slot);
+// The colour index the Settings record's `slot` is painted in.
+LONG slotColour(int slot);
 // Stores all 116 bytes of `record`; FALSE when the profile could not be written.
 BOOL storeSettings(const Settings *record);
 

@@ -120,6 +120,9 @@
 #define IDS_FIND_WRAPPED_BOTTOM 661
 #define IDS_FIND_NOT_FOUND      662
 #define IDS_FIND_EMPTY          663
+#define IDS_FILES_TOO_LARGE     650
+#define IDS_FILE_CHANGED        651
+#define IDS_CANNOT_ACCESS       652
 
 // Help panels.
 #define PANEL_MAIN         401

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool xclip x11-apps imagemagick fonts-dejavu-core python3
+  xvfb xauth xdotool xclip x11-apps imagemagick fonts-dejavu-core fonts-terminus-otb python3
   git help2man desktop-file-utils appstream man-db
   clang
 )

@@ -99,8 +99,8 @@ void switchView(HWND hwnd, USHORT view)
     if (view == VIEW_COMPOSITE) setCompositeItemsDisabled(FALSE);
     showUndoItems();
     showViewTitle();
-    WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG),
-                    &settings.colour[SLOT_FILE_A_BACK + view]);
+    LONG titleColour = slotColour(SLOT_FILE_A_BACK + view);
+    WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG), &titleColour);
     invalidateTextArea(hwnd);
 }
 

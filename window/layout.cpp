@@ -102,8 +102,8 @@ MRESULT createClient(HWND hwnd)
 
     enumerateDisplayFonts(hwnd);
 
-    WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG),
-                    &settings.colour[SLOT_FILE_A_BACK + currentView]);
+    LONG titleColour = slotColour(SLOT_FILE_A_BACK + currentView);
+    WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG), &titleColour);
 
     static const struct {
         USHORT *flag;

@@ -43,8 +43,8 @@ LONG drawOverviewBlock(HPS hps, LONG h, LONG first, LONG last)
         top = bandTop(h, first - nA);
         bottom = bandBottom(h, last - nA);
     }
-    LONG colour = foreSlot[first] == SLOT_UNMATCHED ? settings.colour[backSlot[first]]
-                                                    : settings.colour[foreSlot[first]];
+    LONG colour =
+        foreSlot[first] == SLOT_UNMATCHED ? slotColour(backSlot[first]) : slotColour(foreSlot[first]);
     fill(hps, left, bottom, right, top, colour);
     return (bottom + top) / 2;
 }
@@ -53,7 +53,7 @@ static void closeBlock(HPS hps, LONG h, LONG blockA, LONG endA, LONG blockB, LON
 {
     LONG yA = drawOverviewBlock(hps, h, blockA, endA);
     LONG yB = drawOverviewBlock(hps, h, blockB, endB);
-    GpiSetColor(hps, settings.colour[foreSlot[blockB]]);
+    GpiSetColor(hps, slotColour(foreSlot[blockB]));
     POINTL from = {layout.fileARight, yA}, to = {layout.fileBLeft, yB};
     GpiMove(hps, &from);
     GpiLine(hps, &to);

@@ -26,8 +26,8 @@ LONG stepLine(LONG line, LONG n)
 
 LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background)
 {
-    *foreground = settings.colour[foreSlot[line]];
-    *background = settings.colour[backSlot[line]];
+    *foreground = slotColour(foreSlot[line]);
+    *background = slotColour(backSlot[line]);
 
     LONG bytes = 0;
     if (settings.showLineNumbers) {

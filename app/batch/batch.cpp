@@ -104,7 +104,9 @@ static bool writeResult(const BatchOptions *options)
     style.tabWidth = settings.tabWidth;
     style.colour = listingInColour(options->colourWhen);
     style.ansiDepth = chooseAnsiDepth(std::getenv("COLORTERM"));
-    style.slotColour = settings.colour;
+    LONG painted[COLOUR_SLOTS]; // a colour none of the sixteen shows as its slot's default
+    for (int slot = 0; slot < COLOUR_SLOTS; slot++) painted[slot] = slotColour(slot);
+    style.slotColour = painted;
     return writeListing(stdout, &style);
 }
 

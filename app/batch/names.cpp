@@ -26,7 +26,8 @@ bool resolveBatchName(const char *name, const char *label, char *buffer, ULONG s
     std::memcpy(buffer, name, length + 1);
     ULONG problemId = fullFileName(buffer, size);
     if (problemId != 0) {
-        formatMessage(problem, (ULONG)problemSize, problemId, label ? label : buffer);
+        formatMessageWithReason(problem, (ULONG)problemSize, problemId, label ? label : buffer,
+                                fullFileNameReason());
         return false;
     }
     return true;

@@ -356,6 +356,38 @@ LONG GpiLine(HPS hps, const POINTL *pptl)
 }
 
 // The font as the glyphs of one face at the image's resolution.
+// How far the glyphs a font really draws reach above and below the
+// baseline. The font's nominal ascent leaves accented capitals (É, Å, Ñ)
+// of many fonts sticking out above it, so a row of that height would clip
+// them: the extents cover every Latin-1 and Latin Extended-A character the
+// font has, and never less than the nominal ones.
+struct GlyphExtents {
+    int ascent, descent;
+};
+
+static GlyphExtents drawnExtents(const QFont &font, const QPaintDevice *device)
+{
+    static std::map<QString, GlyphExtents> known;
+    QString key = font.key() + QLatin1Char('@') + QString::number(device->logicalDpiY());
+    auto it = known.find(key);
+    if (it != known.end()) return it->second;
+    QFontMetrics m(font, device);
+    GlyphExtents extents{m.ascent(), m.descent()};
+    auto cover = [&](char32_t first, char32_t last) {
+        for (char32_t c = first; c <= last; ++c) {
+            if (!m.inFontUcs4(c)) continue;
+            QRect box = m.boundingRect(QChar((char16_t)c));
+            if (box.isEmpty()) continue;
+            extents.ascent = std::max(extents.ascent, -box.top());
+            extents.descent = std::max(extents.descent, box.bottom() + 1);
+        }
+    };
+    cover(0x21, 0x7E);  // ASCII
+    cover(0xA1, 0x17F); // Latin-1 Supplement and Latin Extended-A
+    known.emplace(key, extents);
+    return extents;
+}
+
 static const QRawFont &rawFontFor(const QFont &font, const QImage &device)
 {
     static QString key;
@@ -433,7 +465,10 @@ static int drawOnGrid(QPainter &painter, const QFont &font, const QImage &device
         // A family without an italic or bold face gets them made up, as Qt
         // does for its own text: slanted about the baseline, or drawn twice.
         bool slant = font.italic() && !familyHas(raw.familyName(), true);
-        bool embolden = font.bold() && !familyHas(raw.familyName(), false);
+        // Qt may draw a bitmap family's bold with its upright strike (it
+        // does for Terminus), so bold is made up for those families too.
+        bool embolden = font.bold() && (!familyHas(raw.familyName(), false) ||
+                                        !QFontDatabase::isSmoothlyScalable(raw.familyName()));
         painter.save();
         if (slant)
             painter.setTransform(
@@ -456,7 +491,9 @@ LONG GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect,
     QRect box;
     if (prclRect) box = qtRect(w, *prclRect);
     QFontMetrics fm(ps->current, &w->image);
-    QRect touched(pptlStart->x, h - pptlStart->y - fm.ascent(), fm.horizontalAdvance(text), fm.height());
+    GlyphExtents extents = drawnExtents(ps->current, &w->image);
+    QRect touched(pptlStart->x, h - pptlStart->y - extents.ascent, fm.horizontalAdvance(text),
+                  extents.ascent + extents.descent);
     {
         QPainter &painter = painterOf(ps, w);
         painter.save(); // the row's clip is for this text only
@@ -555,15 +592,18 @@ QImage &referenceDevice()
     return image;
 }
 
+// The rows take the extents of the glyphs the font draws, not its nominal
+// ascent and descent (drawnExtents).
 void measure(const QFont &font, FONTMETRICS *fm)
 {
     QFontMetrics m(font, &referenceDevice());
-    fm->lMaxAscender = m.ascent();
-    fm->lMaxDescender = m.descent();
+    GlyphExtents extents = drawnExtents(font, &referenceDevice());
+    fm->lMaxAscender = extents.ascent;
+    fm->lMaxDescender = extents.descent;
     fm->lInternalLeading = 0;
     fm->lExternalLeading = m.leading() > 0 ? m.leading() : 0;
     fm->lAveCharWidth = m.horizontalAdvance(QLatin1Char('x'));
-    fm->lMaxBaselineExt = m.height();
+    fm->lMaxBaselineExt = extents.ascent + extents.descent;
     fm->sXDeviceRes = (SHORT)referenceDevice().logicalDpiX();
     fm->sYDeviceRes = (SHORT)referenceDevice().logicalDpiY();
 }
@@ -580,15 +620,41 @@ bool isDisplayFamily(const QString &family)
     return QFontInfo(QFont(family)).family() == family;
 }
 
-// The whole point sizes a family is offered at, largest first.
+// The styles a family's sizes are asked for: its upright, normal-weight
+// faces, or all of them when it has none. Asked without a style, a family
+// of bitmap faces (Terminus) reports no sizes at all.
+QStringList plainStyles(const QString &family)
+{
+    QStringList all = QFontDatabase::styles(family), plain;
+    for (const QString &style : all)
+        if (!QFontDatabase::italic(family, style) && QFontDatabase::weight(family, style) < QFont::DemiBold)
+            plain.append(style);
+    return plain.isEmpty() ? all : plain;
+}
+
+// The whole point sizes a family is offered at, largest first: a set of our
+// own for drawn outlines, else the sizes its faces have, else the size Qt
+// draws it at by default.
 std::vector<int> familySizes(const QString &family)
 {
     std::vector<int> sizes;
-    if (QFontDatabase::isSmoothlyScalable(family)) {
+    QStringList styles = plainStyles(family);
+    bool scalable = QFontDatabase::isSmoothlyScalable(family);
+    for (const QString &style : styles)
+        scalable = scalable || QFontDatabase::isSmoothlyScalable(family, style);
+    if (scalable) {
         sizes.assign(std::begin(scalableSizes), std::end(scalableSizes));
     } else {
-        for (int size : QFontDatabase::pointSizes(family))
+        for (const QString &style : styles) {
+            QList<int> own = QFontDatabase::pointSizes(family, style);
+            if (own.isEmpty()) own = QFontDatabase::smoothSizes(family, style);
+            for (int size : own)
+                if (size > 0) sizes.push_back(size);
+        }
+        if (sizes.empty()) {
+            int size = QFontInfo(QFont(family)).pointSize();
             if (size > 0) sizes.push_back(size);
+        }
     }
     std::sort(sizes.begin(), sizes.end(), std::greater<int>());
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());

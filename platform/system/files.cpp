@@ -42,6 +42,14 @@ PCSZ fileErrorReason(void)
     return strerror_r(lastError, text, sizeof text);
 }
 
+PCSZ pathErrorReason(PCSZ name)
+{
+    struct stat st;
+    noteError(0);
+    if (name != nullptr && name[0] != '\0' && stat(name, &st) != 0 && errno != ENOENT) noteError(errno);
+    return fileErrorReason();
+}
+
 static int descriptorOf(HFILE file)
 {
     if (file == 0 || file > (HFILE)INT_MAX) return -1;

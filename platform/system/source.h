@@ -28,3 +28,7 @@ APIRET openTextSource(PCSZ name, PHFILE file, PULONG kind, std::size_t *size);
 // instance "Permission denied"), or nullptr when it gave none (a read that
 // delivered less than asked). Valid until the thread's next file call.
 PCSZ fileErrorReason(void);
+// Why `name` cannot be looked at (links followed), as the system says it
+// ("Permission denied", "File name too long"), kept as fileErrorReason
+// keeps it; nullptr when it can be looked at or simply does not exist.
+PCSZ pathErrorReason(PCSZ name);

@@ -115,6 +115,20 @@ TEST_F(FileNames, MissingNameOffersTheCurrentDirectory)
     EXPECT_EQ(problems[0], "Can not find: " + tree.root + "/sub/missing.txt");
 }
 
+TEST_F(FileNames, NameTheSystemCannotLookAtGivesItsReasonAndShowsItsControlBytes)
+{
+    InDirectory here(tree.path("sub"));
+    std::string component(300, 'c');
+    EXPECT_EQ(resolve(component.c_str()), RESOLVE_ASK);
+    EXPECT_EQ(std::string(nameA), tree.root + "/sub/");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "Can not access: " + tree.root + "/sub/" + component + " (File name too long)");
+    problems.clear();
+    EXPECT_EQ(resolve("line\nfeed\x1B[1m"), RESOLVE_ASK);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "Can not find: " + tree.root + "/sub/line\\nfeed\\e[1m");
+}
+
 TEST_F(FileNames, EmptyNameIsRefusedAsEmpty)
 {
     InDirectory here(tree.root);

@@ -350,6 +350,12 @@ TEST_F(BatchRun, TroubleCasesGiveTheirMessageAndStatusTwo)
         {"empty name A", "", good, "The file name is empty: give the name of a file"},
         {"empty name B", good, "", "The file name is empty: give the name of a file"},
         {"name longer than a path", std::string(5000, 'n'), good, "Name too long: " + std::string(5000, 'n')},
+        {"component longer than the system allows", good, path(std::string(300, 'c')),
+         "Can not access: " + path(std::string(300, 'c')) + " (File name too long)"},
+        {"a file where a directory should be", good, path("good.txt/b.txt"),
+         "Can not access: " + path("good.txt/b.txt") + " (Not a directory)"},
+        {"control bytes in the name", good, path("new\nline\x1B[31m.txt"),
+         "Can not find: " + path("new\\nline\\e[31m.txt")},
     };
     for (const TroubleCase &c : cases) {
         for (const char *output : {"--composite", "--listing"}) {
@@ -400,6 +406,33 @@ TEST_F(BatchRun, UnreadableFileFailsToOpen)
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "velk: Failed to open file: " + locked + " (Permission denied)\n");
     EXPECT_EQ(result.out, "");
+}
+
+TEST_F(BatchRun, FileUnderADirectoryWithoutSearchPermissionSaysWhy)
+{
+    std::string good = write("good.txt", "x\n");
+    std::string inside = write("closed/inside.txt", "x\n");
+    ASSERT_EQ(chmod(path("closed").c_str(), 0600), 0);
+    VelkRun run;
+    run.args = {"--composite", good, inside};
+    if (geteuid() == 0) {
+        // Root looks into any directory: run velk as an ordinary user instead.
+        ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+        run.userId = 65534;
+    }
+    VelkResult result = velk(run);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "velk: Can not access: " + inside + " (Permission denied)\n");
+    EXPECT_EQ(result.out, "");
+    chmod(path("closed").c_str(), 0755);
+}
+
+TEST_F(BatchRun, LabelsAreShownWithTheirControlBytesEscaped)
+{
+    std::string good = write("good.txt", "x\n");
+    VelkResult result = velk({"--listing", "-L", "a\nb", "-L", "\x1B]0;title\x07", good, path("missing")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "velk: Can not find: \\e]0;title\\x07\n");
 }
 
 TEST_F(BatchRun, ReadThatDeliversLessThanTheSizeIsTrouble)

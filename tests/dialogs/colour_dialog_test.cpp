@@ -242,6 +242,21 @@ TEST_F(ColourDialog, AStoredZeroOrSevenShowsAsWhiteOrBlackAnUnusableValueAsNone)
     }
 }
 
+TEST_F(ColourDialog, SamplesPaintAValueThatIsNoneOfTheSixteenInItsRolesDefault)
+{
+    setColours(defaults);
+    settings.colour[1] = 99;
+    settings.colour[SLOT_FILE_B_BACK] = CLR_BACKGROUND;
+    ULONG result = runColourDialog([&](HWND dlg) {
+        expectSamplesShow(dlg, defaults);
+        press(dlg, DID_ACCEPT);
+    });
+    EXPECT_EQ(result, 1u);
+    // Set stores the working copy: the values no one chose stay as they were.
+    EXPECT_EQ(settings.colour[1], 99);
+    EXPECT_EQ(settings.colour[SLOT_FILE_B_BACK], CLR_BACKGROUND);
+}
+
 TEST_F(ColourDialog, DoubleClickOrEnterOnAColourStoresItAndSets)
 {
     enum How { ENTER_MESSAGE, ENTER_KEY, DOUBLE_CLICK };

@@ -11,6 +11,14 @@ newWork velk-dialogs-e2e
 printf 'same one\nonly in A\nsame two\nsame three\n' >"$work/a.txt"
 printf 'same one\nsame two\nonly in B\nsame three\n' >"$work/b.txt"
 privateRuntime
+# Only the DejaVu fonts are offered, so that the font list's order (small to
+# large) is known whatever other fixed-pitch fonts the machine has.
+cat >"$work/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>$work/fontcache</cachedir></fontconfig>
+EOF
+export FONTCONFIG_FILE=$work/fonts.conf
 startX
 
 # Keys for window $1 (focused first; there is no window manager).

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "engine/filename.h"
+#include "tests/app/without_dac_override.h"
 #include "resources/ids.h"
 #include "testkit.h"
 
@@ -61,6 +62,40 @@ TEST_F(FileNameTest, NamesBecomeFullNamesWithTheDirectoryMarkOrGiveTheirProblem)
         EXPECT_EQ(fullFileName(buffer.data(), size), c.problem) << c.name << " in " << size;
         EXPECT_EQ(std::string(buffer.c_str()), c.buffer) << c.name << " in " << size;
     }
+}
+
+TEST_F(FileNameTest, NamesTheSystemCannotLookAtGiveItsReason)
+{
+    mkdir((dir.path() + "/closed").c_str(), 0755);
+    dir.write("closed/inside.txt", "x\n");
+    ASSERT_EQ(chmod((dir.path() + "/closed").c_str(), 0600), 0); // no search permission
+    WithoutDacOverride asUser;
+    ASSERT_TRUE(asUser.active);
+    struct Case {
+        std::string name;
+        ULONG problem;
+        const char *reason; // nullptr: none
+    } cases[] = {
+        {"missing.txt", IDS_CANNOT_FIND, nullptr},
+        {"closed/inside.txt", IDS_CANNOT_ACCESS, "Permission denied"},
+        {"closed/missing.txt", IDS_CANNOT_ACCESS, "Permission denied"},
+        {std::string(300, 'c'), IDS_CANNOT_ACCESS, "File name too long"},
+        {"sub/" + std::string(300, 'c') + "/x", IDS_CANNOT_ACCESS, "File name too long"},
+        {"file.txt/x", IDS_CANNOT_ACCESS, "Not a directory"},
+        {"file.txt", 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        std::string buffer(4096, '\0');
+        buffer.replace(0, c.name.size(), c.name);
+        EXPECT_EQ(fullFileName(buffer.data(), 4096), c.problem) << c.name;
+        EXPECT_EQ(std::string(buffer.c_str()), here + "/" + c.name) << c.name;
+        PCSZ reason = fullFileNameReason();
+        if (c.reason == nullptr)
+            EXPECT_EQ(reason, nullptr) << c.name << ": " << reason;
+        else
+            EXPECT_STREQ(reason, c.reason) << c.name;
+    }
+    chmod((dir.path() + "/closed").c_str(), 0755);
 }
 
 } // namespace

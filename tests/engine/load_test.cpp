@@ -428,6 +428,40 @@ TEST_F(LoadTest, FileThatShrinksAfterItsSizeWasTakenFailsTheRead)
     EXPECT_EQ(openDescriptors(), descriptors - 1); // closed all the same
 }
 
+TEST_F(LoadTest, FileThatShrinksWhileTheRunReadsItSaysSo)
+{
+    // File B is a pipe, read to its end before File A's text is read; the
+    // writer shortens File A, whose size was already taken, before it ends
+    // the pipe.
+    std::string a = dir.write("shrinks", "0123456789\n");
+    std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::thread writer([&] {
+        int fd = open(fifo.c_str(), O_WRONLY); // returns once the run opened it
+        EXPECT_EQ(truncate(a.c_str(), 4), 0);
+        EXPECT_EQ(write(fd, "x\n", 2), 2);
+        close(fd);
+    });
+    EXPECT_EQ(run(a, fifo), RUN_FAILED);
+    writer.join();
+    EXPECT_EQ(std::string(messageText), "The file changed while it was being read: " + a);
+    // Shown by its label when it has one.
+    setFileLabel(0, "a/shrinks\x1B[2J");
+    bindFileLabel(0, a.c_str());
+    dir.write("shrinks", "0123456789\n");
+    std::string fifo2 = dir.path() + "/pipe2";
+    ASSERT_EQ(mkfifo(fifo2.c_str(), 0644), 0);
+    std::thread again([&] {
+        int fd = open(fifo2.c_str(), O_WRONLY);
+        EXPECT_EQ(truncate(a.c_str(), 4), 0);
+        close(fd);
+    });
+    EXPECT_EQ(run(a, fifo2), RUN_FAILED);
+    again.join();
+    setFileLabel(0, nullptr);
+    EXPECT_STREQ(messageText, "The file changed while it was being read: a/shrinks\\e[2J");
+}
+
 TEST_F(LoadTest, ReadAppendsTheEndByteOnlyWhenMissing)
 {
     struct Case {

@@ -167,8 +167,8 @@ TEST_F(SettingsTest, UnusableStoredValuesFallBackToTheirDefaults)
     Settings loaded;
     defaultSettings(&loaded);
     loadSettings(&loaded);
-    const LONG expected[8] = {1, 11, 12, 13, 15, -2, 8, -2};
-    for (int slot = 0; slot < 8; slot++) EXPECT_EQ(loaded.colour[slot], expected[slot]) << "slot " << slot;
+    // Colours stay as stored (they are painted in the slot's default).
+    for (int slot = 0; slot < 8; slot++) EXPECT_EQ(loaded.colour[slot], colours[slot]) << "slot " << slot;
     EXPECT_EQ(loaded.ignoreLeadingBlanks, 1);
     EXPECT_EQ(loaded.ignoreAllBlanks, 1);
     EXPECT_EQ(loaded.caseSensitive, 1);
@@ -183,6 +183,34 @@ TEST_F(SettingsTest, UnusableStoredValuesFallBackToTheirDefaults)
         loadSettings(&loaded);
         EXPECT_EQ(loaded.tabWidth, width < 0 ? 4 : width);
     }
+}
+
+TEST_F(SettingsTest, ColoursThatAreNoneOfTheSixteenSurviveALoadAndASaveByteForByte)
+{
+    Settings stored;
+    defaultSettings(&stored);
+    const LONG colours[8] = {0, 7, 16, -3, 15, 0x7FFFFFFF, 8, (LONG)0x80000000};
+    std::memcpy(stored.colour, colours, sizeof colours);
+    unsigned char written[SETTINGS_SIZE];
+    std::memcpy(written, &stored, sizeof written);
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Velk", "Options", written, sizeof written));
+    defaultSettings(&settings);
+    EXPECT_EQ(loadSettings(&settings), (ULONG)SETTINGS_SIZE);
+    ASSERT_TRUE(storeSettings(&settings));
+    unsigned char read[SETTINGS_SIZE + 8];
+    ULONG size = sizeof read;
+    ASSERT_TRUE(PrfQueryProfileData(HINI_USERPROFILE, "Velk", "Options", read, &size));
+    ASSERT_EQ(size, (ULONG)SETTINGS_SIZE);
+    EXPECT_EQ(std::memcmp(read, written, SETTINGS_SIZE), 0);
+    // Each is painted in its slot's default colour; the usable ones as they are.
+    const LONG painted[8] = {1, 11, 12, 13, 15, 6, 8, -2};
+    for (int slot = 0; slot < 8; slot++) {
+        EXPECT_EQ(slotColour(slot), painted[slot]) << "slot " << slot;
+        EXPECT_EQ(paintColour(colours[slot], slot), painted[slot]) << "slot " << slot;
+    }
+    for (LONG value : {-2, -1, 1, 6, 8, 15}) EXPECT_TRUE(isSlotColour(value)) << value;
+    for (LONG value : {-3, 0, 7, 16}) EXPECT_FALSE(isSlotColour(value)) << value;
+    defaultSettings(&settings);
 }
 
 TEST(SettingsRecord, ToggleFlipsTheLowestBit)

@@ -168,4 +168,82 @@ TEST_F(Fonts, ItalicAndBoldChangeTheGlyphsOfEveryFace)
     }
 }
 
+// The rows of the window that hold any pixel other than white.
+static int inkedRows(HWND hwnd)
+{
+    int rows = 0;
+    for (LONG y = 0; y < 100; ++y) {
+        bool ink = false;
+        for (LONG x = 0; x < 80 && !ink; ++x) {
+            ULONG rgb;
+            pmtestQueryPixel(hwnd, x, y, &rgb);
+            ink = rgb != 0xFFFFFF;
+        }
+        rows += ink;
+    }
+    return rows;
+}
+
+TEST_F(Fonts, RowsHoldTheAccentsOfCapitalsWhole)
+{
+    // In these fonts the accents of É, Å and Ñ reach above the nominal ascent.
+    for (SHORT points : {11, 14}) {
+        SCOPED_TRACE(points);
+        const FONTMETRICS *entry = nullptr;
+        for (const FONTMETRICS &fm : fonts)
+            if (std::strcmp(fm.szFacename, "DejaVu Sans Mono") == 0 && fm.sNominalPointSize == points * 10)
+                entry = &fm;
+        ASSERT_NE(entry, nullptr) << "DejaVu Sans Mono (fonts-dejavu-core) is not offered";
+        FATTRS fa = attrsOf(*entry);
+        ASSERT_EQ(GpiCreateLogFont(hps, nullptr, 1, &fa), FONT_MATCH);
+        ASSERT_TRUE(GpiSetCharSet(hps, 1));
+        FONTMETRICS fm;
+        ASSERT_TRUE(GpiQueryFontMetrics(hps, sizeof fm, &fm));
+        EXPECT_EQ(fm.lMaxBaselineExt, fm.lMaxAscender + fm.lMaxDescender);
+        RECTL all{0, 0, 200, 100};
+        for (const char *capital : {"\xC3\x89", "\xC3\x85", "\xC3\x91", "\xC4\x8C"}) { // É Å Ñ Č
+            SCOPED_TRACE(capital);
+            GpiSetColor(hps, CLR_BLACK);
+            WinFillRect(hps, &all, CLR_WHITE);
+            POINTL at{4, 40};
+            GpiCharStringPosAt(hps, &at, nullptr, 0, 2, capital, nullptr);
+            int whole = inkedRows(hwnd);
+            // Drawn as a row is: clipped to the row whose baseline it sits on.
+            WinFillRect(hps, &all, CLR_WHITE);
+            LONG rowTop = at.y + fm.lMaxAscender;
+            RECTL row{0, rowTop - (fm.lMaxBaselineExt + fm.lExternalLeading), 200, rowTop};
+            GpiSetBackColor(hps, CLR_WHITE);
+            GpiCharStringPosAt(hps, &at, &row, CHS_OPAQUE | CHS_CLIP, 2, capital, nullptr);
+            EXPECT_GT(whole, fm.lMaxAscender / 2);
+            EXPECT_EQ(inkedRows(hwnd), whole) << "the glyph is cut by its row";
+        }
+    }
+}
+
+TEST_F(Fonts, BitmapFamiliesAreOfferedAtTheSizesTheyHave)
+{
+    // Terminus (fonts-terminus-otb) has bitmap faces only; Qt knows them
+    // only by style.
+    std::vector<SHORT> sizes;
+    for (const FONTMETRICS &fm : fonts)
+        if (std::strcmp(fm.szFacename, "Terminus") == 0) sizes.push_back(fm.sNominalPointSize);
+    ASSERT_FALSE(sizes.empty()) << "Terminus (fonts-terminus-otb) is not offered";
+    for (SHORT size : sizes) {
+        EXPECT_GT(size, 0);
+        EXPECT_EQ(size % 10, 0);
+    }
+    const FONTMETRICS *terminus = nullptr;
+    for (const FONTMETRICS &fm : fonts)
+        if (std::strcmp(fm.szFacename, "Terminus") == 0) terminus = &fm;
+    FATTRS fa = attrsOf(*terminus);
+    EXPECT_EQ(GpiCreateLogFont(hps, nullptr, 1, &fa), FONT_MATCH);
+    ASSERT_TRUE(GpiSetCharSet(hps, 1));
+    RECTL all{0, 0, 200, 100};
+    WinFillRect(hps, &all, CLR_WHITE);
+    GpiSetColor(hps, CLR_BLACK);
+    POINTL at{4, 40};
+    GpiCharStringPosAt(hps, &at, nullptr, 0, 4, "Term", nullptr);
+    EXPECT_GT(inkedRows(hwnd), 4) << "Terminus draws";
+}
+
 } // namespace

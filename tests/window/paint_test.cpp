@@ -155,6 +155,25 @@ TEST_F(ClientTest, RowsShowTheirSlotColoursAndShortViewsLeaveTheRestErased)
         EXPECT_FALSE(rowHasOtherThan(row, 0, layout.textWidth, background)) << "row " << row;
 }
 
+TEST_F(ClientTest, ColoursThatAreNoneOfTheSixteenPaintInTheirSlotsDefault)
+{
+    compare("same\nonly in a\n", "same\n");
+    settings.colour[SLOT_MATCHED_BACK] = 0; // CLR_BACKGROUND, never a slot colour
+    settings.colour[SLOT_FILE_A_BACK] = 99; // no colour at all
+    settings.colour[SLOT_FILE_B_BACK] = CLR_CYAN;
+    sizeClient(640, 480);
+    repaint();
+    LONG x = layout.textWidth - 2;
+    ASSERT_EQ(backSlot[compositeNext[0]], SLOT_MATCHED_BACK);
+    EXPECT_EQ(pixel(x, rowBottom(0)), rgb(defaultColour[SLOT_MATCHED_BACK]));
+    EXPECT_EQ(pixel(x, rowTop(0)), rgb(defaultColour[SLOT_MATCHED_BACK]));
+    ASSERT_EQ(backSlot[compositeNext[compositeNext[0]]], SLOT_FILE_A_BACK);
+    EXPECT_EQ(pixel(x, rowBottom(1)), rgb(defaultColour[SLOT_FILE_A_BACK]));
+    // The stored values are left alone.
+    EXPECT_EQ(settings.colour[SLOT_MATCHED_BACK], 0);
+    EXPECT_EQ(settings.colour[SLOT_FILE_A_BACK], 99);
+}
+
 TEST_F(ClientTest, FileAOnlyLineIsOnTheFileABackground)
 {
     compare("common\nonly a\n", "common\n");
