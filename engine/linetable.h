@@ -100,7 +100,8 @@ ULONG hashSlotCount(LONG lines);
 static inline std::size_t lineOffset(LONG x)
 {
     std::size_t offset = lineStart[x];
-    for (int k = 0; k < textWraps && x >= textWrapEntry[k]; k++) offset += (std::size_t)1 << 32;
+    if (__builtin_expect(textWraps != 0, 0))
+        for (int k = 0; k < textWraps && x >= textWrapEntry[k]; k++) offset += (std::size_t)1 << 32;
     return offset;
 }
 

@@ -415,11 +415,29 @@ LONG splitAndHash(const CHAR *text, const CHAR *textEnd, LONG first)
     return last;
 }
 
-// Line feeds 64 bytes at a time, the rest byte by byte: at memory speed.
+// Line feeds 16 bytes at a time: each compare gives -1 for a line feed,
+// subtracted into byte counters, which are summed (psadbw) before any of
+// them can pass 255. About a quarter of an instruction a byte.
 static std::size_t countLineFeeds(const UCHAR *p, const UCHAR *end)
 {
     std::size_t feeds = 0;
-    for (; end - p >= 64; p += 64) feeds += (std::size_t)__builtin_popcountll(lineFeedMask(p));
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8(LINE_FEED), zero = _mm_setzero_si128();
+    while (end - p >= 64) {
+        // 63 rounds of 64 bytes at most: 252 per counter.
+        std::size_t rounds = (std::size_t)(end - p) / 64;
+        if (rounds > 63) rounds = 63;
+        __m128i c0 = zero, c1 = zero;
+        for (const UCHAR *stop = p + rounds * 64; p < stop; p += 64) {
+            c0 = _mm_sub_epi8(c0, _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)p), lf));
+            c1 = _mm_sub_epi8(c1, _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(p + 16)), lf));
+            c0 = _mm_sub_epi8(c0, _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(p + 32)), lf));
+            c1 = _mm_sub_epi8(c1, _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)(p + 48)), lf));
+        }
+        __m128i sums = _mm_add_epi64(_mm_sad_epu8(c0, zero), _mm_sad_epu8(c1, zero));
+        feeds += (std::size_t)_mm_cvtsi128_si32(sums) + (std::size_t)_mm_extract_epi16(sums, 4);
+    }
+#endif
     for (; p < end; p++) feeds += *p == LINE_FEED;
     return feeds;
 }

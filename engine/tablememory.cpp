@@ -9,11 +9,11 @@
 // that pasting and inputs that grow a little fit without a new one; the
 // room costs address space only.
 //
-// Every reservation asks for 2 MB pages (PAG_LARGE): a commit of a few
-// hundred kilobytes or more takes whole 2 MB units, which the system backs
-// with 2 MB pages, so large texts and line counts cost a fault per 2 MB
-// instead of one per 4 KB; small inputs keep 4 KB pages and commit no more
-// than they use.
+// A reservation of a few megabytes or more asks for 2 MB pages (PAG_LARGE):
+// its commits take whole 2 MB units, which the system backs with 2 MB pages,
+// so large texts and line counts cost a fault per 2 MB instead of one per
+// 4 KB. Smaller ones keep 4 KB pages, so that they commit (and the system
+// clears) no more than they use.
 #include "engine/tablememory.h"
 
 #include <cstring>
@@ -24,6 +24,7 @@
 #include "resources/ids.h"
 
 #define LARGE_PAGE  ((std::size_t)2 << 20)
+#define LARGE_FROM  ((std::size_t)4 << 20) // reservations asked for at least this take 2 MB pages
 #define LINE_PAGE_Z ((std::size_t)LINE_PAGE)
 
 struct Reservation {
@@ -78,12 +79,13 @@ static BOOL reserve(Reservation *r, std::size_t bytes)
         return FALSE;
     }
     wanted = roundUp(wanted < LINE_PAGE_Z ? LINE_PAGE_Z : wanted, LINE_PAGE_Z);
+    bool large = bytes >= LARGE_FROM;
     PVOID base = nullptr;
-    if (DosAllocMem(&base, wanted, PAG_READ | PAG_WRITE | PAG_LARGE) != NO_ERROR) {
+    if (DosAllocMem(&base, wanted, PAG_READ | PAG_WRITE | (large ? PAG_LARGE : 0)) != NO_ERROR) {
         setMessage(IDS_NO_MEMORY, nullptr);
         return FALSE;
     }
-    *r = Reservation{(char *)base, roundUp(wanted, LARGE_PAGE), 0};
+    *r = Reservation{(char *)base, large ? roundUp(wanted, LARGE_PAGE) : wanted, 0};
     return TRUE;
 }
 

@@ -124,7 +124,9 @@ static PVOID takeEntries(int array, std::size_t elementSize)
     return takeArray(array, bytes, bytes, true);
 }
 
-// The tables that matching and ordering fill; markFlag comes all 0.
+// The tables that matching fills. The composite's own arrays come after
+// the hash table and the hashes are given back, so that a run's memory at
+// its peak holds the one or the other.
 static BOOL takeMatchArrays(bool withHashTable)
 {
     partner = (LONG *)takeEntries(ARRAY_PARTNER, sizeof *partner);
@@ -134,16 +136,29 @@ static BOOL takeMatchArrays(bool withHashTable)
         hashBucket = (HashSlot *)takeArray(ARRAY_HASH_BUCKET, slots, slots, false);
         if (hashBucket == nullptr) return FALSE;
     }
+    foreSlot = (USHORT *)takeEntries(ARRAY_FORE_SLOT, sizeof *foreSlot);
+    if (foreSlot == nullptr) return FALSE;
+    backSlot = (USHORT *)takeEntries(ARRAY_BACK_SLOT, sizeof *backSlot);
+    return backSlot != nullptr;
+}
+
+// The composite list and the marks; markFlag comes all 0.
+static BOOL takeCompositeArrays()
+{
     compositePrev = (LONG *)takeEntries(ARRAY_COMPOSITE_PREV, sizeof *compositePrev);
     if (compositePrev == nullptr) return FALSE;
     compositeNext = (LONG *)takeEntries(ARRAY_COMPOSITE_NEXT, sizeof *compositeNext);
     if (compositeNext == nullptr) return FALSE;
-    foreSlot = (USHORT *)takeEntries(ARRAY_FORE_SLOT, sizeof *foreSlot);
-    if (foreSlot == nullptr) return FALSE;
-    backSlot = (USHORT *)takeEntries(ARRAY_BACK_SLOT, sizeof *backSlot);
-    if (backSlot == nullptr) return FALSE;
     markFlag = (SHORT *)takeEntries(ARRAY_MARK_FLAG, sizeof *markFlag);
     return markFlag != nullptr;
+}
+
+// A scratch array is done with: its pages go back to the system, so that
+// they do not add to the run's peak.
+static void giveBackScratch(int array, void *pointer)
+{
+    trimTableArray(array, 0);
+    release(pointer);
 }
 
 // Splitting File B on a second core while this one splits File A pays from
@@ -319,23 +334,24 @@ static int matchStage()
     bool identical = sameTexts();
     splitFiles(options, together, identical);
     if (newerRequest()) return RUN_ABANDONED;
-    if (!takeMatchArrays(!identical)) return RUN_FAILED; // markFlag comes all 0
-    markedCount = 0;
+    if (!takeMatchArrays(!identical)) return RUN_FAILED;
     if (newerRequest()) return RUN_ABANDONED;
     // Identical texts need no hashing: every line matches its counterpart.
     // Their run passes the same steps, so that it can be given up at each.
     if (!identical) buildHashTable();
     if (newerRequest()) return RUN_ABANDONED;
     if (!identical) pairUniqueLines();
-    release(&hashBucket);
+    giveBackScratch(ARRAY_HASH_BUCKET, &hashBucket);
     if (newerRequest()) return RUN_ABANDONED;
     if (identical)
         matchIdentical();
     else
         extendMatches();
-    release(&lineHash);
+    giveBackScratch(ARRAY_LINE_HASH, &lineHash);
     if (newerRequest()) return RUN_ABANDONED;
     if (!identical) colourBlocks();
+    if (!takeCompositeArrays()) return RUN_FAILED;
+    markedCount = 0;
     if (newerRequest()) return RUN_ABANDONED;
     return RUN_COMPLETED;
 }
