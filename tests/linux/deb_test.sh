@@ -4,7 +4,7 @@
 # temporary folder, the build tree untouched); it must hold exactly the
 # files and links `cmake --install` puts into a DESTDIR, name in its Depends
 # line the package of every Qt 6 library the window program loads (as
-# dpkg-shlibdeps finds them), carry a change log entry for this version, and
+# dpkg-shlibdeps finds them) and the shared C++ runtime, carry a change log entry for this version, and
 # lintian, where installed, must report no error.
 #
 #   bash tests/linux/deb_test.sh BUILD_TREE
@@ -52,6 +52,11 @@ for name in $qtNeeded; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package (of $library): $depends"
 done
 grep -qE '(^|, )libstdc\+\+6( |,|$)' <<<"$depends" || fail "Depends lacks libstdc++6: $depends"
+# velk itself shares the C++ runtime too, unless the tree asks for it linked in.
+if ! grep -q '^VELK_STATIC_RUNTIME:BOOL=ON$' "$build/CMakeCache.txt"; then
+    readelf -d "$work/root/usr/bin/velk" | grep -q 'NEEDED.*\[libstdc++\.so' ||
+        fail "/usr/bin/velk does not load the shared libstdc++"
+fi
 
 # The change log's entry names the package's version.
 version=$(dpkg-deb --field "$deb" Version)
