@@ -93,11 +93,9 @@ os.write(fd, setup.encode())
 if not read_until(b'READY\r\n'):
     sys.exit('the shell did not start: %r' % out)
 out = b''
-os.write(fd, b'velk with')
-time.sleep(0.3)
-os.write(fd, b'\t')
-time.sleep(0.5)
-os.write(fd, b'\r')
+# The line editor reads the keys in order: the Tab completes before the
+# Return runs the line.
+os.write(fd, b'velk with\t\r')
 read_until(b'>\r\n')
 os.write(fd, b'exit\r')
 os.close(fd)
