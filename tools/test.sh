@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds Velk twice (plain, and with AddressSanitizer
 # and UndefinedBehaviorSanitizer) and runs every test in both builds; then
 # runs the engine, worker and window tests built with ThreadSanitizer, and
-# each libFuzzer harness for a minute.
+# each libFuzzer harness for a minute (VELK_FUZZ_SECONDS). VELK_JOBS sets the
+# number of parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
+bash tools/install-deps.sh test
 
 jobs=${VELK_JOBS:-$(nproc)} # VELK_JOBS: fewer on a shared machine
 export QT_QPA_PLATFORM=offscreen

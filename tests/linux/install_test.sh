@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary DESTDIR and checks what a desktop
 # needs: the programs, the help file, a desktop entry and AppStream metainfo
 # that the standard validators accept, the icon as SVG and in every hicolor
 # size under the entry's icon name, a man page that man renders without
-# warnings, and bash completion of the options.
+# warnings, bash and zsh completion, the licence and the change log.
 set -u
 build=$1
 work=$(mktemp -d /tmp/velk-install-XXXXXX)
@@ -53,14 +54,30 @@ assert width == height == int(sys.argv[2]), (width, height)
 PY
 done
 
-man=$root/share/man/man1/velk.1
-[ -f "$man" ] || fail "no man page"
+man=$root/share/man/man1/velk.1.gz
+[ -f "$man" ] || fail "no man page $man"
+gzip -t "$man" || fail "$man is not gzip"
 MANWIDTH=80 LC_ALL=C man --warnings -l "$man" >"$work/man.txt" 2>"$work/man.err" || fail "man -l failed"
 [ -s "$work/man.err" ] && fail "man -l warns: $(cat "$work/man.err")"
 for text in 'velk - compare two text files' '--label=TEXT' 'standard input' 'git difftool -t velk' \
-    "git difftool -y -x 'velk --listing'"; do
+    "git difftool -y -x 'velk --listing'" 'Copyright (C) 2026 the Velk developers' 'NO WARRANTY' \
+    'diff(1), git-difftool(1)'; do
     grep -qF -- "$text" "$work/man.txt" || fail "man page lacks '$text'"
 done
+for section in 'USE WITH GIT' FILES COPYRIGHT 'SEE ALSO'; do
+    grep -qx "$section" "$work/man.txt" || fail "man page has no section $section"
+done
+# The git recipe once, its command on one line: no line of it broken off
+# into a paragraph of its own.
+recipe=$(grep -c 'git config difftool.velk.cmd' "$work/man.txt")
+[ "$recipe" = 1 ] || fail "man page gives the git config command $recipe times"
+grep -qF "git config difftool.velk.cmd 'velk -L \"a/\$MERGED\" -L \"b/\$MERGED\" \"\$LOCAL\" \"\$REMOTE\"'" \
+    "$work/man.txt" || fail "man page: the git config command is not on one line"
+grep -n '\\$' "$work/man.txt" && fail "man page has a line continued with a backslash"
+
+doc=$root/share/doc/velk
+grep -q '^MIT License' "$doc/copyright" || fail "no licence in $doc/copyright"
+gzip -dc "$doc/changelog.gz" | head -1 | grep -q '^velk ([0-9]' || fail "no change log in $doc/changelog.gz"
 
 completion=$root/share/bash-completion/completions/velk
 [ -f "$completion" ] || fail "no bash completion"
@@ -69,7 +86,11 @@ result=$(bash -c '
     complete -p velk >/dev/null || exit 1
     COMP_WORDS=(velk --lab); COMP_CWORD=1; _velk; echo "${COMPREPLY[*]}"
     COMP_WORDS=(velk -L x --color=ne); COMP_CWORD=3; _velk; echo "${COMPREPLY[*]}"
-    COMP_WORDS=(velk a.txt --com); COMP_CWORD=2; _velk; echo "[${COMPREPLY[*]}]"
+    COMP_WORDS=(velk a.txt --com); COMP_CWORD=2; _velk; echo "${COMPREPLY[*]}"
+    COMP_WORDS=(velk -- --com); COMP_CWORD=2; _velk; echo "[${COMPREPLY[*]}]"
 ' _ "$completion") || fail "completion does not load"
-[ "$result" = $'--label\nnever\n[]' ] || fail "completion gave: $result"
+[ "$result" = $'--label\nnever\n--composite\n[]' ] || fail "completion gave: $result"
+zsh=$root/share/zsh/vendor-completions/_velk
+[ -f "$zsh" ] || fail "no zsh completion"
+head -1 "$zsh" | grep -qx '#compdef velk' || fail "$zsh does not start with #compdef velk"
 echo "install: passed"
