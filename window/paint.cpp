@@ -116,6 +116,7 @@ static void paintRows(HPS hps, const RECTL &update, LONG n)
             box.yBottom = larger(rowTop - lineHeight, bottom);
             POINTL start = {0, rowTop - layout.ascent};
             GpiCharStringPosAt(hps, &start, &box, CHS_OPAQUE | CHS_CLIP, bytes, lineBuffer, nullptr);
+            paintChangedRuns(hps, line, position.leftColumn, foreground, background, box, start.y);
             rowTop = box.yBottom;
         }
         line = stepLine(line, 1);

@@ -33,6 +33,16 @@ RECTL textAreaRect(void);
 LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background);
 MRESULT paintClient(HWND hwnd);
 
+// inlinepaint.cpp: changed characters inside lines.
+// The stronger shade of an RGB background that marks changed characters,
+// moved toward the row's RGB text colour.
+ULONG changedShade(ULONG background, ULONG foreground);
+// Draws the changed runs of `line`, just drawn into `row` from lineBuffer
+// from text column `leftColumn` in the given colours, again over the shade;
+// nothing when the line is in no changed pair or the marks are switched off.
+void paintChangedRuns(HPS hps, LONG line, LONG leftColumn, LONG foreground, LONG background, const RECTL &row,
+                      LONG baseline);
+
 // columns.cpp: the horizontal scroll range in drawn columns.
 // The text columns `line` takes when drawn with tabs of `tabWidth` blanks,
 // at most `limit`.
