@@ -9,10 +9,14 @@ USHORT changesInsideLines = 1;
 void loadInlineOption(void)
 {
     UCHAR stored[2];
-    ULONG size = sizeof stored;
-    if (!PrfQueryProfileData(HINI_USERPROFILE, SETTINGS_APPLICATION, INLINE_OPTION_KEY, stored, &size))
+    ULONG size = 0;
+    // An entry of another size is none this program wrote.
+    if (!PrfQueryProfileSize(HINI_USERPROFILE, SETTINGS_APPLICATION, INLINE_OPTION_KEY, &size) ||
+        size != sizeof stored)
         return;
-    if (size != sizeof stored) return;
+    if (!PrfQueryProfileData(HINI_USERPROFILE, SETTINGS_APPLICATION, INLINE_OPTION_KEY, stored, &size) ||
+        size != sizeof stored)
+        return;
     USHORT value = (USHORT)(stored[0] | stored[1] << 8); // little-endian, as the record
     if (value <= 1) changesInsideLines = value;
 }
