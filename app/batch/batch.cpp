@@ -13,6 +13,7 @@
 #include "app/batch/names.h"
 #include "app/batch/options.h"
 #include "app/batch/output.h"
+#include "engine/inline.h"
 #include "engine/label.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
@@ -105,6 +106,8 @@ static bool writeResult(const BatchOptions *options)
     style.colour = listingInColour(options->colourWhen);
     style.ansiDepth = chooseAnsiDepth(std::getenv("COLORTERM"));
     style.slotColour = settings.colour;
+    style.wordDiff = options->wordDiff;
+    forgetChangedPairs();
     return writeListing(stdout, &style);
 }
 
