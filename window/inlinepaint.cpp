@@ -1,12 +1,13 @@
-// Changed characters inside lines on screen: after a row of a changed pair
-// is drawn, its differing runs are drawn again over a stronger shade of the
-// row's background.
+// Changed characters inside lines on screen: a row of a changed pair is
+// drawn here instead of in one piece: its background, then a stronger shade
+// of it under each differing run, then the row's text once over both.
 //
 // The runs come from the engine as byte offsets in the line; the walk here
 // follows formatLine's own (tabs as tabWidth blanks, one column per
-// character, the horizontal scroll) to find each run's columns and its
-// bytes in lineBuffer, which still holds the row's text. Nothing is
-// allocated, and only rows being painted are looked at.
+// character, the horizontal scroll) to find each run's columns. Drawing the
+// text once, rather than each run again, keeps the cost of a marked row
+// close to a plain one. Nothing is allocated, and only rows being painted
+// are looked at.
 #include "window/window.h"
 
 #include "engine/inline.h"
@@ -30,45 +31,33 @@ ULONG changedShade(ULONG background, ULONG foreground)
 }
 
 // One stretch of marked columns: display characters from `column` (0 is the
-// row's first character), and its bytes in lineBuffer.
+// row's first character).
 struct MarkedStretch {
     LONG column, columns;
-    LONG firstByte, bytes;
 };
 
-static void drawStretch(HPS hps, const MarkedStretch &stretch, const RECTL &row, LONG baseline)
+// Fills the stretch's part of the row with `colour`.
+static void fillStretch(HPS hps, const MarkedStretch &stretch, const RECTL &row, LONG colour)
 {
     if (stretch.columns == 0) return;
     RECTL box = row;
-    LONG x = stretch.column * layout.charWidth;
+    LONG x = stretch.column * layout.charWidth, width = stretch.columns * layout.charWidth;
     if (x > box.xLeft) box.xLeft = x;
-    if (x + stretch.columns * layout.charWidth < box.xRight)
-        box.xRight = x + stretch.columns * layout.charWidth;
+    if (x + width < box.xRight) box.xRight = x + width;
     if (box.xLeft >= box.xRight) return;
-    POINTL start = {x, baseline};
-    GpiCharStringPosAt(hps, &start, &box, CHS_OPAQUE | CHS_CLIP, stretch.bytes,
-                       lineBuffer + stretch.firstByte, nullptr);
+    WinFillRect(hps, &box, colour);
 }
 
-void paintChangedRuns(HPS hps, LONG line, LONG leftColumn, LONG foreground, LONG background, const RECTL &row,
-                      LONG baseline)
+// Fills the columns of the side's runs, as the row shows `line` from text
+// column leftColumn, with `colour`.
+static void fillMarkedColumns(HPS hps, const InlineSide *side, LONG line, LONG leftColumn, const RECTL &row,
+                              LONG colour)
 {
-    if (!changesInsideLines || line <= 0 || line > totalLines || partner[line] != 0) return;
-    const InlineSide *side = changedRunsOf(line);
-    if (!side || side->count == 0) return;
-    ULONG backRGB, foreRGB;
-    if (!pmFixedColourRGB(background, &backRGB) || !pmFixedColourRGB(foreground, &foreRGB)) return;
-
-    GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
-    GpiSetColor(hps, (LONG)foreRGB);
-    GpiSetBackColor(hps, (LONG)changedShade(backRGB, foreRGB));
-
     // The fixed columns before the text, as formatLine writes them.
     LONG chars = settings.showLineNumbers ? NUMBER_CHARS + 2 : 2;
-    LONG bytes = chars;
     const UCHAR *first = lineBytes(line), *text = first, *end = lineBytesEnd(line);
     LONG column = 1, k = 0;
-    MarkedStretch stretch = {0, 0, 0, 0};
+    MarkedStretch stretch = {0, 0};
     while (text < end && chars < LINE_CHARS) {
         UCHAR byte = *text;
         if (byte == CARRIAGE_RETURN || byte == LINE_FEED) break;
@@ -77,32 +66,42 @@ void paintChangedRuns(HPS hps, LONG line, LONG leftColumn, LONG foreground, LONG
         if (k == side->count) break;
         bool marked = side->run[k].start <= at;
         LONG length = byte == '\t' ? 1 : characterBytes(text, (LONG)(end - text));
-        LONG shownColumns = 0, shownBytes = 0;
+        LONG shown = 0; // columns of this character on the row
         if (byte == '\t') {
-            for (LONG blank = 0; blank < settings.tabWidth && chars + shownColumns < LINE_CHARS;
-                 ++blank, ++column)
-                if (column >= leftColumn) shownColumns++, shownBytes++;
+            for (LONG blank = 0; blank < settings.tabWidth && chars + shown < LINE_CHARS; ++blank, ++column)
+                if (column >= leftColumn) shown++;
         } else {
-            if (column >= leftColumn) shownColumns = 1, shownBytes = length;
+            if (column >= leftColumn) shown = 1;
             ++column;
         }
-        if (shownColumns > 0) {
+        if (shown > 0) {
             if (marked) {
-                if (stretch.columns == 0) stretch = {chars, 0, bytes, 0};
-                stretch.columns += shownColumns;
-                stretch.bytes += shownBytes;
+                if (stretch.columns == 0) stretch.column = chars;
+                stretch.columns += shown;
             } else {
-                drawStretch(hps, stretch, row, baseline);
+                fillStretch(hps, stretch, row, colour);
                 stretch.columns = 0;
             }
         }
-        chars += shownColumns;
-        bytes += shownBytes;
+        chars += shown;
         text += length;
     }
-    drawStretch(hps, stretch, row, baseline);
+    fillStretch(hps, stretch, row, colour);
+}
 
+BOOL paintChangedRow(HPS hps, LONG line, LONG leftColumn, LONG foreground, LONG background, const RECTL &row,
+                     const POINTL &start, LONG bytes)
+{
+    if (!changesInsideLines || line <= 0 || line > totalLines || partner[line] != 0) return FALSE;
+    const InlineSide *side = changedRunsOf(line);
+    if (!side || side->count == 0) return FALSE;
+    ULONG backRGB, foreRGB;
+    if (!pmFixedColourRGB(background, &backRGB) || !pmFixedColourRGB(foreground, &foreRGB)) return FALSE;
+
+    WinFillRect(hps, &row, background);
+    GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+    fillMarkedColumns(hps, side, line, leftColumn, row, (LONG)changedShade(backRGB, foreRGB));
     GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_DEFAULT, 0, 0, nullptr);
-    GpiSetColor(hps, foreground);
-    GpiSetBackColor(hps, background);
+    GpiCharStringPosAt(hps, &start, &row, CHS_CLIP, bytes, lineBuffer, nullptr);
+    return TRUE;
 }

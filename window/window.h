@@ -37,11 +37,12 @@ MRESULT paintClient(HWND hwnd);
 // The stronger shade of an RGB background that marks changed characters,
 // moved toward the row's RGB text colour.
 ULONG changedShade(ULONG background, ULONG foreground);
-// Draws the changed runs of `line`, just drawn into `row` from lineBuffer
-// from text column `leftColumn` in the given colours, again over the shade;
-// nothing when the line is in no changed pair or the marks are switched off.
-void paintChangedRuns(HPS hps, LONG line, LONG leftColumn, LONG foreground, LONG background, const RECTL &row,
-                      LONG baseline);
+// Draws the row of `line` (formatted into lineBuffer, `bytes` long, from
+// text column `leftColumn`) into `row` from `start` in the given colours,
+// its changed runs on the shade. FALSE, having drawn nothing, when the line
+// is in no changed pair or the marks are switched off.
+BOOL paintChangedRow(HPS hps, LONG line, LONG leftColumn, LONG foreground, LONG background, const RECTL &row,
+                     const POINTL &start, LONG bytes);
 
 // columns.cpp: the horizontal scroll range in drawn columns.
 // The text columns `line` takes when drawn with tabs of `tabWidth` blanks,

@@ -287,10 +287,16 @@ BOOL WinReleasePS(HPS hps)
     return TRUE;
 }
 
-static BOOL fillQtRect(PresentationSpace *ps, Window *w, const QRect &r, LONG colour)
+// A colour of the space in its mode: an index, or an RGB value.
+static QColor spaceColour(const PresentationSpace *ps, LONG value)
+{
+    return ps->rgb ? QColor(QRgb((ULONG)value & 0xFFFFFF)) : colourOf(value);
+}
+
+static BOOL fillQtRect(PresentationSpace *ps, Window *w, const QRect &r, const QColor &colour)
 {
     if (r.isEmpty()) return TRUE;
-    painterOf(ps, w).fillRect(r, colourOf(colour));
+    painterOf(ps, w).fillRect(r, colour);
     noteDrawn(ps, w, r);
     return TRUE;
 }
@@ -300,7 +306,7 @@ BOOL WinFillRect(HPS hps, const RECTL *prcl, LONG lColor)
     PresentationSpace *ps = spaceOf(hps);
     Window *w = ps ? imageWindow(ps) : nullptr;
     if (!w || !prcl) return FALSE;
-    return fillQtRect(ps, w, qtRect(w, *prcl), lColor);
+    return fillQtRect(ps, w, qtRect(w, *prcl), spaceColour(ps, lColor));
 }
 
 BOOL GpiErase(HPS hps)
@@ -308,13 +314,7 @@ BOOL GpiErase(HPS hps)
     PresentationSpace *ps = spaceOf(hps);
     Window *w = ps ? imageWindow(ps) : nullptr;
     if (!w) return FALSE;
-    return fillQtRect(ps, w, imageRect(w), CLR_BACKGROUND);
-}
-
-// A colour of the space in its mode: an index, or an RGB value.
-static QColor spaceColour(const PresentationSpace *ps, LONG value)
-{
-    return ps->rgb ? QColor(QRgb((ULONG)value & 0xFFFFFF)) : colourOf(value);
+    return fillQtRect(ps, w, imageRect(w), colourOf(CLR_BACKGROUND));
 }
 
 BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG, LONG lCount, const LONG *)

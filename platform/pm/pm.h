@@ -428,8 +428,9 @@ BOOL GpiErase(HPS hps);
 // The colour mode of hps: with LCOLF_RGB the colours GpiSetColor and
 // GpiSetBackColor take from then on are RGB values (0xRRGGBB); LCOL_RESET
 // with LCOLF_DEFAULT goes back to colour indices. Text and lines follow the
-// mode; WinFillRect and GpiErase always take indices. Tables of colours are
-// not kept: FALSE for any other format or a non-zero lCount.
+// mode, and so does WinFillRect; GpiErase always erases to CLR_BACKGROUND.
+// Tables of colours are not kept: FALSE for any other format or a non-zero
+// lCount.
 BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart, LONG lCount,
                             const LONG *alTable);
 BOOL GpiSetColor(HPS hps, LONG lColor);
