@@ -15,6 +15,7 @@
 #include "app/services.h"
 #include "engine/columns.h"
 #include "engine/label.h"
+#include "engine/inlineoption.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/pm/desktop.h"
@@ -77,6 +78,7 @@ int runVelk(int nameCount, char **names)
     createHelpInstance();
     DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, &maxPathLength, sizeof maxPathLength);
     loadSettings(&settings);
+    loadInlineOption();
 
     if (!createSubHeap(SUBHEAP_PATH_BUFFERS * maxPathLength)) {
         step = 3;

@@ -13,6 +13,8 @@
 #include "editing/editing.h"
 #include "editing/fonts.h"
 #include "editing/undo.h"
+#include "engine/inline.h"
+#include "engine/inlineoption.h"
 #include "engine/label.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
@@ -192,6 +194,11 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         setMenuItemAttr(CMD_LINE_NUMBERS, MIA_CHECKED, settings.showLineNumbers & 1);
         invalidateTextArea(hwnd);
         return 0;
+    case CMD_CHANGES_INSIDE:
+        changesInsideLines ^= 1;
+        setMenuItemAttr(CMD_CHANGES_INSIDE, MIA_CHECKED, changesInsideLines & 1);
+        invalidateTextArea(hwnd);
+        return 0;
     case CMD_DEFINE_COLOURS:
         if (defineColours(frameOf(hwnd)) == 1) WinInvalidateRect(hwnd, nullptr, TRUE);
         return 0;
@@ -256,6 +263,7 @@ void saveState(void)
         settings.fontSelection = currentFont->attrs.fsSelection;
     }
     storeSettings(&settings);
+    storeInlineOption();
 }
 
 MRESULT saveApplication(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -329,6 +337,7 @@ MRESULT compareDone(HWND hwnd, MPARAM mp1)
     resetUndoHistory();
     endMarkExtension();
     forgetWidestLine();
+    forgetChangedPairs();
     overviewScale = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
     nameFileViews();
     setFrameTitle(hwnd);

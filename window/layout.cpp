@@ -9,6 +9,7 @@
 
 #include "app/startup.h"
 #include "editing/fonts.h"
+#include "engine/inlineoption.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/system/loadstring.h"
@@ -118,6 +119,7 @@ MRESULT createClient(HWND hwnd)
     };
     for (const auto &check : checks)
         if (*check.flag) setMenuItemAttr(check.item, MIA_CHECKED, TRUE);
+    setMenuItemAttr(CMD_CHANGES_INSIDE, MIA_CHECKED, changesInsideLines & 1);
     return 0;
 }
 

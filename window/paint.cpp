@@ -116,7 +116,8 @@ static void paintRows(HPS hps, const RECTL &update, LONG n)
             box.yTop = rowTop;
             box.yBottom = larger(rowTop - lineHeight, bottom);
             POINTL start = {0, rowTop - layout.ascent};
-            GpiCharStringPosAt(hps, &start, &box, CHS_OPAQUE | CHS_CLIP, bytes, lineBuffer, nullptr);
+            if (!paintChangedRow(hps, line, position.leftColumn, foreground, background, box, start, bytes))
+                GpiCharStringPosAt(hps, &start, &box, CHS_OPAQUE | CHS_CLIP, bytes, lineBuffer, nullptr);
             drawFoundRun(hps, &box, start.y, line);
             rowTop = box.yBottom;
         }

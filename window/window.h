@@ -33,6 +33,17 @@ RECTL textAreaRect(void);
 LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background);
 MRESULT paintClient(HWND hwnd);
 
+// inlinepaint.cpp: changed characters inside lines.
+// The stronger shade of an RGB background that marks changed characters,
+// moved toward the row's RGB text colour.
+ULONG changedShade(ULONG background, ULONG foreground);
+// Draws the row of `line` (formatted into lineBuffer, `bytes` long, from
+// text column `leftColumn`) into `row` from `start` in the given colours,
+// its changed runs on the shade. FALSE, having drawn nothing, when the line
+// is in no changed pair or the marks are switched off.
+BOOL paintChangedRow(HPS hps, LONG line, LONG leftColumn, LONG foreground, LONG background, const RECTL &row,
+                     const POINTL &start, LONG bytes);
+
 // columns.cpp: the horizontal scroll range in drawn columns.
 // The text columns `line` takes when drawn with tabs of `tabWidth` blanks,
 // at most `limit`.

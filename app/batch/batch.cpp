@@ -13,6 +13,7 @@
 #include "app/batch/names.h"
 #include "app/batch/options.h"
 #include "app/batch/output.h"
+#include "engine/inline.h"
 #include "engine/label.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
@@ -107,6 +108,8 @@ static bool writeResult(const BatchOptions *options)
     LONG painted[COLOUR_SLOTS]; // a colour none of the sixteen shows as its slot's default
     for (int slot = 0; slot < COLOUR_SLOTS; slot++) painted[slot] = slotColour(slot);
     style.slotColour = painted;
+    style.wordDiff = options->wordDiff;
+    forgetChangedPairs();
     return writeListing(stdout, &style);
 }
 

@@ -28,7 +28,8 @@ enum OptionCode {
     OPT_NO_INTERLEAVE,
     OPT_HELP,
     OPT_VERSION,
-    OPT_LABEL
+    OPT_LABEL,
+    OPT_WORD_DIFF
 };
 
 struct OptionName {
@@ -55,6 +56,7 @@ static const OptionName optionNames[] = {
     {"help", OPT_HELP, false},
     {"version", OPT_VERSION, false},
     {"label", OPT_LABEL, true},
+    {"word-diff", OPT_WORD_DIFF, false},
 };
 
 // The arguments --color accepts, with the GNU synonyms.
@@ -135,6 +137,7 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *proble
     options->ignoreAllBlanks = BATCH_FLAG_KEEP;
     options->caseSensitive = BATCH_FLAG_KEEP;
     options->interleaveUnmatched = BATCH_FLAG_KEEP;
+    options->wordDiff = false;
     options->label[0] = options->label[1] = nullptr;
     options->labelCount = 0;
     problem[0] = '\0';
@@ -213,6 +216,10 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *proble
             if (!equals) options->colourWhen = BATCH_COLOUR_ALWAYS;
             if (!needsBatch) needsBatch = argument;
             break;
+        case OPT_WORD_DIFF:
+            options->wordDiff = true;
+            if (!needsBatch) needsBatch = argument;
+            break;
         default:
             setFlag(options, option->code);
             if (!needsBatch) needsBatch = argument;
@@ -228,6 +235,10 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *proble
             return BATCH_PARSE_USAGE;
         }
         return BATCH_PARSE_RUN;
+    }
+    if (options->wordDiff && options->output == BATCH_OUTPUT_COMPOSITE) {
+        std::snprintf(problem, problemSize, "option '--word-diff' needs '--listing', not '--composite'");
+        return BATCH_PARSE_USAGE;
     }
     if (options->nameCount < 2) {
         if (options->nameCount == 0)

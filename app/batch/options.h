@@ -28,6 +28,7 @@ struct BatchOptions {
     SHORT ignoreAllBlanks;
     SHORT caseSensitive;
     SHORT interleaveUnmatched;
+    bool wordDiff;        // --word-diff: the listing marks changed characters
     const char *label[2]; // --label / -L texts for File A and File B, or nullptr
     int labelCount;
     int firstName; // argv index of the first file name

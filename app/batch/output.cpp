@@ -10,6 +10,7 @@
 #include "app/batch/output.h"
 
 #include "app/batch/colours.h"
+#include "app/batch/worddiff.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 
@@ -154,7 +155,8 @@ bool writeListing(std::FILE *out, const ListingStyle *style)
         std::size_t length = (std::size_t)(end - prefix);
         if (std::fwrite(prefix, 1, length, out) != length ||
             std::fwrite(style->separator, 1, separatorLength, out) != separatorLength ||
-            !writeText(out, textOf(entry), entryEnd(entry), style->tabWidth))
+            !(style->wordDiff ? writeMarkedText(out, entry, style->tabWidth, writeText)
+                              : writeText(out, textOf(entry), entryEnd(entry), style->tabWidth)))
             return false;
         if (style->colour && std::fputs("\033[0m", out) == EOF) return false;
         if (std::fputc('\n', out) == EOF) return false;

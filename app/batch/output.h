@@ -24,6 +24,7 @@ struct ListingStyle {
     bool colour;            // colour each line with its slot colours
     int ansiDepth;          // ANSI_16_COLOURS or ANSI_24_BIT
     const LONG *slotColour; // the eight slot colours (PM indices)
+    bool wordDiff;          // mark the changed runs of changed pairs (worddiff.h)
 };
 
 // The kind letters of the listing.

@@ -36,6 +36,7 @@ struct PresentationSpace {
     QRegion clip; // Qt coordinates of the image
     LONG colour = CLR_NEUTRAL;
     LONG backColour = CLR_BACKGROUND;
+    bool rgb = false; // colour and backColour are RGB values (LCOLF_RGB)
     POINTL position{0, 0};
     std::map<LONG, QFont> fonts;
     QFont current;
@@ -286,10 +287,16 @@ BOOL WinReleasePS(HPS hps)
     return TRUE;
 }
 
-static BOOL fillQtRect(PresentationSpace *ps, Window *w, const QRect &r, LONG colour)
+// A colour of the space in its mode: an index, or an RGB value.
+static QColor spaceColour(const PresentationSpace *ps, LONG value)
+{
+    return ps->rgb ? QColor(QRgb((ULONG)value & 0xFFFFFF)) : colourOf(value);
+}
+
+static BOOL fillQtRect(PresentationSpace *ps, Window *w, const QRect &r, const QColor &colour)
 {
     if (r.isEmpty()) return TRUE;
-    painterOf(ps, w).fillRect(r, colourOf(colour));
+    painterOf(ps, w).fillRect(r, colour);
     noteDrawn(ps, w, r);
     return TRUE;
 }
@@ -299,7 +306,7 @@ BOOL WinFillRect(HPS hps, const RECTL *prcl, LONG lColor)
     PresentationSpace *ps = spaceOf(hps);
     Window *w = ps ? imageWindow(ps) : nullptr;
     if (!w || !prcl) return FALSE;
-    return fillQtRect(ps, w, qtRect(w, *prcl), lColor);
+    return fillQtRect(ps, w, qtRect(w, *prcl), spaceColour(ps, lColor));
 }
 
 BOOL GpiErase(HPS hps)
@@ -307,7 +314,22 @@ BOOL GpiErase(HPS hps)
     PresentationSpace *ps = spaceOf(hps);
     Window *w = ps ? imageWindow(ps) : nullptr;
     if (!w) return FALSE;
-    return fillQtRect(ps, w, imageRect(w), CLR_BACKGROUND);
+    return fillQtRect(ps, w, imageRect(w), colourOf(CLR_BACKGROUND));
+}
+
+BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG, LONG lCount, const LONG *)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    if (!ps || lCount != 0) return FALSE;
+    if (lFormat == LCOLF_RGB) {
+        ps->rgb = true;
+        return TRUE;
+    }
+    if (lFormat == LCOLF_DEFAULT && (flOptions & LCOL_RESET)) {
+        ps->rgb = false;
+        return TRUE;
+    }
+    return FALSE;
 }
 
 BOOL GpiSetColor(HPS hps, LONG lColor)
@@ -343,7 +365,7 @@ LONG GpiLine(HPS hps, const POINTL *pptl)
     QPoint from(ps->position.x, h - 1 - ps->position.y);
     QPoint to(pptl->x, h - 1 - pptl->y);
     QPainter &painter = painterOf(ps, w);
-    painter.setPen(QPen(colourOf(ps->colour), 0));
+    painter.setPen(QPen(spaceColour(ps, ps->colour), 0));
     if (from == to)
         painter.drawPoint(from);
     else {
@@ -497,11 +519,11 @@ LONG GpiCharStringPosAt(HPS hps, const POINTL *pptlStart, const RECTL *prclRect,
     {
         QPainter &painter = painterOf(ps, w);
         painter.save(); // the row's clip is for this text only
-        if ((flOptions & CHS_OPAQUE) && prclRect) painter.fillRect(box, colourOf(ps->backColour));
+        if ((flOptions & CHS_OPAQUE) && prclRect) painter.fillRect(box, spaceColour(ps, ps->backColour));
         if ((flOptions & CHS_CLIP) && prclRect)
             painter.setClipRect(box, ps->clipped ? Qt::IntersectClip : Qt::ReplaceClip);
         painter.setFont(ps->current);
-        painter.setPen(colourOf(ps->colour));
+        painter.setPen(spaceColour(ps, ps->colour));
         int step = fm.horizontalAdvance(QLatin1Char('x'));
         int columns =
             drawOnGrid(painter, ps->current, w->image, text, QPoint(pptlStart->x, h - pptlStart->y), step);

@@ -420,6 +420,19 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const
 #define RGN_RECT  2
 
 BOOL GpiErase(HPS hps);
+
+#define LCOL_RESET    0x0001
+#define LCOLF_DEFAULT 0
+#define LCOLF_RGB     3
+
+// The colour mode of hps: with LCOLF_RGB the colours GpiSetColor and
+// GpiSetBackColor take from then on are RGB values (0xRRGGBB); LCOL_RESET
+// with LCOLF_DEFAULT goes back to colour indices. Text and lines follow the
+// mode, and so does WinFillRect; GpiErase always erases to CLR_BACKGROUND.
+// Tables of colours are not kept: FALSE for any other format or a non-zero
+// lCount.
+BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart, LONG lCount,
+                            const LONG *alTable);
 BOOL GpiSetColor(HPS hps, LONG lColor);
 BOOL GpiSetBackColor(HPS hps, LONG lColor);
 BOOL GpiMove(HPS hps, const POINTL *pptl);

@@ -818,3 +818,32 @@ TEST_F(BatchRun, APipeThatNeverEndsStopsWithTheMemoryMessage)
 }
 
 } // namespace
+
+TEST_F(BatchRun, WordDiffMarksTheChangedRunsOfChangedPairs)
+{
+    std::string a = write("a.txt", "keep\nint count = 0;\nx = readFile(p);\r\nonly a, nothing alike\nend\n");
+    std::string b = write("b.txt", "keep\nint counts = 0;\nx = writeBuffer(p);\r\nzzzz\nend\n");
+    VelkResult result = velk({"--listing", "--word-diff", "--no-ignore-all-blanks", a, b});
+    EXPECT_EQ(result.status, 1) << result.err; // the files differ
+    EXPECT_EQ(result.out, "=     1     1 |keep\n"
+                          "-     2     - |int count = 0;\n"
+                          "-     3     - |x = [-readFile-](p);\n"
+                          "-     4     - |only a, nothing alike\n"
+                          "+     -     2 |int count{+s+} = 0;\n"
+                          "+     -     3 |x = {+writeBuffer+}(p);\n"
+                          "+     -     4 |zzzz\n"
+                          "=     5     5 |end\n");
+    // Without the option the listing is as it always was.
+    VelkResult plain = velk({"--listing", "--no-ignore-all-blanks", a, b});
+    EXPECT_EQ(plain.out.find("[-"), std::string::npos);
+    EXPECT_EQ(plain.out.find("{+"), std::string::npos);
+    // An ignored blank is never inside a mark; a case difference that does
+    // not count is no change.
+    a = write("a.txt", "keep\nTotal = a + b;\nend\n");
+    b = write("b.txt", "keep\ntotal=a+c;\nend\n");
+    result = velk({"--listing", "--word-diff", "--ignore-all-blanks", "--ignore-case", a, b});
+    EXPECT_EQ(result.out, "=     1     1 |keep\n"
+                          "-     2     - |Total = a + [-b-];\n"
+                          "+     -     2 |total=a+{+c+};\n"
+                          "=     3     3 |end\n");
+}

@@ -54,6 +54,9 @@ TEST(BatchOptions, BadCommandLinesAreUsageErrors)
         {{"--ignore-case", "a", "b"}, "option '--ignore-case' needs '--composite' or '--listing'"},
         {{"--color", "a", "b"}, "option '--color' needs '--composite' or '--listing'"},
         {{"--composite", "--", "a"}, "missing operand after 'a'"},
+        {{"--word-diff", "a", "b"}, "option '--word-diff' needs '--composite' or '--listing'"},
+        {{"--composite", "--word-diff", "a", "b"},
+         "option '--word-diff' needs '--listing', not '--composite'"},
     };
     for (const UsageCase &c : cases) {
         Parsed parsed = parse(c.words);
@@ -274,3 +277,11 @@ TEST(BatchColours, DepthFollowsColorterm)
 }
 
 } // namespace
+
+TEST(BatchOptions, WordDiffGoesWithTheListing)
+{
+    Parsed parsed = parse({"--listing", "--word", "a", "b"});
+    EXPECT_EQ(parsed.result, BATCH_PARSE_RUN) << parsed.problem;
+    EXPECT_TRUE(parsed.options.wordDiff);
+    EXPECT_FALSE(parse({"--listing", "a", "b"}).options.wordDiff);
+}

@@ -62,6 +62,7 @@ TEST(HelpTable, MainWindowItemsFindTheirPanels)
                              {33, 408},
                              {34, 408},
                              {35, 408},
+                             {39, 415}, // Changes inside lines
                              {36, 503},
                              {37, 504},
                              {38, 505},
@@ -103,6 +104,7 @@ TEST(HelpTable, MainWindowItemsFindTheirPanels)
                             33,
                             34,
                             35,
+                            39,
                             36,
                             37,
                             38,
