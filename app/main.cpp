@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -64,6 +65,11 @@ static int startWindow(char **)
 
 int main(int argc, char **argv)
 {
+    // A write past the file-size limit then fails with EFBIG and is reported
+    // like any failed write, instead of ending the process. The window
+    // program inherits this through exec. SIGPIPE keeps its default: batch
+    // output into a closed pipe ends velk as it ends other filters.
+    std::signal(SIGXFSZ, SIG_IGN);
     int firstName = 1;
     int status = runBatchIfAsked(argc, argv, &firstName);
     if (status >= 0) return status;

@@ -5,8 +5,13 @@
 #include "app/batch/batch.h"
 #include "app/startup.h"
 
+#include <csignal>
+
 int main(int argc, char **argv)
 {
+    // A save past the file-size limit fails with EFBIG and is reported,
+    // instead of ending the window with the edits unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     int firstName = 1;
     int status = runBatchIfAsked(argc, argv, &firstName);
     if (status >= 0) return status;

@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "app/startup.h"
 #include "editing/compose.h"
 #include "editing/undo.h"
+#include "engine/worker.h"
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
 #include "platform/system/replace.h"
@@ -36,8 +38,9 @@ static void showSaveFailure(PCSZ name, int error)
     showProblem(text);
 }
 
-// Asks for the name to save under, starting on File B's full path. FALSE
-// when the user cancels.
+// Asks for the name to save under, starting on File B's full path: its real
+// name, never the label its title may show in its place. FALSE when the user
+// cancels.
 static BOOL chooseSaveName(FILEDLG *dialog)
 {
     static CHAR title[200];
@@ -47,8 +50,10 @@ static BOOL chooseSaveName(FILEDLG *dialog)
     WinLoadString(hab, NULLHANDLE, IDS_SAVE_TITLE, sizeof title, title);
     dialog->pszTitle = title;
     // This platform has no drives, so the dialog gets no drive list.
-    if (viewTitle[VIEW_FILE_B])
-        std::snprintf(dialog->szFullFile, sizeof dialog->szFullFile, "%s", viewTitle[VIEW_FILE_B]);
+    {
+        std::lock_guard<std::mutex> hold(fileNameLock);
+        if (fileNameB) std::snprintf(dialog->szFullFile, sizeof dialog->szFullFile, "%s", fileNameB);
+    }
     if (!WinFileDlg(HWND_DESKTOP, hwndFrame, dialog)) return FALSE;
     return dialog->lReturn == DID_OK && dialog->szFullFile[0] != '\0';
 }

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -420,11 +421,19 @@ HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode((pfild->fl & FDS_SAVEAS_DIALOG) ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
-    QString start = decodeText(pfild->szFullFile);
+    // File names are bytes. The dialog shows the starting name decoded as
+    // the locale says; a chosen name that is still that text is given back
+    // as the starting bytes, so a name that is not valid in the locale's
+    // encoding reaches the file system unchanged. A name the user typed or
+    // picked is encoded as the locale says.
+    std::string startBytes = pfild->szFullFile;
+    QString start = QFile::decodeName(pfild->szFullFile);
+    QString offered;
     if (!start.isEmpty()) {
         QFileInfo info(start);
         dialog.setDirectory(info.absolutePath());
         dialog.selectFile(info.fileName());
+        offered = info.absoluteFilePath();
     }
     if (pfild->fl & FDS_HELPBUTTON)
         if (auto *box = dialog.findChild<QDialogButtonBox *>()) {
@@ -442,7 +451,14 @@ HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
     w->widget = nullptr;
     pfild->lReturn = DID_CANCEL;
     if (accepted == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        std::string chosen = encodeText(dialog.selectedFiles().first());
+        QString name = dialog.selectedFiles().first();
+        std::string chosen;
+        if (!offered.isEmpty() && name == offered) {
+            chosen = startBytes;
+        } else {
+            QByteArray bytes = QFile::encodeName(name);
+            chosen.assign(bytes.constData(), (size_t)bytes.size());
+        }
         if (chosen.size() < sizeof pfild->szFullFile) {
             std::memcpy(pfild->szFullFile, chosen.c_str(), chosen.size() + 1);
             pfild->lReturn = DID_OK;

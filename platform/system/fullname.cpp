@@ -1,21 +1,88 @@
 // Full names, path information and the current directory.
 //
-// A full name is made lexically: the name is put after the current
-// directory unless it starts with '/', then empty and "." components are
-// dropped and ".." removes the component before it (never climbing above the
-// root). Nothing is looked up, so a full name can be made for a name that
-// does not exist; whether it exists is the separate FIL_STANDARD query.
+// A full name names the file the system would open by that name. The name
+// is put after the current directory unless it starts with '/'; empty and
+// "." components drop out. ".." climbs as the system climbs: through
+// symbolic links, so that after a link to a directory it leads to the parent
+// of the link's target, not back to the link's own directory. So at each
+// "..", the part before it is first replaced by its real name (realpath),
+// and its last component removed from that. Where that part does not exist
+// (or is no directory), its longest part that does exist is replaced by its
+// real name, and this ".." and every later one are taken lexically: they
+// remove the component before them, never climbing above the root.
+// Components no ".." climbs out of keep the names they were given, links
+// and all, since they already name what the system opens. Nothing else is
+// looked up, so a full name can be made for a name that does not exist;
+// whether it exists is the separate FIL_STANDARD query.
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/system/dos.h"
 #include "platform/system/fileinfo.h"
 
-// Appends the components of `name` to the full name in out[0..*length).
-static BOOL appendComponents(PSZ out, ULONG size, ULONG *length, PCSZ name)
+// The full name being made, always starting with '/'.
+struct FullName {
+    std::string text;
+    bool lexical; // a part did not exist: later ".." are not looked up
+};
+
+static void addComponent(FullName *full, const char *part, size_t n)
+{
+    if (full->text.size() > 1) full->text += '/';
+    full->text.append(part, n);
+}
+
+// The real name of `path` (realpath), or FALSE when the system cannot reach
+// it.
+static bool realName(const std::string &path, std::string *real)
+{
+    char buffer[PATH_MAX];
+    if (realpath(path.c_str(), buffer) == nullptr) return false;
+    *real = buffer;
+    return true;
+}
+
+// Replaces the longest part of the full name that the system reaches by its
+// real name; the rest, which does not exist, stays as it is.
+static void resolveExistingPart(FullName *full)
+{
+    std::string real;
+    for (size_t cut = full->text.size(); cut > 0; cut = full->text.rfind('/', cut - 1)) {
+        if (realName(full->text.substr(0, cut), &real)) {
+            full->text = (real == "/" ? "" : real) + full->text.substr(cut);
+            if (full->text.empty()) full->text = "/";
+            return;
+        }
+    }
+}
+
+// Climbs one "..": the part so far becomes the directory the system
+// reaches by it, then loses its last component. Where the system reaches no
+// directory, the part it does reach is resolved and the rest climbed
+// lexically, this time and every later one.
+static void climb(FullName *full)
+{
+    if (!full->lexical) {
+        std::string real;
+        struct stat st;
+        if (realName(full->text, &real) && stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            full->text = real;
+        } else {
+            resolveExistingPart(full);
+            full->lexical = true;
+        }
+    }
+    size_t slash = full->text.rfind('/');
+    full->text.resize(slash == 0 ? 1 : slash); // never above the root
+}
+
+// Appends the components of `name` to the full name.
+static void appendComponents(FullName *full, PCSZ name)
 {
     const char *p = name;
     while (*p != '\0') {
@@ -26,40 +93,32 @@ static BOOL appendComponents(PSZ out, ULONG size, ULONG *length, PCSZ name)
         if (n == 0 || (n == 1 && p[0] == '.')) {
             // nothing to add
         } else if (n == 2 && p[0] == '.' && p[1] == '.') {
-            while (*length > 1 && out[*length - 1] != '/') (*length)--;
-            if (*length > 1) (*length)--; // the '/' before the removed component
+            climb(full);
         } else {
-            ULONG needed = *length + (*length > 1 ? 1 : 0) + (ULONG)n;
-            if (needed + 1 > size) return FALSE;
-            if (*length > 1) out[(*length)++] = '/';
-            std::memcpy(out + *length, p, n);
-            *length += (ULONG)n;
+            addComponent(full, p, n);
         }
         p = end;
     }
-    out[*length] = '\0';
-    return TRUE;
 }
 
 static APIRET queryFullName(PCSZ name, PSZ out, ULONG size)
 {
     if (name[0] == '\0') return ERROR_INVALID_NAME;
     if (size < 2) return ERROR_BUFFER_OVERFLOW;
-    // Built in a scratch buffer first so a failure leaves `out` unchanged and
-    // `name` may be `out` itself.
-    static thread_local char scratch[PATH_MAX + 1];
-    ULONG limit = size < sizeof scratch ? size : (ULONG)sizeof scratch;
-    ULONG length = 1;
-    scratch[0] = '/';
-    scratch[1] = '\0';
+    // Made apart from `out` so a failure leaves it unchanged and `name` may
+    // be `out` itself.
+    FullName full{"/", false};
     if (name[0] != '/') {
+        // The current directory as the system gives it: already real.
         char here[PATH_MAX];
         if (getcwd(here, sizeof here) == nullptr)
             return errno == ERANGE ? ERROR_BUFFER_OVERFLOW : ERROR_PATH_NOT_FOUND;
-        if (!appendComponents(scratch, limit, &length, here)) return ERROR_BUFFER_OVERFLOW;
+        if (here[0] != '/') return ERROR_PATH_NOT_FOUND;
+        full.text = here;
     }
-    if (!appendComponents(scratch, limit, &length, name)) return ERROR_BUFFER_OVERFLOW;
-    std::memcpy(out, scratch, length + 1);
+    appendComponents(&full, name);
+    if (full.text.size() + 1 > size || full.text.size() + 1 > PATH_MAX + 1) return ERROR_BUFFER_OVERFLOW;
+    std::memcpy(out, full.text.c_str(), full.text.size() + 1);
     return NO_ERROR;
 }
 

@@ -5,9 +5,11 @@
 //
 // Reading parses the whole file (profiletext.cpp: any line end, each section
 // and key once); writing rewrites it with one entry changed and every other
-// line kept, into a temporary file beside it that is flushed and then
-// renamed over the old one. Writers in several Velk
-// processes take turns through an flock on the profile's directory.
+// line kept, and replaces the file atomically (replace.cpp): a symbolic link
+// is written through to its target, which is replaced in its own directory,
+// the file keeps its mode, and a profile the user may not write is left as
+// it is and the write fails. Writers in several Velk processes take turns
+// through an flock on the profile's directory.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -23,6 +25,7 @@
 
 #include "platform/system/prf.h"
 #include "platform/system/profiletext.h"
+#include "platform/system/replace.h"
 
 #define PROFILE_DIRECTORY "velk"
 #define PROFILE_FILE      "profile.ini"
@@ -140,35 +143,6 @@ static BOOL makeDirectories(const std::string &path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-static BOOL writeAll(int fd, const std::string &text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return FALSE;
-        done += (size_t)put;
-    }
-    return TRUE;
-}
-
-// Writes `text` to a temporary file in `directory` and renames it over `name`.
-static BOOL replaceFile(const std::string &directory, const std::string &name, const std::string &text)
-{
-    std::string temporary = directory + "/." PROFILE_FILE ".XXXXXX";
-    std::vector<char> pattern(temporary.begin(), temporary.end());
-    pattern.push_back('\0');
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) return FALSE;
-    BOOL written = writeAll(fd, text) && fsync(fd) == 0;
-    if (close(fd) != 0) written = FALSE;
-    if (!written || rename(pattern.data(), name.c_str()) != 0) {
-        unlink(pattern.data());
-        return FALSE;
-    }
-    return TRUE;
-}
-
 BOOL PrfWriteProfileData(HINI ini, PCSZ application, PCSZ key, const void *data, ULONG size)
 {
     if (ini != HINI_USERPROFILE || !validProfileNames(application, key)) return FALSE;
@@ -182,8 +156,8 @@ BOOL PrfWriteProfileData(HINI ini, PCSZ application, PCSZ key, const void *data,
     BOOL done = FALSE;
     if (readProfile(name, &profile)) {
         setProfileValue(&profile, application, key, data, size);
-        done = replaceFile(directory, name, profileText(profile));
-        if (done) fsync(directoryFd);
+        std::string text = profileText(profile);
+        done = replaceFile(name.c_str(), text.data(), text.size(), REPLACE_ONLY, 0600) == 0;
     }
     flock(directoryFd, LOCK_UN);
     close(directoryFd);

@@ -3,6 +3,8 @@
 // Lines end at LF, at a run of CRs before an LF, or at a run of CRs before
 // anything else; so a file written on any system, or one whose line ends
 // were doubled to CR CR LF on the way, still shows its section headers.
+// Hand edits are read as meant: a byte-order mark before the first line,
+// blanks around a section header, around a key and around a value.
 // Repeated sections merge into the first and a repeated key keeps its last
 // value (one that holds bytes before one that does not) in the place of its
 // first line: whatever the file held, what is read
@@ -28,21 +30,39 @@ static void splitLines(const std::string &text, std::vector<std::string> *lines)
     if (start < text.size()) lines->push_back(text.substr(start));
 }
 
+static BOOL isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// `text` without the blanks at either end.
+static std::string trimmed(const std::string &text)
+{
+    size_t start = 0, end = text.size();
+    while (start < end && isBlank(text[start])) start++;
+    while (end > start && isBlank(text[end - 1])) end--;
+    return text.substr(start, end - start);
+}
+
+// A section header "[name]", blanks around it allowed.
 static BOOL isSection(const std::string &line, std::string *name)
 {
-    if (line.size() < 2 || line.front() != '[' || line.back() != ']') return FALSE;
-    *name = line.substr(1, line.size() - 2);
+    std::string header = trimmed(line);
+    if (header.size() < 2 || header.front() != '[' || header.back() != ']') return FALSE;
+    *name = header.substr(1, header.size() - 2);
     return TRUE;
 }
 
-// The key of an entry line "key=value"; FALSE for comments and other lines.
+// The key of an entry line "key=value", blanks around the key allowed (a
+// hand-edited "Options = ..."); FALSE for comments and other lines.
 static BOOL entryKey(const std::string &line, std::string *key)
 {
-    if (line.empty() || line[0] == ';' || line[0] == '#') return FALSE;
+    std::string start = trimmed(line);
+    if (start.empty() || start[0] == ';' || start[0] == '#') return FALSE;
     size_t equals = line.find('=');
-    if (equals == 0 || equals == std::string::npos) return FALSE;
-    *key = line.substr(0, equals);
-    return TRUE;
+    if (equals == std::string::npos) return FALSE;
+    *key = trimmed(line.substr(0, equals));
+    return !key->empty();
 }
 
 static long findSection(const ProfileText &profile, const std::string &name)
@@ -83,11 +103,16 @@ static void addLine(ProfileSection *section, const std::string &line)
         section->lines[(size_t)earlier] = line;
 }
 
+#define BYTE_ORDER_MARK "\xEF\xBB\xBF"
+
 void parseProfile(const std::string &text, ProfileText *profile)
 {
     profile->sections.assign(1, ProfileSection{"", false, {}});
+    // An editor may put a UTF-8 byte-order mark before the first line; it is
+    // no part of that line, and is written back as it was found.
+    profile->byteOrderMark = text.compare(0, 3, BYTE_ORDER_MARK) == 0;
     std::vector<std::string> lines;
-    splitLines(text, &lines);
+    splitLines(profile->byteOrderMark ? text.substr(3) : text, &lines);
     size_t current = 0;
     std::string name;
     for (const std::string &line : lines) {
@@ -116,8 +141,7 @@ static int hexDigit(char c)
 static BOOL decodeValue(const std::string &line, std::vector<unsigned char> *value)
 {
     value->clear();
-    std::string hex = line.substr(line.find('=') + 1);
-    while (!hex.empty() && (hex.back() == ' ' || hex.back() == '\t')) hex.pop_back();
+    std::string hex = trimmed(line.substr(line.find('=') + 1));
     if (hex.size() % 2 != 0) return FALSE;
     for (size_t i = 0; i < hex.size(); i += 2) {
         int high = hexDigit(hex[i]), low = hexDigit(hex[i + 1]);
@@ -170,7 +194,7 @@ void setProfileValue(ProfileText *profile, PCSZ application, PCSZ key, const voi
 
 std::string profileText(const ProfileText &profile)
 {
-    std::string text;
+    std::string text = profile.byteOrderMark ? BYTE_ORDER_MARK : "";
     for (const ProfileSection &section : profile.sections) {
         if (section.named) text += "[" + section.name + "]\n";
         for (const std::string &line : section.lines) text += line + "\n";
@@ -188,5 +212,9 @@ static BOOL validName(PCSZ name, const char *forbidden)
 
 BOOL validProfileNames(PCSZ application, PCSZ key)
 {
+    // Blanks at either end of a name are not read as part of it.
+    for (PCSZ name : {application, key})
+        if (name != nullptr && name[0] != '\0' && (isBlank(name[0]) || isBlank(name[std::strlen(name) - 1])))
+            return FALSE;
     return validName(application, "]") && validName(key, "=") && key[0] != ';' && key[0] != '#';
 }

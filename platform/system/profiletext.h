@@ -24,6 +24,7 @@ struct ProfileSection {
 
 struct ProfileText {
     std::vector<ProfileSection> sections; // sections[0]: the lines before any section
+    bool byteOrderMark = false;           // the text starts with a UTF-8 byte-order mark
 };
 
 void parseProfile(const std::string &text, ProfileText *profile);
@@ -36,6 +37,7 @@ BOOL profileValue(const ProfileText &profile, PCSZ application, PCSZ key, std::v
 void setProfileValue(ProfileText *profile, PCSZ application, PCSZ key, const void *data, ULONG size);
 std::string profileText(const ProfileText &profile);
 // Whether the names can be stored so that they read back as themselves:
-// neither empty, holds a line end or starts with '['; the application holds
-// no ']', the key no '=' and does not start a comment (';', '#').
+// neither empty, holds a line end, starts with '[' or starts or ends with a
+// blank; the application holds no ']', the key no '=' and does not start a
+// comment (';', '#').
 BOOL validProfileNames(PCSZ application, PCSZ key);

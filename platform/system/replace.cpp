@@ -1,20 +1,45 @@
-// Atomic file replacement: a temporary file beside the target, written and
-// flushed to disk, then renamed over the target. rename() within one
-// directory replaces the name in one step, so a crash, a full disk or a
-// failed write leaves either the old file or the new one, never a part of
-// either; the old file's text is also untouched for whoever still has it
-// open or mapped.
+// Replacing a file: atomically where it can be done, in place where a
+// rename would lose what the user arranged.
+//
+// The new text is written into an unnamed file (O_TMPFILE) in the target's
+// directory and flushed to disk; only then is it given a name, which is at
+// once renamed over the target. rename() within one directory replaces the
+// name in one step, so a crash, a kill, a full disk or a failed write leaves
+// either the old file or the new one, never a part of either and never a
+// stray temporary file (but for the instant between naming and renaming);
+// the old file's text is also untouched for whoever still has it open or
+// mapped. Where the file system refuses unnamed files, a named temporary
+// file beside the target does the same, less that guarantee against kills.
+//
+// A rename asks only the directory, so the target is first opened for
+// writing: a file the user may not write is refused, as the save would be on
+// a system that writes in place. Two targets are written in place (truncate,
+// write, flush): a file with several hard links, whose other names a rename
+// would leave on the old text, and a writable file in a directory that takes
+// no new file.
 #include "platform/system/replace.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+bool replaceWithoutUnnamedFiles = false;
+
 namespace {
+
+// The file to replace, after following symbolic links.
+struct Target {
+    std::string name, directory, base;
+    bool exists;
+    struct stat info;
+};
 
 // Follows symbolic links from `path` to the name of the file they end at
 // (which need not exist yet). Returns 0 or an errno value.
@@ -41,12 +66,12 @@ int followLinks(const char *path, std::string *target)
     return ELOOP;
 }
 
-std::string directoryOf(const std::string &name)
+void splitName(Target *target)
 {
+    const std::string &name = target->name;
     size_t slash = name.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return name.substr(0, slash);
+    target->base = slash == std::string::npos ? name : name.substr(slash + 1);
+    target->directory = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
 }
 
 int writeAll(int fd, const char *bytes, size_t size)
@@ -63,56 +88,161 @@ int writeAll(int fd, const char *bytes, size_t size)
     return 0;
 }
 
-// The mode a newly created file gets: rw for everyone, less the umask.
-mode_t newFileMode()
+// The mode a newly created file gets: `mode` less the umask.
+mode_t maskedMode(mode_t mode)
 {
     mode_t mask = umask(0);
     umask(mask);
-    return 0666 & ~mask;
+    return mode & ~mask;
+}
+
+// Gives the new file the old one's owner and mode, or a new file's mode.
+int setOwnerAndMode(int fd, const Target &target, mode_t newFileMode)
+{
+    if (!target.exists) return fchmod(fd, maskedMode(newFileMode)) == 0 ? 0 : errno;
+    // Keeping the owner needs privileges; a file saved by its owner already
+    // has the right one. The mode follows, since a change of owner clears
+    // the set-id bits.
+    const struct stat &old = target.info;
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) (void)!fchown(fd, old.st_uid, old.st_gid);
+    return fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+// A hidden name beside the target that nothing else uses yet:
+// ".NAME.velk-" and six random letters.
+std::string temporaryName(const Target &target)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char noise[6];
+    if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != (ssize_t)sizeof noise) {
+        unsigned long mix =
+            (unsigned long)getpid() * 2654435761u ^ (unsigned long)clock() ^ (unsigned long)time(nullptr);
+        for (unsigned char &byte : noise) byte = (unsigned char)(mix >>= 5);
+    }
+    std::string name = target.directory + "/." + target.base + ".velk-";
+    for (unsigned char byte : noise) name += letters[byte % (sizeof letters - 1)];
+    return name;
+}
+
+// Names the complete unnamed file `fd` beside the target; `temporary` gets
+// the name. Through /proc where the system has it, else by the descriptor
+// itself (which needs a privilege).
+int nameUnnamedFile(int fd, const Target &target, std::string *temporary)
+{
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temporary = temporaryName(target);
+        if (linkat(AT_FDCWD, self, AT_FDCWD, temporary->c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (errno == EEXIST) continue;
+        if (linkat(fd, "", AT_FDCWD, temporary->c_str(), AT_EMPTY_PATH) == 0) return 0;
+        if (errno == EEXIST) continue;
+        return errno;
+    }
+    return EEXIST;
+}
+
+// Whether an O_TMPFILE open failed because the file system (or the kernel)
+// has no unnamed files, rather than for a reason a named file would share.
+bool refusesUnnamedFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+enum Kind { UNNAMED, NAMED };
+
+// Writes the new text into a temporary file beside the target, flushed to
+// disk, and renames it over the target. *refused is set when an unnamed file
+// could not be made or named, so the named way may be tried.
+int replaceThrough(Kind kind, const Target &target, const char *bytes, size_t size, mode_t newFileMode,
+                   bool *refused)
+{
+    std::string temporary;
+    int fd;
+    if (kind == UNNAMED) {
+        fd = open(target.directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            *refused = refusesUnnamedFiles(errno);
+            return errno;
+        }
+    } else {
+        temporary = target.directory + "/." + target.base + ".velk-XXXXXX";
+        fd = mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) return errno;
+    }
+    int error = setOwnerAndMode(fd, target, newFileMode);
+    if (!error) error = writeAll(fd, bytes, size);
+    if (!error && fsync(fd) != 0) error = errno;
+    if (!error && kind == UNNAMED) {
+        error = nameUnnamedFile(fd, target, &temporary);
+        if (error) *refused = true;
+    }
+    if (close(fd) != 0 && !error) error = errno;
+    if (!error && rename(temporary.c_str(), target.name.c_str()) != 0) error = errno;
+    if (error) {
+        if (!temporary.empty()) unlink(temporary.c_str());
+        return error;
+    }
+    // The new name is only durable once the directory is flushed too.
+    int directoryFd = open(target.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd >= 0) {
+        fsync(directoryFd);
+        close(directoryFd);
+    }
+    return 0;
+}
+
+int replaceAtomically(const Target &target, const char *bytes, size_t size, mode_t newFileMode)
+{
+    bool refused = false;
+    if (!replaceWithoutUnnamedFiles) {
+        int error = replaceThrough(UNNAMED, target, bytes, size, newFileMode, &refused);
+        if (!refused) return error;
+    }
+    return replaceThrough(NAMED, target, bytes, size, newFileMode, &refused);
+}
+
+int writeInPlace(int fd, const char *bytes, size_t size)
+{
+    if (ftruncate(fd, 0) != 0) return errno;
+    if (int error = writeAll(fd, bytes, size)) return error;
+    return fsync(fd) == 0 ? 0 : errno;
 }
 
 } // namespace
 
-int replaceFile(const char *path, const void *bytes, size_t size)
+int replaceFile(const char *path, const void *bytes, size_t size, ReplaceWay way, mode_t newFileMode)
 {
-    std::string target;
-    if (int error = followLinks(path, &target)) return error;
+    Target target;
+    if (int error = followLinks(path, &target.name)) return error;
+    splitName(&target);
+    target.exists = stat(target.name.c_str(), &target.info) == 0;
+    if (!target.exists && errno != ENOENT) return errno;
+    if (target.exists && !S_ISREG(target.info.st_mode)) return S_ISDIR(target.info.st_mode) ? EISDIR : EINVAL;
 
-    struct stat old;
-    bool exists = stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT) return errno;
-    if (exists && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-
-    std::string dir = directoryOf(target);
-    size_t slash = target.rfind('/');
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + "/." + base + ".velk-XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-
-    int error = 0;
-    if (exists) {
-        // Keeping the owner needs privileges; a file saved by its owner
-        // already has the right one. The mode follows, since a change of
-        // owner clears the set-id bits.
-        if (old.st_uid != geteuid() || old.st_gid != getegid()) (void)!fchown(fd, old.st_uid, old.st_gid);
-        if (fchmod(fd, old.st_mode & 07777) != 0) error = errno;
-    } else if (fchmod(fd, newFileMode()) != 0) {
-        error = errno;
+    // Opening the file for writing asks what a rename does not: whether the
+    // user may write it. The descriptor serves a write in place.
+    int fd = -1;
+    if (target.exists) {
+        fd = open(target.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return errno;
+        struct stat opened;
+        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            close(fd);
+            return EINVAL;
+        }
     }
-    if (!error) error = writeAll(fd, (const char *)bytes, size);
-    if (!error && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && !error) error = errno;
-    if (!error && rename(temp.c_str(), target.c_str()) != 0) error = errno;
-    if (error) {
-        unlink(temp.c_str());
-        return error;
+    const char *text = (const char *)bytes;
+    bool inPlaceAllowed = target.exists && way == REPLACE_OR_WRITE_IN_PLACE;
+    int error;
+    if (inPlaceAllowed && target.info.st_nlink > 1) {
+        error = writeInPlace(fd, text, size);
+    } else {
+        error = replaceAtomically(target, text, size, newFileMode);
+        // No temporary file could be made or renamed there: the directory
+        // takes no new name from this user, though the file takes writes.
+        if ((error == EACCES || error == EPERM) && inPlaceAllowed) error = writeInPlace(fd, text, size);
     }
-    // The new name is only durable once the directory is flushed too.
-    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return 0;
+    if (fd >= 0 && close(fd) != 0 && !error) error = errno;
+    return error;
 }

@@ -1,14 +1,34 @@
-// Replacing a file's contents atomically.
+// Replacing a file's contents.
 #pragma once
 
 #include <cstddef>
+#include <sys/types.h>
 
-// Writes `size` bytes as the whole new contents of the file `path`, so that
-// the file is either replaced as a whole or left as it was: the bytes go to
-// a temporary file in the same directory, which is flushed to disk and then
-// renamed over the file. An existing file keeps its permission bits (and
-// its owner where the system allows); when `path` is a symbolic link the
-// file it points to is replaced and the link stays. Anything that is not a
-// regular file is refused. On failure the temporary file is removed.
-// Returns 0, or the errno value of the step that failed.
-int replaceFile(const char *path, const void *bytes, size_t size);
+// How replaceFile may write a file that a rename cannot replace as it is.
+enum ReplaceWay {
+    // A file with several hard links, or one in a directory that takes no
+    // new file, is written in place (truncated, written, flushed).
+    REPLACE_OR_WRITE_IN_PLACE,
+    // Only the atomic replacement; where it cannot be done the call fails.
+    REPLACE_ONLY,
+};
+
+// Writes `size` bytes as the whole new contents of the file `path`. The
+// bytes go to an unnamed file in the same directory (a named temporary file
+// where the file system has no unnamed ones), which is flushed to disk,
+// named and renamed over the file: the file is replaced as a whole or left
+// as it was. An existing file keeps its permission bits (and its owner
+// where the system allows); when `path` is a symbolic link the file it
+// points to is replaced and the link stays. A file the caller may not open
+// for writing is refused, as is anything that is not a regular file. With
+// REPLACE_OR_WRITE_IN_PLACE a file with several hard links, or a writable
+// file in a directory where no temporary file can be made, is written in
+// place instead. A new file gets `newFileMode` less the umask. On failure no
+// temporary file is left. Returns 0, or the errno value of the step that
+// failed (EINVAL: not a regular file).
+int replaceFile(const char *path, const void *bytes, size_t size, ReplaceWay way = REPLACE_OR_WRITE_IN_PLACE,
+                mode_t newFileMode = 0666);
+
+// Set by tests to take the named temporary file, as on a file system that
+// refuses unnamed files.
+extern bool replaceWithoutUnnamedFiles;

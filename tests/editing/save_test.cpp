@@ -18,6 +18,7 @@
 
 #include "app/startup.h"
 #include "editing/editing.h"
+#include "engine/label.h"
 #include "engine/linetable.h"
 #include "platform/system/replace.h"
 #include "resources/ids.h"
@@ -48,6 +49,25 @@ TEST_F(SaveTest, TheDialogStartsOnFileBAndCancelChangesNothing)
     EXPECT_TRUE(compositeEdited);
     EXPECT_EQ(exitStatus, 0);
     EXPECT_EQ(readFile(pathB), "b\n");
+}
+
+// File B's title may show a label (under git difftool a repository path);
+// the dialog still starts on the file's real full name.
+TEST_F(SaveTest, TheDialogOffersFileBsRealNameNeverItsLabel)
+{
+    setFileLabel(0, "a/src/x.txt");
+    setFileLabel(1, "b/src/x.txt");
+    bindFileLabel(0, pathA.c_str());
+    bindFileLabel(1, pathB.c_str());
+    compare("a\n", "b\n");
+    command(CMD_SHOW_FILE_B);
+    EXPECT_EQ(windowText(hwndTitle), "b/src/x.txt");
+    command(CMD_SHOW_COMPOSITE);
+    command(CMD_SAVE_COMPOSITE);
+    setFileLabel(0, nullptr);
+    setFileLabel(1, nullptr);
+    EXPECT_EQ(saveDialogs, 1);
+    EXPECT_EQ(saveOffered, pathB);
 }
 
 TEST_F(SaveTest, SavedBytesAreTheCompositeLinesAndNothingAfter)
@@ -157,12 +177,23 @@ TEST_F(SaveTest, AReplacedFileKeepsItsPermissionsAndASymbolicLinkStays)
 // edited state and the exit status.
 TEST_F(SaveTest, FailedSavesLeaveTheOldFileAndSayWhy)
 {
-    enum Kind { READ_ONLY_DIRECTORY, NO_DIRECTORY, FILE_TOO_LARGE, FULL_FILE_SYSTEM, READ_ONLY_MOUNT, FIFO };
+    enum Kind {
+        READ_ONLY_FILE,
+        READ_ONLY_DIRECTORY,
+        NO_DIRECTORY,
+        FILE_TOO_LARGE,
+        FULL_FILE_SYSTEM,
+        READ_ONLY_MOUNT,
+        FIFO
+    };
     struct Case {
         Kind kind;
         const char *name;
         const char *reason;
     } cases[] = {
+        // A rename would replace it: only the directory is asked.
+        {READ_ONLY_FILE, "read-only file", "Permission denied"},
+        // A new file in it (an existing writable one is written in place).
         {READ_ONLY_DIRECTORY, "read-only directory", "Permission denied"},
         {NO_DIRECTORY, "no such directory", "No such file or directory"},
         {FILE_TOO_LARGE, "write refused part way", "File too large"},
@@ -190,7 +221,9 @@ TEST_F(SaveTest, FailedSavesLeaveTheOldFileAndSayWhy)
             }
             mounted = true;
         }
-        if (c.kind != NO_DIRECTORY && c.kind != FIFO) writeFileBytes(path, "the old text\n");
+        bool oldFile = c.kind != NO_DIRECTORY && c.kind != FIFO && c.kind != READ_ONLY_DIRECTORY;
+        if (oldFile) writeFileBytes(path, "the old text\n");
+        if (c.kind == READ_ONLY_FILE) chmod(path.c_str(), 0444);
         if (c.kind == READ_ONLY_MOUNT)
             ASSERT_EQ(mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
         if (c.kind == READ_ONLY_DIRECTORY) chmod(dir.c_str(), 0555);
@@ -221,7 +254,7 @@ TEST_F(SaveTest, FailedSavesLeaveTheOldFileAndSayWhy)
         EXPECT_EQ(exitStatus, 0);
         if (c.kind != NO_DIRECTORY) {
             EXPECT_EQ(directoryNames(dir), namesBefore); // no temporary file left
-            if (c.kind != FIFO) EXPECT_EQ(readFile(path), "the old text\n");
+            if (oldFile) EXPECT_EQ(readFile(path), "the old text\n");
         }
         chmod(dir.c_str(), 0755);
         if (mounted) umount2(dir.c_str(), MNT_DETACH);

@@ -36,6 +36,42 @@ class FullNameTest : public ::testing::Test {
     }
 };
 
+// ".." climbs as the system climbs: through a symbolic link to the parent
+// of its target. What does not exist is taken lexically; components no ".."
+// climbs out of keep their names.
+TEST_F(FullNameTest, DotDotAfterASymbolicLinkLeadsToTheParentOfItsTarget)
+{
+    mkdir((here + "/real").c_str(), 0755);
+    mkdir((here + "/real/sub").c_str(), 0755);
+    dir.write("work/real/f", "REAL\n");
+    dir.write("work/f", "LEXICAL\n");
+    dir.write("work/plain", "x");
+    ASSERT_EQ(symlink("real/sub", (here + "/link").c_str()), 0);
+    ASSERT_EQ(symlink(here.c_str(), (here + "/real/sub/home").c_str()), 0); // absolute
+    ASSERT_EQ(symlink("nowhere", (here + "/dangling").c_str()), 0);
+    struct Case {
+        std::string name, full;
+    } cases[] = {
+        {"link/../f", here + "/real/f"},
+        {here + "/link/../f", here + "/real/f"},
+        {"link/..", here + "/real"},
+        {"link/../..", here},
+        {"link/./../f/", here + "/real/f"},
+        {"link/home/link/../../f", here + "/f"},
+        {"link/../new/file", here + "/real/new/file"},
+        // The part that exists as the system reaches it, then lexically.
+        {"link/new/../../f", here + "/real/f"},
+        {"link/new/../f", here + "/real/sub/f"},
+        {"link/f", here + "/link/f"}, // no ".." climbs out of the link: it stays
+        {"link", here + "/link"},
+        {"missing/../f", here + "/f"}, // nothing to follow: lexically
+        {"dangling/../f", here + "/f"},
+        {"plain/../f", here + "/f"},           // not a directory
+        {"missing/../link/../f", here + "/f"}, // after a part that does not exist, lexically
+    };
+    for (const Case &c : cases) EXPECT_EQ(fullName(c.name), c.full) << c.name;
+}
+
 TEST_F(FullNameTest, NamesAreMadeAbsoluteAndNormalisedLexically)
 {
     std::string parent = here.substr(0, here.rfind('/'));

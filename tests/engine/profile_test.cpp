@@ -12,6 +12,7 @@
 
 #include "platform/system/prf.h"
 #include "testkit.h"
+#include "tests/app/without_dac_override.h"
 
 namespace {
 
@@ -132,6 +133,67 @@ TEST_F(ProfileTest, UnwritableProfileFailsAndKeepsTheOldOne)
     EXPECT_EQ(query("Velk", "Options"), "old");
 }
 
+// A profile kept elsewhere and linked into place (as dotfile managers do)
+// is written through the link: the link stays and its target changes.
+TEST_F(ProfileTest, SymbolicLinkedProfileIsWrittenThroughToItsTarget)
+{
+    TempDir dotfiles;
+    mkdir((config.path() + "/velk").c_str(), 0700);
+    const std::string target = dotfiles.write("velk.ini", "[Velk]\nOptions=6F6C64\n");
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0);
+    EXPECT_EQ(query("Velk", "Options"), "old");
+    ASSERT_TRUE(write("Velk", "Options", "new"));
+    struct stat st;
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    EXPECT_EQ(readAll(target), "[Velk]\nOptions=6E6577\n");
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << "the profile keeps its mode";
+    ASSERT_TRUE(write("Velk", "Options", "again"));
+    EXPECT_EQ(query("Velk", "Options"), "again");
+    // Nothing is left beside the link or beside the target.
+    DIR *dir = opendir(dotfiles.path().c_str());
+    int entries = 0;
+    while (dirent *entry = readdir(dir)) entries += entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2;
+    closedir(dir);
+    EXPECT_EQ(entries, 1);
+}
+
+// A profile the user made read-only is not written: the write fails and
+// the file stays as it was.
+TEST_F(ProfileTest, ReadOnlyProfileIsAFailedWriteAndStaysAsItWas)
+{
+    ASSERT_TRUE(write("Velk", "Options", "old"));
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    std::string before = readAll(file);
+    struct stat old;
+    ASSERT_EQ(stat(file.c_str(), &old), 0);
+    {
+        WithoutDacOverride dropped;
+        if (!dropped.active) GTEST_SKIP() << "cannot give up the permission override";
+        EXPECT_FALSE(write("Velk", "Options", "new"));
+    }
+    struct stat after;
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, old.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(query("Velk", "Options"), "old");
+}
+
+TEST_F(ProfileTest, ANewProfileIsPrivateAndAnExistingOneKeepsItsMode)
+{
+    ASSERT_TRUE(write("Velk", "Options", "one"));
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    ASSERT_TRUE(write("Velk", "Options", "two"));
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 TEST_F(ProfileTest, ProfileThatIsNotAFileIsNeitherReadNorReplaced)
 {
     mkdir((config.path() + "/velk").c_str(), 0700);
@@ -173,6 +235,9 @@ TEST_F(ProfileTest, NamesThatWouldBreakTheFileAreRefused)
     EXPECT_FALSE(write("Velk", ";Options", "x")); // would read as a comment
     EXPECT_FALSE(write("Velk", "#Options", "x"));
     EXPECT_FALSE(write("", "Options", "x"));
+    EXPECT_FALSE(write("Velk", " Options", "x")); // blanks at the ends are not read as part of a name
+    EXPECT_FALSE(write("Velk", "Options\t", "x"));
+    EXPECT_FALSE(write("Velk ", "Options", "x"));
     EXPECT_FALSE(PrfWriteProfileData(12345, "Velk", "Options", "x", 1));
     EXPECT_EQ(query("Velk", "Options"), "<none>");
 }
@@ -207,6 +272,19 @@ TEST_F(ProfileTest, AnyLineEndIsReadAndNoSectionOrKeyIsWrittenTwice)
          "[Velk]\nA=41\nOptions=6E6577\nB=43\n[Mine]\nk=42\n"},
         {"key twice", "[Velk]\nOptions=41\nOptions=6F6C64\n", "old", "[Velk]\nOptions=6E6577\n"},
         {"key twice, bad repeat", "[Velk]\nOptions=6F6C64\nOptions=XYZ\n", "old", "[Velk]\nOptions=6E6577\n"},
+        // Hand edits: blanks around the key, the value and the header, a
+        // byte-order mark before the first line (kept).
+        {"blanks around =", "[Velk]\nOptions = 6F6C64\n", "old", "[Velk]\nOptions=6E6577\n"},
+        {"blanks and tabs", " [Velk] \n\t Options\t=\t6F6C64 \nB = 42\n", "old",
+         "[Velk]\nOptions=6E6577\nB = 42\n"},
+        {"blank repeat of a key", "[Velk]\nOptions=41\nOptions = 6F6C64\n", "old",
+         "[Velk]\nOptions=6E6577\n"},
+        {"byte-order mark", "\xEF\xBB\xBF[Velk]\r\nOptions=6F6C64\r\n", "old",
+         "\xEF\xBB\xBF[Velk]\nOptions=6E6577\n"},
+        {"byte-order mark, no section", "\xEF\xBB\xBF; mine\n", "<none>",
+         "\xEF\xBB\xBF; mine\n\n[Velk]\nOptions=6E6577\n"},
+        {"a comment that looks like a key", "[Velk]\n ; Options=41\n", "<none>",
+         "[Velk]\n ; Options=41\nOptions=6E6577\n"},
     };
     mkdir((config.path() + "/velk").c_str(), 0700);
     for (const Case &c : cases) {

@@ -1,11 +1,14 @@
 // Command-line name resolution under fuzzing: up to two names from the
 // input (separated by a NUL byte) go through start-up's decideStartNames
-// with path buffers of a size the input chooses, in a small directory tree.
-// The decision and every name made full are checked against a plain model:
-// the name is put after the current directory unless it starts with '/',
-// empty and "." components drop out, ".." removes the one before it, a
-// directory gets a trailing '/', and a name that does not fit its buffer at
-// any point of that is refused; "-" (standard input) stays as it is.
+// with path buffers of a size the input chooses, in a small directory tree
+// with symbolic links (to directories, to a file, dangling). The decision
+// and every name made full are checked against a model that asks the file
+// system itself: of the name put after the current directory up to its last
+// "..", the longest part that realpath() resolves is replaced by what
+// realpath makes of it and only the rest (what the system cannot reach) is
+// taken lexically; what follows the last ".." keeps its names; a directory gets a trailing '/', a full name that does not fit
+// its buffer is refused, and "-" (standard input) stays as it is. Every name
+// the system can open must be made a full name of that same file.
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -22,14 +25,22 @@
 
 namespace {
 
-std::string root; // the tree: root/a, root/sub/ (the current directory), root/sub/c, root/d/
+// The tree: root/a, root/sub/ (the current directory), root/sub/c, root/d/,
+// root/d/e/, and the links root/sub/up -> ../d, root/sub/deep -> ../d/e,
+// root/d/back -> ../sub, root/sub/flink -> ../a, root/sub/dangling -> gone.
+// So "up/.." is root, where a lexical ".." would stay in root/sub.
+std::string root;
+
+const char *const LINKS[][2] = {
+    {"/sub/up", "../d"},    {"/sub/deep", "../d/e"},   {"/d/back", "../sub"},
+    {"/sub/flink", "../a"}, {"/sub/dangling", "gone"},
+};
 
 void removeTree()
 {
-    for (const char *name : {"/a", "/sub/c", "/sub", "/d"}) {
-        std::string path = root + name;
-        if (unlink(path.c_str()) != 0) rmdir(path.c_str());
-    }
+    for (const auto &link : LINKS) unlink((root + link[0]).c_str());
+    for (const char *name : {"/a", "/sub/c"}) unlink((root + name).c_str());
+    for (const char *name : {"/sub", "/d/e", "/d"}) rmdir((root + name).c_str());
     rmdir(root.c_str());
 }
 
@@ -37,51 +48,69 @@ void setUp()
 {
     char pattern[] = "/tmp/velk-fuzz-names.XXXXXX";
     FUZZ_CHECK(mkdtemp(pattern) != nullptr, "no temporary directory");
-    root = pattern;
+    char real[PATH_MAX];
+    FUZZ_CHECK(realpath(pattern, real) != nullptr, "no real name for the tree");
+    root = real;
     std::atexit(removeTree);
-    mkdir((root + "/sub").c_str(), 0700);
-    mkdir((root + "/d").c_str(), 0700);
+    for (const char *name : {"/sub", "/d", "/d/e"}) mkdir((root + name).c_str(), 0700);
     for (const char *name : {"/a", "/sub/c"}) close(open((root + name).c_str(), O_CREAT | O_WRONLY, 0600));
+    for (const auto &link : LINKS)
+        FUZZ_CHECK(symlink(link[1], (root + link[0]).c_str()) == 0, "no link %s", link[0]);
     FUZZ_CHECK(chdir((root + "/sub").c_str()) == 0, "cannot enter the tree");
 }
 
 const int RESOLVE_FAILED_FIT = -1;
 
-// The full name as the model makes it; RESOLVE_FAILED_FIT when a step does
-// not fit `size` bytes with its NUL.
-int modelFullName(const std::string &name, ULONG size, std::string *full)
+// The components of `path` without empty and "." ones.
+std::vector<std::string> componentsOf(const std::string &path)
 {
     std::vector<std::string> parts;
-    size_t length = 1; // "/"
-    auto add = [&](const std::string &path) {
-        size_t start = 0;
-        while (start <= path.size()) {
-            size_t end = path.find('/', start);
-            if (end == std::string::npos) end = path.size();
-            std::string part = path.substr(start, end - start);
-            start = end + 1;
-            if (part.empty() || part == ".") continue;
-            if (part == "..") {
-                if (!parts.empty()) {
-                    length -= parts.back().size() + (parts.size() > 1 ? 1 : 0);
-                    parts.pop_back();
-                }
-                continue;
-            }
-            length += part.size() + (parts.empty() ? 0 : 1);
-            parts.push_back(part);
-            if (length + 1 > size || length + 1 > PATH_MAX + 1) return false;
-        }
-        return true;
-    };
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (!part.empty() && part != ".") parts.push_back(part);
+    }
+    return parts;
+}
+
+std::string joined(const std::vector<std::string> &parts, size_t count)
+{
+    std::string path = "/";
+    for (size_t i = 0; i < count; i++) path += (i > 0 ? "/" : "") + parts[i];
+    return path;
+}
+
+// The full name as the model makes it; RESOLVE_FAILED_FIT when it does not
+// fit `size` bytes with its NUL.
+int modelFullName(const std::string &name, ULONG size, std::string *full)
+{
+    std::string path = name;
     if (name[0] != '/') {
         char here[PATH_MAX];
         FUZZ_CHECK(getcwd(here, sizeof here) != nullptr, "no current directory");
-        if (!add(here)) return RESOLVE_FAILED_FIT;
+        path = std::string(here) + "/" + name;
     }
-    if (!add(name)) return RESOLVE_FAILED_FIT;
-    *full = "/";
-    for (size_t i = 0; i < parts.size(); i++) *full += (i > 0 ? "/" : "") + parts[i];
+    std::vector<std::string> parts = componentsOf(path);
+    // Up to the last "..": the longest part the system reaches, as realpath
+    // gives it, then the rest of it lexically; after it, the names as given.
+    size_t climbed = 0;
+    for (size_t i = 0; i < parts.size(); i++)
+        if (parts[i] == "..") climbed = i + 1;
+    size_t reached = climbed;
+    char real[PATH_MAX];
+    while (realpath(joined(parts, reached).c_str(), real) == nullptr) reached--;
+    std::vector<std::string> result = componentsOf(real);
+    for (size_t i = reached; i < parts.size(); i++) {
+        if (parts[i] != ".." || i >= climbed)
+            result.push_back(parts[i]);
+        else if (!result.empty())
+            result.pop_back();
+    }
+    *full = joined(result, result.size());
+    if (full->size() + 1 > size || full->size() + 1 > PATH_MAX + 1) return RESOLVE_FAILED_FIT;
     return 0;
 }
 
@@ -109,11 +138,17 @@ USHORT modelResolve(std::string name, ULONG size, std::string *buffer)
         *buffer = full;
         return RESOLVE_DONE;
     }
-    struct stat st;
+    // What the system opens by the name, the full name must name too.
+    struct stat st, reached;
+    bool reachable = stat(name.c_str(), &reached) == 0;
     if (stat(full.c_str(), &st) != 0) {
+        FUZZ_CHECK(!reachable, "'%s' opens, its full name '%s' does not", name.c_str(), full.c_str());
         *buffer = offer;
         return RESOLVE_ASK;
     }
+    if (reachable)
+        FUZZ_CHECK(st.st_dev == reached.st_dev && st.st_ino == reached.st_ino,
+                   "'%s' and its full name '%s' differ", name.c_str(), full.c_str());
     if (S_ISDIR(st.st_mode)) {
         if (full.size() + 2 > size) {
             *buffer = offer;

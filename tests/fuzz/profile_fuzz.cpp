@@ -16,6 +16,32 @@ struct Entry {
     std::string application, key;
 };
 
+// A line without the blanks (space, tab) at either end: how the reader
+// takes section headers, keys and values that were edited by hand.
+std::string trimmed(const std::string &text)
+{
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return "";
+    return text.substr(start, text.find_last_not_of(" \t") + 1 - start);
+}
+
+// The key of an entry line, or "" for a comment or a line without one.
+std::string keyOf(const std::string &line)
+{
+    std::string start = trimmed(line);
+    size_t equals = line.find('=');
+    if (start.empty() || start[0] == ';' || start[0] == '#' || equals == std::string::npos) return "";
+    return trimmed(line.substr(0, equals));
+}
+
+bool sectionHeader(const std::string &line, std::string *name)
+{
+    std::string header = trimmed(line);
+    if (header.size() < 2 || header.front() != '[' || header.back() != ']') return false;
+    *name = header.substr(1, header.size() - 2);
+    return true;
+}
+
 // The entries the parsed text holds, by name (names that could be written).
 std::vector<Entry> entriesOf(const ProfileText &profile)
 {
@@ -23,9 +49,9 @@ std::vector<Entry> entriesOf(const ProfileText &profile)
     for (const ProfileSection &section : profile.sections) {
         if (!section.named) continue;
         for (const std::string &line : section.lines) {
-            size_t equals = line.find('=');
-            if (equals == std::string::npos || equals == 0) continue;
-            Entry entry{section.name, line.substr(0, equals)};
+            std::string key = keyOf(line);
+            if (key.empty()) continue;
+            Entry entry{section.name, key};
             if (entry.application.find('\0') != std::string::npos ||
                 entry.key.find('\0') != std::string::npos)
                 continue;
@@ -50,30 +76,40 @@ void checkNoRepeats(const std::string &text)
     std::set<std::pair<std::string, std::string>> keys;
     std::string current;
     bool named = false;
-    size_t start = 0;
+    // A byte-order mark the text was read with comes back before the first line.
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         FUZZ_CHECK(end != std::string::npos, "written text ends without a line feed");
         std::string line = text.substr(start, end - start);
         FUZZ_CHECK(line.find('\r') == std::string::npos, "a CR was written");
         start = end + 1;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            current = line.substr(1, line.size() - 2);
+        if (sectionHeader(line, &current)) {
             FUZZ_CHECK(sections.insert(current).second, "section [%s] written twice", current.c_str());
             named = true;
             continue;
         }
-        size_t equals = line.find('=');
-        if (!named || line.empty() || line[0] == ';' || line[0] == '#' || equals == 0 ||
-            equals == std::string::npos)
-            continue;
-        std::string key = line.substr(0, equals);
+        std::string key = keyOf(line);
+        if (!named || key.empty()) continue;
         FUZZ_CHECK(keys.insert({current, key}).second, "key %s written twice", key.c_str());
     }
 }
 
 const char *const APPLICATIONS[] = {"Velk", "Other", "a b", "x[y"};
 const char *const KEYS[] = {"Options", "k", "Opt", "key with blanks"};
+
+// The reader takes a byte-order mark and blanks around names as a hand
+// edit would mean them: the text read must say the same after a write.
+void checkHandEdits(const std::string &text)
+{
+    ProfileText plain, marked;
+    parseProfile(text, &plain);
+    parseProfile("\xEF\xBB\xBF" + text, &marked);
+    for (const Entry &entry : entriesOf(plain))
+        FUZZ_CHECK(readEntry(marked, entry) == readEntry(plain, entry), "a byte-order mark changes [%s] %s",
+                   entry.application.c_str(), entry.key.c_str());
+    FUZZ_CHECK(profileText(marked) == "\xEF\xBB\xBF" + profileText(plain), "the byte-order mark is not kept");
+}
 
 } // namespace
 
@@ -111,5 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    entry.application.c_str(), entry.key.c_str());
     }
     FUZZ_CHECK(profileText(after) == written, "writing the written text again changes it");
+    if (text.compare(0, 3, "\xEF\xBB\xBF") != 0) checkHandEdits(text);
     return 0;
 }

@@ -232,6 +232,45 @@ TEST(FileDialog, SaveAsStartsFromTheGivenPathAndReturnsTheChoice)
     std::filesystem::remove_all(dir);
 }
 
+// File names are bytes: a starting name that is not valid UTF-8, accepted as
+// offered, comes back byte for byte; a name typed instead is encoded as the
+// locale says (UTF-8).
+TEST(FileDialog, AnOfferedNameComesBackByteForByteATypedOneInTheLocale)
+{
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("velk-pm-bytes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        std::string start;  // the last component of the offered name
+        QString typed;      // typed over it; empty: accepted as offered
+        std::string chosen; // the last component given back
+    } cases[] = {
+        {"caf\xE9.txt", QString(), "caf\xE9.txt"},
+        {"\xFF\xFEodd\x80", QString(), "\xFF\xFEodd\x80"},
+        {"caf\xC3\xA9.txt", QString(), "caf\xC3\xA9.txt"},
+        {"caf\xE9.txt", QString::fromUtf8("typed-\xC3\xA9.txt"), "typed-\xC3\xA9.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const std::string start = dir.string() + "/" + c.start;
+        whenModal([&](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog) return;
+            if (!c.typed.isEmpty()) dialog->selectFile(c.typed);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        FILEDLG fd;
+        std::memset(&fd, 0, sizeof fd);
+        fd.cbSize = sizeof fd;
+        fd.fl = FDS_CENTER | FDS_SAVEAS_DIALOG | FDS_ENABLEFILELB;
+        std::snprintf(fd.szFullFile, sizeof fd.szFullFile, "%s", start.c_str());
+        EXPECT_NE(WinFileDlg(HWND_DESKTOP, 0, &fd), 0u);
+        EXPECT_EQ(fd.lReturn, DID_OK);
+        EXPECT_EQ(std::string(fd.szFullFile), dir.string() + "/" + c.chosen);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 MRESULT plainClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
