@@ -11,6 +11,12 @@
 // pair of 2 x 29524 different lines that all have one hash (1% edited). The hash
 // table alone is also timed on files with no line in common at 2 x 4k,
 // 2 x 16k and 2 x 32k lines.
+//
+// BM_RunAtSize times whole runs at STAGE_LOAD at 2 x 32k, 2 x 1 million and
+// 2 x 10 million lines, on code (indented statements, blank-separated words,
+// repeated lines; 1% edited and four blocks moved), prose, data rows, files
+// with no line in common and identical files, and gives the time per line:
+// a linear engine keeps it flat from the smallest size to the largest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -437,6 +443,117 @@ void BM_RecursiveOrderReference(benchmark::State &state)
     releaseTables(STAGE_QUIT);
 }
 
+// Pairs of a given size, written line by line (10 million lines do not fit
+// a vector of strings comfortably): every line carries its serial number,
+// so only the lines meant to repeat do.
+enum SizedKind { SIZED_CODE, SIZED_PROSE, SIZED_DATA, SIZED_ALL_DIFFERENT, SIZED_IDENTICAL, SIZED_KINDS };
+const char *sizedName[] = {"code", "prose", "data", "allDifferent", "identical"};
+
+std::string sizedLine(SizedKind kind, size_t serial, std::mt19937 &random)
+{
+    static const char *words[] = {"value",  "count", "table", "offset", "limit", "index", "result", "buffer",
+                                  "length", "next",  "first", "last",   "node",  "entry", "size",   "total"};
+    char line[160];
+    const char *a = words[random() % 16], *b = words[random() % 16];
+    switch (kind) {
+    case SIZED_PROSE:
+        std::snprintf(line, sizeof line, "The %s of the %s was %zu, and the %s came after it.\n", a, b,
+                      serial, words[random() % 16]);
+        break;
+    case SIZED_DATA:
+        std::snprintf(line, sizeof line, "%zu,2026-%02u-%02u,%s,%u,%u.%03u\n", serial,
+                      1 + (unsigned)(random() % 12), 1 + (unsigned)(random() % 28), a,
+                      (unsigned)(random() % 100000), (unsigned)(random() % 1000),
+                      (unsigned)(random() % 1000));
+        break;
+    default: // code: a few lines repeat (braces, blank lines, a common check)
+        switch (random() % 8) {
+        case 0: return "    }\n";
+        case 1: return "\n";
+        case 2: return "        if (t == NULL) return -1;\n";
+        default:
+            std::snprintf(line, sizeof line, "        %s%zu = %s(%s, %u);\n", a, serial, b,
+                          words[random() % 16], (unsigned)(random() % 1000));
+        }
+    }
+    return line;
+}
+
+struct SizedFiles {
+    std::string nameA, nameB;
+};
+
+// File B is File A with 1% of its lines replaced and four blocks of a
+// thousandth of the lines each moved elsewhere; or no line in common; or a copy.
+SizedFiles &sizedFiles(SizedKind kind, size_t lines)
+{
+    static std::vector<std::pair<std::pair<int, size_t>, SizedFiles>> made;
+    for (auto &entry : made)
+        if (entry.first == std::make_pair((int)kind, lines)) return entry.second;
+    static BenchFolder folder;
+    std::mt19937 random(20261225);
+    SizedFiles f;
+    f.nameA = folder.path + "/" + sizedName[kind] + std::to_string(lines) + ".a";
+    f.nameB = folder.path + "/" + sizedName[kind] + std::to_string(lines) + ".b";
+    std::vector<std::string> a;
+    a.reserve(lines);
+    for (size_t i = 0; i < lines; i++)
+        a.push_back(sizedLine(kind == SIZED_IDENTICAL ? SIZED_CODE : kind, i, random));
+    std::vector<std::string> b;
+    if (kind == SIZED_ALL_DIFFERENT) {
+        for (size_t i = 0; i < lines; i++) b.push_back(sizedLine(SIZED_CODE, lines + i, random));
+    } else {
+        b = a;
+        if (kind != SIZED_IDENTICAL) {
+            for (size_t edits = 0; edits < lines / 100; edits++)
+                b[random() % lines] = sizedLine(kind, 2 * lines + edits, random);
+            size_t block = lines / 1000 > 0 ? lines / 1000 : 1;
+            for (int moves = 0; moves < 4; moves++) {
+                size_t from = random() % (lines - block), to = random() % (lines - block);
+                std::vector<std::string> moved(b.begin() + (long)from, b.begin() + (long)(from + block));
+                b.erase(b.begin() + (long)from, b.begin() + (long)(from + block));
+                b.insert(b.begin() + (long)to, moved.begin(), moved.end());
+            }
+        }
+    }
+    for (auto [name, text] : {std::make_pair(&f.nameA, &a), std::make_pair(&f.nameB, &b)}) {
+        std::ofstream out(*name, std::ios::binary);
+        for (const std::string &line : *text) out << line;
+        folder.add(*name);
+    }
+    made.push_back({{(int)kind, lines}, f});
+    return made.back().second;
+}
+
+void BM_RunAtSize(benchmark::State &state)
+{
+    SizedKind kind = (SizedKind)state.range(0);
+    size_t lines = (size_t)state.range(1);
+    SizedFiles &f = sizedFiles(kind, lines);
+    static std::vector<char> bufferA(4096), bufferB(4096);
+    std::strcpy(bufferA.data(), f.nameA.c_str());
+    std::strcpy(bufferB.data(), f.nameB.c_str());
+    fileNameA = bufferA.data();
+    fileNameB = bufferB.data();
+    maxPathLength = 4096;
+    defaultSettings(&settings);
+    for (auto _ : state) {
+        if (runComparison(STAGE_LOAD) != RUN_COMPLETED) state.SkipWithError(messageText);
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)textSize);
+    state.SetLabel(sizedName[kind]);
+    state.counters["ns/line"] =
+        benchmark::Counter((double)totalLines * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    releaseTables(STAGE_QUIT);
+}
+
+void sizedCases(benchmark::internal::Benchmark *b)
+{
+    for (long lines : {32767L, 1000000L, 10000000L})
+        for (int kind = SIZED_CODE; kind < SIZED_KINDS; kind++) b->Args({kind, lines});
+}
+
 void allCases(benchmark::internal::Benchmark *b)
 {
     for (int which = EDITED; which < CASES; which++) b->Arg(which);
@@ -454,6 +571,11 @@ BENCHMARK(BM_Run)->Apply(allCasesAndStages)->ArgNames({"case", "stage"})->Unit(b
 BENCHMARK(BM_SplitAndHash)->Apply(allCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchAndColour)->Apply(allCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunAtSize)
+    ->Apply(sizedCases)
+    ->ArgNames({"kind", "lines"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 BENCHMARK(BM_BuildHashTable)->Arg(4096)->Arg(16384)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderComposite)->Apply(allCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecursiveOrderReference)
