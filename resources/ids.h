@@ -106,6 +106,9 @@
 #define IDS_EMPTY_NAME          619
 #define IDS_PASTE_TOO_MANY      630
 #define IDS_SAVE_FAILED         631
+#define IDS_NO_DISPLAY          650 // the window program without a display
+#define IDS_WINDOW_FAILED       651 // the toolkit cannot start; a reason follows
+#define IDS_LABELLED_NAME       652 // a file's real name (%s), then its label (%s)
 
 // Help panels.
 #define PANEL_MAIN         401

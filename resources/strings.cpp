@@ -61,6 +61,10 @@ const StringEntry stringTable[] = {
     {IDS_PASTE_TOO_MANY, "Can not paste: File A, File B and the pasted lines must be less than 65536 "
                          "lines in total"},
     {IDS_SAVE_FAILED, "Can not save the composite to "},
+    {IDS_NO_DISPLAY, "No display found: the DISPLAY variable is not set (--composite and --listing work "
+                     "without a display)"},
+    {IDS_WINDOW_FAILED, "Can not start the window: "},
+    {IDS_LABELLED_NAME, "%s (label %s)"},
 };
 
 } // namespace

@@ -6,7 +6,8 @@
 // line without its own LF gets one written after it when another line
 // follows, so it is never joined to that line; the last line keeps none.
 // The listing formats one line per entry for people and scripts alike: the
-// columns before the separator have a fixed width.
+// columns before the separator have a fixed width, five digits or as many
+// as the largest line number has.
 #include "app/batch/output.h"
 
 #include "app/batch/colours.h"
@@ -90,12 +91,56 @@ static char classifyEntry(LONG entry, LONG *numberA, LONG *numberB)
     return partner[entry] == 0 ? LISTING_B_ONLY : LISTING_MOVED_B;
 }
 
-// A number right-aligned in a column of five, or "-" when there is none.
-// Line numbers stay below 65536, so five columns always hold them.
-static char *putNumber(char *out, LONG number)
+// The listing goes out through a buffer of its own: each line is formatted
+// into it and it is written whenever it fills, so that a line costs a few
+// copies and no library call.
+#define LISTING_BUFFER_SIZE (1 << 16)
+
+struct ListingBuffer {
+    std::FILE *out;
+    std::size_t used;
+    bool failed;
+    char bytes[LISTING_BUFFER_SIZE];
+};
+
+static void flushListing(ListingBuffer *buffer)
 {
-    char *end = out + 5;
-    std::memset(out, ' ', 5);
+    if (buffer->used && !buffer->failed &&
+        std::fwrite(buffer->bytes, 1, buffer->used, buffer->out) != buffer->used)
+        buffer->failed = true;
+    buffer->used = 0;
+}
+
+// Appends length bytes; a run longer than the whole buffer goes out by
+// itself.
+static void putBytes(ListingBuffer *buffer, const void *from, std::size_t length)
+{
+    if (length > LISTING_BUFFER_SIZE - buffer->used) {
+        flushListing(buffer);
+        if (length > LISTING_BUFFER_SIZE) {
+            if (!buffer->failed && std::fwrite(from, 1, length, buffer->out) != length) buffer->failed = true;
+            return;
+        }
+    }
+    std::memcpy(buffer->bytes + buffer->used, from, length);
+    buffer->used += length;
+}
+
+// The width of the number columns: five, or the digits of the largest line
+// number where it has more.
+static int numberWidth()
+{
+    LONG largest = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
+    int digits = 1;
+    for (; largest >= 10; largest /= 10) digits++;
+    return digits > 5 ? digits : 5;
+}
+
+// A number right-aligned in a column of `width`, or "-" when there is none.
+static char *putNumber(char *out, LONG number, int width)
+{
+    char *end = out + width;
+    std::memset(out, ' ', (std::size_t)width);
     if (number <= 0) {
         end[-1] = '-';
         return end;
@@ -117,29 +162,33 @@ static const char blanks[MAX_TAB_WIDTH + 1] =
     "                                                               ";
 
 // The line's visible text: up to its first carriage return, its line feed
-// or its end, each tab as tabWidth blanks.
-static bool writeText(std::FILE *out, const UCHAR *text, const UCHAR *end, LONG tabWidth)
+// or its end, each tab as tabBlanks blanks.
+static void putText(ListingBuffer *buffer, const UCHAR *text, const UCHAR *end, std::size_t tabBlanks)
 {
-    std::size_t tabBlanks = tabWidth <= 0              ? 0
-                            : tabWidth > MAX_TAB_WIDTH ? MAX_TAB_WIDTH
-                                                       : (std::size_t)tabWidth;
     for (;;) {
         const UCHAR *run = text;
         while (text < end && *text != CARRIAGE_RETURN && *text != LINE_FEED && *text != '\t') text++;
-        std::size_t length = (std::size_t)(text - run);
-        if (length && std::fwrite(run, 1, length, out) != length) return false;
-        if (text == end || *text != '\t') return true;
-        if (tabBlanks && std::fwrite(blanks, 1, tabBlanks, out) != tabBlanks) return false;
+        putBytes(buffer, run, (std::size_t)(text - run));
+        if (text == end || *text != '\t') return;
+        if (tabBlanks) putBytes(buffer, blanks, tabBlanks);
         text++;
     }
 }
 
 bool writeListing(std::FILE *out, const ListingStyle *style)
 {
+    static ListingBuffer buffer;
+    buffer.out = out;
+    buffer.used = 0;
+    buffer.failed = false;
     std::size_t separatorLength = std::strlen(style->separator);
-    for (LONG entry = compositeNext[0]; entry != 0; entry = compositeNext[entry]) {
+    std::size_t tabBlanks = style->tabWidth <= 0              ? 0
+                            : style->tabWidth > MAX_TAB_WIDTH ? MAX_TAB_WIDTH
+                                                              : (std::size_t)style->tabWidth;
+    int width = numberWidth();
+    for (LONG entry = compositeNext[0]; entry != 0 && !buffer.failed; entry = compositeNext[entry]) {
         LONG numberA, numberB;
-        char prefix[96];
+        char prefix[128];
         char *end = prefix;
         if (style->colour)
             end +=
@@ -147,17 +196,45 @@ bool writeListing(std::FILE *out, const ListingStyle *style)
                                   style->slotColour[backSlot[entry] % COLOUR_SLOTS], style->ansiDepth, end);
         *end++ = classifyEntry(entry, &numberA, &numberB);
         *end++ = ' ';
-        end = putNumber(end, numberA);
+        end = putNumber(end, numberA, width);
         *end++ = ' ';
-        end = putNumber(end, numberB);
+        end = putNumber(end, numberB, width);
         *end++ = ' ';
-        std::size_t length = (std::size_t)(end - prefix);
-        if (std::fwrite(prefix, 1, length, out) != length ||
-            std::fwrite(style->separator, 1, separatorLength, out) != separatorLength ||
-            !writeText(out, textOf(entry), entryEnd(entry), style->tabWidth))
+        putBytes(&buffer, prefix, (std::size_t)(end - prefix));
+        putBytes(&buffer, style->separator, separatorLength);
+        putText(&buffer, lineBytes(entry), lineBytesEnd(entry), tabBlanks);
+        if (style->colour) putBytes(&buffer, "\033[0m", 4);
+        putBytes(&buffer, "\n", 1);
+    }
+    flushListing(&buffer);
+    return !buffer.failed;
+}
+
+// The lines of one file: File A's are 1..lineCount[0], File B's follow.
+static LONG firstLineOf(int side)
+{
+    return side == 0 ? 1 : lineCount[0] + 1;
+}
+
+bool fileHasNulByte(int side)
+{
+    LONG first = firstLineOf(side);
+    for (LONG line = first; line < first + lineCount[side]; line++) {
+        const UCHAR *start = lineBytes(line);
+        if (std::memchr(start, 0, (std::size_t)(lineBytesEnd(line) - start))) return true;
+    }
+    return false;
+}
+
+bool filesHaveSameBytes()
+{
+    if (lineCount[0] != lineCount[1]) return false;
+    LONG firstB = firstLineOf(1);
+    for (LONG line = 0; line < lineCount[0]; line++) {
+        const UCHAR *a = lineBytes(1 + line), *b = lineBytes(firstB + line);
+        std::size_t length = (std::size_t)(lineBytesEnd(1 + line) - a);
+        if ((std::size_t)(lineBytesEnd(firstB + line) - b) != length || std::memcmp(a, b, length) != 0)
             return false;
-        if (style->colour && std::fputs("\033[0m", out) == EOF) return false;
-        if (std::fputc('\n', out) == EOF) return false;
     }
     return true;
 }
