@@ -14,6 +14,8 @@
 #include "engine/linetable.h"
 #include "engine/settings.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 static const UCHAR *textOf(LONG entry)
@@ -136,16 +138,32 @@ static int numberWidth()
     return digits > 5 ? digits : 5;
 }
 
+// "00" to "99", for writing numbers two digits at a time.
+static const char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // A number right-aligned in a column of `width`, or "-" when there is none.
 static char *putNumber(char *out, LONG number, int width)
 {
     char *end = out + width;
-    std::memset(out, ' ', (std::size_t)width);
+    char *digit = end;
     if (number <= 0) {
-        end[-1] = '-';
-        return end;
+        *--digit = '-';
+    } else {
+        for (; number >= 100; number /= 100) {
+            digit -= 2;
+            std::memcpy(digit, digitPairs + 2 * (number % 100), 2);
+        }
+        if (number >= 10) {
+            digit -= 2;
+            std::memcpy(digit, digitPairs + 2 * number, 2);
+        } else {
+            *--digit = (char)('0' + number);
+        }
     }
-    for (char *digit = end; number > 0 && digit > out; number /= 10) *--digit = (char)('0' + number % 10);
+    while (digit > out) *--digit = ' ';
     return end;
 }
 
@@ -161,19 +179,55 @@ static const char blanks[MAX_TAB_WIDTH + 1] =
     "                                                                "
     "                                                               ";
 
+// The bytes at which the visible text of a line stops or a tab is expanded.
+static bool isSpecial(UCHAR byte)
+{
+    return byte == CARRIAGE_RETURN || byte == LINE_FEED || byte == '\t';
+}
+
+// The first carriage return, line feed or tab from text on, or end. Eight
+// bytes are looked at together while none of them is below 0x0E, as the
+// three are: a word w holds such a byte exactly when
+// (w - 0x0E..0E) & ~w & 0x80..80 is not 0.
+static const UCHAR *findSpecial(const UCHAR *text, const UCHAR *end)
+{
+    while (end - text >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text, sizeof word);
+        std::uint64_t low = (word - 0x0E0E0E0E0E0E0E0Eull) & ~word & 0x8080808080808080ull;
+        if (low == 0) {
+            text += 8;
+            continue;
+        }
+        // The lowest marked byte is the first below 0x0E (a borrow can only
+        // mark bytes after it); it is one of the three, or another control
+        // byte to pass over.
+        int bit = std::endian::native == std::endian::little ? std::countr_zero(low) : std::countl_zero(low);
+        text += bit / 8;
+        if (isSpecial(*text)) return text;
+        text++;
+    }
+    while (text < end && !isSpecial(*text)) text++;
+    return text;
+}
+
 // The line's visible text: up to its first carriage return, its line feed
 // or its end, each tab as tabBlanks blanks.
 static void putText(ListingBuffer *buffer, const UCHAR *text, const UCHAR *end, std::size_t tabBlanks)
 {
     for (;;) {
         const UCHAR *run = text;
-        while (text < end && *text != CARRIAGE_RETURN && *text != LINE_FEED && *text != '\t') text++;
+        text = findSpecial(text, end);
         putBytes(buffer, run, (std::size_t)(text - run));
         if (text == end || *text != '\t') return;
         if (tabBlanks) putBytes(buffer, blanks, tabBlanks);
         text++;
     }
 }
+
+// Room for the widest prefix: colours (at most 40 bytes), the kind and two
+// numbers of up to 11 digits, the blanks, and a separator of up to 16 bytes.
+#define PREFIX_ROOM 128
 
 bool writeListing(std::FILE *out, const ListingStyle *style)
 {
@@ -182,14 +236,16 @@ bool writeListing(std::FILE *out, const ListingStyle *style)
     buffer.used = 0;
     buffer.failed = false;
     std::size_t separatorLength = std::strlen(style->separator);
+    if (separatorLength > 16) separatorLength = 16;
     std::size_t tabBlanks = style->tabWidth <= 0              ? 0
                             : style->tabWidth > MAX_TAB_WIDTH ? MAX_TAB_WIDTH
                                                               : (std::size_t)style->tabWidth;
     int width = numberWidth();
     for (LONG entry = compositeNext[0]; entry != 0 && !buffer.failed; entry = compositeNext[entry]) {
+        if (LISTING_BUFFER_SIZE - buffer.used < PREFIX_ROOM) flushListing(&buffer);
         LONG numberA, numberB;
-        char prefix[128];
-        char *end = prefix;
+        char *start = buffer.bytes + buffer.used;
+        char *end = start;
         if (style->colour)
             end +=
                 formatAnsiColours(style->slotColour[foreSlot[entry] % COLOUR_SLOTS],
@@ -200,11 +256,13 @@ bool writeListing(std::FILE *out, const ListingStyle *style)
         *end++ = ' ';
         end = putNumber(end, numberB, width);
         *end++ = ' ';
-        putBytes(&buffer, prefix, (std::size_t)(end - prefix));
-        putBytes(&buffer, style->separator, separatorLength);
+        std::memcpy(end, style->separator, separatorLength);
+        buffer.used += (std::size_t)(end - start) + separatorLength;
         putText(&buffer, lineBytes(entry), lineBytesEnd(entry), tabBlanks);
-        if (style->colour) putBytes(&buffer, "\033[0m", 4);
-        putBytes(&buffer, "\n", 1);
+        if (style->colour)
+            putBytes(&buffer, "\033[0m\n", 5);
+        else
+            putBytes(&buffer, "\n", 1);
     }
     flushListing(&buffer);
     return !buffer.failed;
@@ -218,12 +276,11 @@ static LONG firstLineOf(int side)
 
 bool fileHasNulByte(int side)
 {
+    // A file's lines lie one after the other in its text.
+    if (lineCount[side] == 0) return false;
     LONG first = firstLineOf(side);
-    for (LONG line = first; line < first + lineCount[side]; line++) {
-        const UCHAR *start = lineBytes(line);
-        if (std::memchr(start, 0, (std::size_t)(lineBytesEnd(line) - start))) return true;
-    }
-    return false;
+    const UCHAR *start = lineBytes(first);
+    return std::memchr(start, 0, (std::size_t)(lineBytesEnd(first + lineCount[side] - 1) - start)) != nullptr;
 }
 
 bool filesHaveSameBytes()
