@@ -9,6 +9,7 @@
 // waits for it.
 #include "app/startup.h"
 
+#include "app/batch/session.h"
 #include "app/dialogs.h"
 #include "app/filenames.h"
 #include "app/reports.h"
@@ -19,12 +20,15 @@
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/pm/desktop.h"
+#include "platform/pm/toolkit.h"
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
 #include "window/client.h"
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 // The desktop entry's name without ".desktop": Wayland compositors find the
@@ -58,6 +62,33 @@ static void showLabelledNames()
     showViewTitle();
 }
 
+// Whether the toolkit has a display to open: a platform chosen with
+// QT_QPA_PLATFORM, an X display or a Wayland one.
+static bool displayNamed()
+{
+    for (const char *variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char *value = std::getenv(variable);
+        if (value && value[0]) return true;
+    }
+    return false;
+}
+
+// Says on standard error, in one line, why the window cannot start.
+static void reportStartFailure(ULONG id, const char *reason)
+{
+    CHAR text[200];
+    WinLoadString(NULLHANDLE, NULLHANDLE, id, sizeof text, text);
+    std::fprintf(stderr, "velk: %s%s\n", text, reason ? reason : "");
+}
+
+// The toolkit cannot go on (no platform, no threads): nothing of the
+// session can be kept, and waiting would only hang.
+static void toolkitFailed(const char *reason)
+{
+    reportStartFailure(IDS_WINDOW_FAILED, reason);
+    std::_Exit(2);
+}
+
 int runVelk(int nameCount, char **names)
 {
     HMQ hmq = NULLHANDLE;
@@ -65,8 +96,14 @@ int runVelk(int nameCount, char **names)
     ULONG frameFlags = FCF_STANDARD;
     int step; // the shutdown step to go to
     USHORT decision;
+    int status = -1; // the exit status when start-up fails, else exitStatus
 
+    if (!displayNamed()) {
+        reportStartFailure(IDS_NO_DISPLAY, nullptr);
+        return 2;
+    }
     std::setlocale(LC_ALL, "");
+    watchToolkitMessages(toolkitFailed);
     setDesktopEntryName(DESKTOP_FILE_NAME);
     hab = WinInitialize(0);
     if (!hab) return exitStatus;
@@ -79,6 +116,7 @@ int runVelk(int nameCount, char **names)
     DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, &maxPathLength, sizeof maxPathLength);
     loadSettings(&settings);
     loadInlineOption();
+    applySessionFlags(&settings);
 
     if (!createSubHeap(SUBHEAP_PATH_BUFFERS * maxPathLength)) {
         step = 3;
@@ -111,8 +149,12 @@ int runVelk(int nameCount, char **names)
     drawnWidthsWanted = true; // for the horizontal scroll range
     if (DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) != NO_ERROR) goto shutdown;
     if (DosCreateThread(&worker, CompareWorker, 0, CREATE_READY | STACK_SPARSE, WORKER_STACK_SIZE) !=
-        NO_ERROR)
+        NO_ERROR) {
+        worker = 0;
+        reportStartFailure(IDS_WINDOW_FAILED, "the system refused to start a thread");
+        status = 2;
         goto shutdown;
+    }
 
     if (!WinRegisterClass(hab, CLIENT_CLASS_NAME, CLIENTWNDPROC, CS_SIZEREDRAW, 0)) goto shutdown;
     hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, CLIENT_CLASS_NAME, "", 0,
@@ -157,5 +199,5 @@ shutdown:
     }
     if (step <= 4) WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
-    return exitStatus;
+    return status >= 0 ? status : (int)exitStatus;
 }

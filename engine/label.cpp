@@ -1,10 +1,13 @@
 // Labels for File A and File B. A label belongs to the name it was bound to:
 // once the Open Files dialog chooses another file for a side, that side
 // shows its real name again.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/label.h"
+#include "platform/system/loadstring.h"
+#include "resources/ids.h"
 
 struct FileLabel {
     CHAR *label;
@@ -48,4 +51,14 @@ PCSZ shownFileName(int side, PCSZ name)
                      std::strncmp(entry.name, name, length) == 0 &&
                      std::strchr(name + length, '/') == nullptr;
     return same || completed ? entry.label : name;
+}
+
+PCSZ labelledFileName(int side, PCSZ name, PSZ buffer, ULONG size)
+{
+    PCSZ shown = shownFileName(side, name);
+    if (shown == name || buffer == nullptr || size == 0) return name;
+    CHAR format[64];
+    WinLoadString(0, 0, IDS_LABELLED_NAME, sizeof format, format);
+    std::snprintf(buffer, size, format, name, shown);
+    return buffer;
 }

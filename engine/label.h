@@ -17,3 +17,8 @@ PCSZ fileLabel(int side);
 // The name to show for `side` when its file name is `name`: its label while
 // the label names that file, else `name` itself.
 PCSZ shownFileName(int side, PCSZ name);
+// The name a message about reading or opening `side`'s file `name` gives:
+// the real name, with the label beside it while the label names that file
+// ("/tmp/x (label a/main.c)"), formatted into buffer (size bytes); `name`
+// itself when no label applies.
+PCSZ labelledFileName(int side, PCSZ name, PSZ buffer, ULONG size);

@@ -86,7 +86,10 @@ static void readFailed(PCSZ name, PCSZ shown, ULONG asked)
 BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned)
 {
     TextSource a, b;
-    PCSZ shownA = shownFileName(0, nameA), shownB = shownFileName(1, nameB);
+    // Messages name the real files, with their labels beside them.
+    CHAR labelledA[MESSAGE_SIZE], labelledB[MESSAGE_SIZE];
+    PCSZ shownA = labelledFileName(0, nameA, labelledA, sizeof labelledA);
+    PCSZ shownB = labelledFileName(1, nameB, labelledB, sizeof labelledB);
     *abandoned = FALSE;
     keepSourcesOf(nameA, nameB);
     if (!openTextSourceFor(nameA, shownA, &a)) return FALSE;

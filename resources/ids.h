@@ -124,6 +124,9 @@
 #define IDS_FILES_TOO_LARGE     650
 #define IDS_FILE_CHANGED        651
 #define IDS_CANNOT_ACCESS       652
+#define IDS_NO_DISPLAY          670 // the window program without a display
+#define IDS_WINDOW_FAILED       671 // the toolkit cannot start; a reason follows
+#define IDS_LABELLED_NAME       672 // a file's real name (%s), then its label (%s)
 
 // Help panels.
 #define PANEL_MAIN         401

@@ -66,6 +66,10 @@ const StringEntry stringTable[] = {
     {IDS_FILES_TOO_LARGE, "File A and File B together are too large to compare"},
     {IDS_FILE_CHANGED, "The file changed while it was being read: "},
     {IDS_CANNOT_ACCESS, "Can not access: "},
+    {IDS_NO_DISPLAY, "No display found: the DISPLAY variable is not set (--composite and --listing work "
+                     "without a display)"},
+    {IDS_WINDOW_FAILED, "Can not start the window: "},
+    {IDS_LABELLED_NAME, "%s (label %s)"},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/batch/session.h"
 #include "app/dialogs.h"
 #include "app/startup.h"
 #include "editing/editing.h"
@@ -122,6 +123,7 @@ static void toggleOption(HWND hwnd, USHORT id)
     if (!confirmDiscardEdits(hwnd)) return;
     USHORT *flag = optionFlag(id);
     toggleSettingsFlag(flag);
+    releaseSessionFlag(flag);
     setMenuItemAttr(id, MIA_CHECKED, readSettingsFlag(flag) & 1);
     startComparison(id == CMD_INTERLEAVE ? STAGE_ORDER : STAGE_MATCH);
 }
@@ -262,7 +264,10 @@ void saveState(void)
         settings.fontPointSize = currentFont->pointSize;
         settings.fontSelection = currentFont->attrs.fsSelection;
     }
-    storeSettings(&settings);
+    // An option given on the command line holds for this session only.
+    Settings stored;
+    settingsForProfile(&settings, &stored);
+    storeSettings(&stored);
     storeInlineOption();
 }
 

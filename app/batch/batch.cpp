@@ -13,6 +13,7 @@
 #include "app/batch/names.h"
 #include "app/batch/options.h"
 #include "app/batch/output.h"
+#include "app/batch/session.h"
 #include "engine/inline.h"
 #include "engine/label.h"
 #include "engine/linetable.h"
@@ -97,9 +98,46 @@ static const char *listingSeparator()
     return std::strcmp(codeset, "UTF-8") == 0 ? "\u2502" : "|";
 }
 
-static bool writeResult(const BatchOptions *options)
+// The name a "Files ... differ" line gives a file, as the GNU tools give it:
+// its label, else the name as given; a File B directory with File A's last
+// name component after it.
+static void nameAsGiven(int side, char **names, bool directoryB, char *buffer, std::size_t size)
 {
+    const char *label = fileLabel(side);
+    const char *given = names[side];
+    if (label) {
+        std::snprintf(buffer, size, "%s", label);
+        return;
+    }
+    if (side == 1 && directoryB) {
+        const char *lastA = std::strrchr(names[0], '/');
+        std::size_t givenLength = std::strlen(given);
+        bool slash = givenLength > 0 && given[givenLength - 1] == '/';
+        std::snprintf(buffer, size, "%s%s%s", given, slash ? "" : "/", lastA ? lastA + 1 : names[0]);
+        return;
+    }
+    std::snprintf(buffer, size, "%s", given);
+}
+
+// Writes "<kind> A and B differ" when the files differ.
+static bool writeDiffers(const char *kind, char **names, bool directoryB, char *problem)
+{
+    std::size_t half = PROBLEM_SIZE / 2;
+    nameAsGiven(0, names, false, problem, half);
+    nameAsGiven(1, names, directoryB, problem + half, half);
+    return std::fprintf(stdout, "%s %s and %s differ\n", kind, problem, problem + half) >= 0;
+}
+
+// The result of a completed run, as the output options ask for it. `names`
+// are the names as given, and directoryB tells whether File B named a
+// directory.
+static bool writeResult(const BatchOptions *options, bool differ, bool binary, char **names, bool directoryB,
+                        char *problem)
+{
+    if (options->output == BATCH_OUTPUT_BRIEF)
+        return !differ || writeDiffers("Files", names, directoryB, problem);
     if (options->output == BATCH_OUTPUT_COMPOSITE) return writeComposite(stdout);
+    if (binary) return !differ || writeDiffers("Binary files", names, directoryB, problem);
     ListingStyle style;
     style.separator = listingSeparator();
     style.tabWidth = settings.tabWidth;
@@ -121,18 +159,25 @@ static int compareAndWrite(const BatchOptions *options, char **names, char *prob
         return reportTrouble(problem);
     bindFileLabel(0, fileNameA);
     bindFileLabel(1, fileNameB);
+    std::size_t lengthB = std::strlen(fileNameB);
+    bool directoryB = lengthB > 0 && fileNameB[lengthB - 1] == '/';
 
     int outcome = runComparison(STAGE_LOAD);
     if (outcome != RUN_COMPLETED) return reportTrouble(messageText);
 
+    // Binary files are equal only when their bytes are; the composite is
+    // written as it is, with the status of the comparison.
+    bool binary = !options->text && options->output != BATCH_OUTPUT_COMPOSITE &&
+                  (fileHasNulByte(0) || fileHasNulByte(1));
+    bool differ = binary ? !filesHaveSameBytes() : !filesCompareEqual();
     static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    bool written = writeResult(options);
+    bool written = writeResult(options, differ, binary, names, directoryB, problem);
     if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::snprintf(problem, PROBLEM_SIZE, "standard output: %s", std::strerror(errno));
         return reportTrouble(problem);
     }
-    return filesCompareEqual() ? BATCH_EQUAL : BATCH_DIFFERENT;
+    return differ ? BATCH_DIFFERENT : BATCH_EQUAL;
 }
 
 static int runBatch(const BatchOptions *options, char **names)
@@ -188,6 +233,8 @@ int runBatchIfAsked(int argc, char **argv, int *firstName)
     setFileLabel(0, options.label[0]);
     setFileLabel(1, options.label[1]);
     if (options.output == BATCH_OUTPUT_NONE) {
+        // The comparison options hold for the window's session.
+        setSessionFlags(&options);
         *firstName = options.firstName;
         return -1;
     }

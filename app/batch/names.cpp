@@ -10,9 +10,23 @@
 
 #include "engine/filename.h"
 #include "engine/message.h"
+#include "platform/system/loadstring.h"
 #include "resources/ids.h"
 
+#include <cstdio>
 #include <cstring>
+
+// The name with its label beside it, as the messages of loading give it.
+// Batch mode runs on one thread, so one buffer serves.
+static const char *labelled(const char *name, const char *label)
+{
+    static char text[9000];
+    if (!label) return name;
+    char format[64];
+    WinLoadString(0, 0, IDS_LABELLED_NAME, sizeof format, format);
+    std::snprintf(text, sizeof text, format, name, label);
+    return text;
+}
 
 bool resolveBatchName(const char *name, const char *label, char *buffer, ULONG size, char *problem,
                       std::size_t problemSize)
@@ -20,13 +34,13 @@ bool resolveBatchName(const char *name, const char *label, char *buffer, ULONG s
     problem[0] = '\0';
     std::size_t length = std::strlen(name);
     if (length >= size) {
-        formatMessage(problem, (ULONG)problemSize, IDS_NAME_TOO_LONG, label ? label : name);
+        formatMessage(problem, (ULONG)problemSize, IDS_NAME_TOO_LONG, labelled(name, label));
         return false;
     }
     std::memcpy(buffer, name, length + 1);
     ULONG problemId = fullFileName(buffer, size);
     if (problemId != 0) {
-        formatMessageWithReason(problem, (ULONG)problemSize, problemId, label ? label : buffer,
+        formatMessageWithReason(problem, (ULONG)problemSize, problemId, labelled(buffer, label),
                                 fullFileNameReason());
         return false;
     }

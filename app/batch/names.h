@@ -12,7 +12,7 @@
 // "Name too long: " with the name when it does not fit the buffer, "Cannot
 // query " with it when no full name can be made, "Can not find: " with the
 // full name when nothing of that name exists, "The file name is empty" for
-// an empty name. A `label` (not null) stands for the name in the message.
+// an empty name. A `label` (not null) is shown beside the name.
 // "-" (standard input) is kept as it is.
 bool resolveBatchName(const char *name, const char *label, char *buffer, ULONG size, char *problem,
                       std::size_t problemSize);

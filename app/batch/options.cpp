@@ -1,21 +1,34 @@
-// Batch mode's option parser.
+// Velk's option parser.
 //
-// Options are long options, and -L for --label, and are recognised only
-// before the first file name; "--" ends them, so that a file whose name
-// begins with "-" can be compared. As with getopt_long, an option may be
-// abbreviated to any prefix that names it alone, --color takes its argument
-// after "=", and --label its text after "=" or as the next argument (-L as
-// the next argument or joined: -LTEXT). "-" alone is a file name, standard
-// input.
+// Long options may be abbreviated to any prefix that names them alone (or
+// names several spellings of one option), --color takes its argument after
+// "=", and --label its text after "=" or as the next argument. The short
+// options -a, -i, -q, -w and -Z may be bundled (-iw); -L takes the rest of
+// its word or the next argument (-LTEXT, -L TEXT). "-" alone is a file name,
+// standard input, and "--" ends the options, so that a file whose name
+// begins with "-" can be compared.
+//
+// As getopt_long does, options are taken wherever they stand among the
+// names (`velk a b --listing`), unless the environment holds
+// POSIXLY_CORRECT, where the first name ends the options. Once the command
+// line is known to be valid, argv is put in order: the options as they
+// came, a "--" when one was given, then the names as they came. The names
+// before a "--" never begin with "-" (else they would be options), so a
+// second parse of the ordered argv finds the same options and names.
 #include "app/batch/options.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 enum OptionCode {
     OPT_COMPOSITE,
     OPT_LISTING,
+    OPT_BRIEF,
     OPT_COLOUR,
+    OPT_TEXT,
+    OPT_WORD_DIFF,
     OPT_IGNORE_LEADING,
     OPT_NO_IGNORE_LEADING,
     OPT_IGNORE_TRAILING,
@@ -28,8 +41,7 @@ enum OptionCode {
     OPT_NO_INTERLEAVE,
     OPT_HELP,
     OPT_VERSION,
-    OPT_LABEL,
-    OPT_WORD_DIFF
+    OPT_LABEL
 };
 
 struct OptionName {
@@ -38,16 +50,23 @@ struct OptionName {
     bool takesArgument; // an optional "=ARGUMENT" (--label: a required one)
 };
 
+// The GNU diff spellings of options whose meaning is Velk's own are
+// synonyms: --ignore-all-space, --ignore-trailing-space, --ignore-case.
 static const OptionName optionNames[] = {
     {"composite", OPT_COMPOSITE, false},
     {"listing", OPT_LISTING, false},
+    {"brief", OPT_BRIEF, false},
     {"color", OPT_COLOUR, true},
     {"colour", OPT_COLOUR, true},
+    {"text", OPT_TEXT, false},
+    {"word-diff", OPT_WORD_DIFF, false},
     {"ignore-leading-blanks", OPT_IGNORE_LEADING, false},
     {"no-ignore-leading-blanks", OPT_NO_IGNORE_LEADING, false},
     {"ignore-trailing-blanks", OPT_IGNORE_TRAILING, false},
+    {"ignore-trailing-space", OPT_IGNORE_TRAILING, false},
     {"no-ignore-trailing-blanks", OPT_NO_IGNORE_TRAILING, false},
     {"ignore-all-blanks", OPT_IGNORE_ALL, false},
+    {"ignore-all-space", OPT_IGNORE_ALL, false},
     {"no-ignore-all-blanks", OPT_NO_IGNORE_ALL, false},
     {"ignore-case", OPT_IGNORE_CASE, false},
     {"case-sensitive", OPT_CASE_SENSITIVE, false},
@@ -56,7 +75,17 @@ static const OptionName optionNames[] = {
     {"help", OPT_HELP, false},
     {"version", OPT_VERSION, false},
     {"label", OPT_LABEL, true},
-    {"word-diff", OPT_WORD_DIFF, false},
+};
+
+// The short options without an argument; -L is handled apart.
+struct ShortOption {
+    char letter;
+    int code;
+};
+
+static const ShortOption shortOptions[] = {
+    {'a', OPT_TEXT},       {'i', OPT_IGNORE_CASE},     {'q', OPT_BRIEF},
+    {'w', OPT_IGNORE_ALL}, {'Z', OPT_IGNORE_TRAILING},
 };
 
 // The arguments --color accepts, with the GNU synonyms.
@@ -69,6 +98,18 @@ static const ColourWord colourWords[] = {
     {"auto", BATCH_COLOUR_AUTO},     {"tty", BATCH_COLOUR_AUTO},   {"if-tty", BATCH_COLOUR_AUTO},
     {"always", BATCH_COLOUR_ALWAYS}, {"yes", BATCH_COLOUR_ALWAYS}, {"force", BATCH_COLOUR_ALWAYS},
     {"never", BATCH_COLOUR_NEVER},   {"no", BATCH_COLOUR_NEVER},   {"none", BATCH_COLOUR_NEVER},
+};
+
+// What the parse has found so far, besides *options.
+struct ParseState {
+    int argc;
+    char **argv;
+    BatchOptions *options;
+    char *problem;
+    std::size_t problemSize;
+    USHORT format;          // BATCH_OUTPUT_COMPOSITE or _LISTING once given
+    bool brief;             // -q, --brief
+    const char *needsBatch; // the first option that needs a batch option
 };
 
 // Finds the option named by the first nameLength bytes of name: an exact
@@ -101,10 +142,11 @@ static bool findColourWord(const char *word, USHORT *when)
 }
 
 // Takes one label: the first names File A, the second File B.
-static bool takeLabel(BatchOptions *options, const char *text, char *problem, std::size_t problemSize)
+static bool takeLabel(ParseState *state, const char *text)
 {
+    BatchOptions *options = state->options;
     if (options->labelCount >= 2) {
-        std::snprintf(problem, problemSize, "option '--label' given more than twice");
+        std::snprintf(state->problem, state->problemSize, "option '--label' given more than twice");
         return false;
     }
     options->label[options->labelCount++] = text;
@@ -128,6 +170,157 @@ static void setFlag(BatchOptions *options, int code)
     }
 }
 
+// An option without argument, long or short. Returns BATCH_PARSE_RUN to go
+// on, else the outcome of the whole parse.
+static int takePlainOption(ParseState *state, int code)
+{
+    switch (code) {
+    case OPT_HELP: return BATCH_PARSE_HELP;
+    case OPT_VERSION: return BATCH_PARSE_VERSION;
+    case OPT_BRIEF: state->brief = true; break;
+    case OPT_TEXT: state->options->text = true; break;
+    case OPT_WORD_DIFF:
+        state->options->wordDiff = true;
+        if (!state->needsBatch) state->needsBatch = "--word-diff";
+        break;
+    case OPT_COMPOSITE:
+    case OPT_LISTING: {
+        USHORT format = code == OPT_COMPOSITE ? BATCH_OUTPUT_COMPOSITE : BATCH_OUTPUT_LISTING;
+        if (state->format != BATCH_OUTPUT_NONE && state->format != format) {
+            std::snprintf(state->problem, state->problemSize,
+                          "options '--composite' and '--listing' cannot be used together");
+            return BATCH_PARSE_USAGE;
+        }
+        state->format = format;
+        break;
+    }
+    default: setFlag(state->options, code); break;
+    }
+    return BATCH_PARSE_RUN;
+}
+
+// A bundle of short options, argv[*index] without its "-". -L takes the
+// rest of the bundle, or the next argument.
+static int takeShortOptions(ParseState *state, int *index)
+{
+    const char *letters = state->argv[*index] + 1;
+    for (; *letters != '\0'; letters++) {
+        if (*letters == 'L') {
+            const char *text = letters[1] != '\0' ? letters + 1 : nullptr;
+            if (!text && *index + 1 < state->argc) text = state->argv[++*index];
+            if (!text) {
+                std::snprintf(state->problem, state->problemSize, "option requires an argument -- 'L'");
+                return BATCH_PARSE_USAGE;
+            }
+            return takeLabel(state, text) ? BATCH_PARSE_RUN : BATCH_PARSE_USAGE;
+        }
+        const ShortOption *found = nullptr;
+        for (const ShortOption &option : shortOptions)
+            if (option.letter == *letters) found = &option;
+        if (!found) {
+            std::snprintf(state->problem, state->problemSize, "invalid option -- '%c'", *letters);
+            return BATCH_PARSE_USAGE;
+        }
+        int outcome = takePlainOption(state, found->code);
+        if (outcome != BATCH_PARSE_RUN) return outcome;
+    }
+    return BATCH_PARSE_RUN;
+}
+
+// A long option, argv[*index]; --label may take the next argument.
+static int takeLongOption(ParseState *state, int *index)
+{
+    const char *argument = state->argv[*index];
+    const char *name = argument + 2;
+    const char *equals = std::strchr(name, '=');
+    std::size_t nameLength = equals ? (std::size_t)(equals - name) : std::strlen(name);
+    bool ambiguous = false;
+    const OptionName *option = findOption(name, nameLength, &ambiguous);
+    if (!option) {
+        std::snprintf(state->problem, state->problemSize,
+                      ambiguous ? "option '%.*s' is ambiguous" : "unrecognized option '%.*s'",
+                      (int)(nameLength + 2), argument);
+        return BATCH_PARSE_USAGE;
+    }
+    if (equals && !option->takesArgument) {
+        std::snprintf(state->problem, state->problemSize, "option '--%s' doesn't allow an argument",
+                      option->name);
+        return BATCH_PARSE_USAGE;
+    }
+    switch (option->code) {
+    case OPT_LABEL: {
+        const char *text = equals ? equals + 1 : nullptr;
+        if (!text && *index + 1 < state->argc) text = state->argv[++*index];
+        if (!text) {
+            std::snprintf(state->problem, state->problemSize, "option '--%s' requires an argument",
+                          option->name);
+            return BATCH_PARSE_USAGE;
+        }
+        return takeLabel(state, text) ? BATCH_PARSE_RUN : BATCH_PARSE_USAGE;
+    }
+    case OPT_COLOUR:
+        // A bare --color means auto, as in the GNU tools.
+        state->options->colourWhen = BATCH_COLOUR_AUTO;
+        if (equals && !findColourWord(equals + 1, &state->options->colourWhen)) {
+            std::snprintf(state->problem, state->problemSize,
+                          "invalid argument '%s' for '--%s' (use always, never or auto)", equals + 1,
+                          option->name);
+            return BATCH_PARSE_USAGE;
+        }
+        if (!state->needsBatch) state->needsBatch = argument;
+        return BATCH_PARSE_RUN;
+    default: return takePlainOption(state, option->code);
+    }
+}
+
+// Puts argv in order: options, the "--" at doubleDash (0: none), names.
+// isName[i] tells whether argv[i] is a name.
+static void orderArguments(int argc, char **argv, const std::vector<char> &isName, int doubleDash,
+                           BatchOptions *options)
+{
+    std::vector<char *> ordered;
+    ordered.reserve((std::size_t)argc);
+    for (int i = 1; i < argc; i++)
+        if (!isName[(std::size_t)i] && i != doubleDash) ordered.push_back(argv[i]);
+    if (doubleDash) ordered.push_back(argv[doubleDash]);
+    int firstName = (int)ordered.size() + 1;
+    for (int i = 1; i < argc; i++)
+        if (isName[(std::size_t)i]) ordered.push_back(argv[i]);
+    for (int i = 1; i < argc; i++) argv[i] = ordered[(std::size_t)(i - 1)];
+    options->firstName = firstName;
+    options->nameCount = argc - firstName;
+}
+
+static int checkNames(ParseState *state)
+{
+    BatchOptions *options = state->options;
+    char **names = state->argv + options->firstName;
+    if (options->output == BATCH_OUTPUT_NONE) {
+        if (state->needsBatch) {
+            std::snprintf(state->problem, state->problemSize,
+                          "option '%s' needs '--composite' or '--listing'", state->needsBatch);
+            return BATCH_PARSE_USAGE;
+        }
+    } else if (options->nameCount < 2) {
+        if (options->nameCount == 0)
+            std::snprintf(state->problem, state->problemSize, "missing operand");
+        else
+            std::snprintf(state->problem, state->problemSize, "missing operand after '%s'", names[0]);
+        return BATCH_PARSE_USAGE;
+    }
+    if (options->wordDiff && options->output == BATCH_OUTPUT_COMPOSITE) {
+        std::snprintf(state->problem, state->problemSize, "option '--word-diff' needs '--listing', not '--composite'");
+        return BATCH_PARSE_USAGE;
+    }
+    // The window, too, compares two files: a third name is refused rather
+    // than left unread.
+    if (options->nameCount > 2) {
+        std::snprintf(state->problem, state->problemSize, "extra operand '%s'", names[2]);
+        return BATCH_PARSE_USAGE;
+    }
+    return BATCH_PARSE_RUN;
+}
+
 int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *problem, std::size_t problemSize)
 {
     options->output = BATCH_OUTPUT_NONE;
@@ -137,119 +330,37 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *proble
     options->ignoreAllBlanks = BATCH_FLAG_KEEP;
     options->caseSensitive = BATCH_FLAG_KEEP;
     options->interleaveUnmatched = BATCH_FLAG_KEEP;
+    options->text = false;
     options->wordDiff = false;
     options->label[0] = options->label[1] = nullptr;
     options->labelCount = 0;
+    options->firstName = argc > 0 ? argc : 1;
+    options->nameCount = 0;
     problem[0] = '\0';
 
-    // The first option that needs a batch option, for the message when none
-    // is given.
-    const char *needsBatch = nullptr;
-    int index = 1;
-    for (; index < argc; index++) {
+    ParseState state = {argc, argv, options, problem, problemSize, BATCH_OUTPUT_NONE, false, nullptr};
+    bool strictOrder = std::getenv("POSIXLY_CORRECT") != nullptr;
+    std::vector<char> isName((std::size_t)(argc > 1 ? argc : 1), 0);
+    int doubleDash = 0;
+    for (int index = 1; index < argc; index++) {
         const char *argument = argv[index];
         if (std::strcmp(argument, "--") == 0) {
-            index++;
+            doubleDash = index;
+            for (int name = index + 1; name < argc; name++) isName[(std::size_t)name] = 1;
             break;
         }
-        if (argument[0] != '-' || argument[1] == '\0') break; // the first name
-        if (argument[1] == 'L') {                             // -L TEXT or -LTEXT
-            const char *text = argument[2] != '\0' ? argument + 2 : nullptr;
-            if (!text && index + 1 < argc) text = argv[++index];
-            if (!text) {
-                std::snprintf(problem, problemSize, "option requires an argument -- 'L'");
-                return BATCH_PARSE_USAGE;
+        if (argument[0] != '-' || argument[1] == '\0') { // a name
+            if (strictOrder) {
+                for (int name = index; name < argc; name++) isName[(std::size_t)name] = 1;
+                break;
             }
-            if (!takeLabel(options, text, problem, problemSize)) return BATCH_PARSE_USAGE;
+            isName[(std::size_t)index] = 1;
             continue;
         }
-        if (argument[1] != '-') {
-            std::snprintf(problem, problemSize, "invalid option -- '%c'", argument[1]);
-            return BATCH_PARSE_USAGE;
-        }
-        const char *name = argument + 2;
-        const char *equals = std::strchr(name, '=');
-        std::size_t nameLength = equals ? (std::size_t)(equals - name) : std::strlen(name);
-        bool ambiguous = false;
-        const OptionName *option = findOption(name, nameLength, &ambiguous);
-        if (!option) {
-            std::snprintf(problem, problemSize,
-                          ambiguous ? "option '%.*s' is ambiguous" : "unrecognized option '%.*s'",
-                          (int)(nameLength + 2), argument);
-            return BATCH_PARSE_USAGE;
-        }
-        if (equals && !option->takesArgument) {
-            std::snprintf(problem, problemSize, "option '--%s' doesn't allow an argument", option->name);
-            return BATCH_PARSE_USAGE;
-        }
-        switch (option->code) {
-        case OPT_LABEL: {
-            const char *text = equals ? equals + 1 : nullptr;
-            if (!text && index + 1 < argc) text = argv[++index];
-            if (!text) {
-                std::snprintf(problem, problemSize, "option '--%s' requires an argument", option->name);
-                return BATCH_PARSE_USAGE;
-            }
-            if (!takeLabel(options, text, problem, problemSize)) return BATCH_PARSE_USAGE;
-            break;
-        }
-        case OPT_HELP: return BATCH_PARSE_HELP;
-        case OPT_VERSION: return BATCH_PARSE_VERSION;
-        case OPT_COMPOSITE:
-        case OPT_LISTING: {
-            USHORT output = option->code == OPT_COMPOSITE ? BATCH_OUTPUT_COMPOSITE : BATCH_OUTPUT_LISTING;
-            if (options->output != BATCH_OUTPUT_NONE && options->output != output) {
-                std::snprintf(problem, problemSize,
-                              "options '--composite' and '--listing' cannot be used together");
-                return BATCH_PARSE_USAGE;
-            }
-            options->output = output;
-            break;
-        }
-        case OPT_COLOUR:
-            if (equals && !findColourWord(equals + 1, &options->colourWhen)) {
-                std::snprintf(problem, problemSize,
-                              "invalid argument '%s' for '--%s' (use always, never or auto)", equals + 1,
-                              option->name);
-                return BATCH_PARSE_USAGE;
-            }
-            if (!equals) options->colourWhen = BATCH_COLOUR_ALWAYS;
-            if (!needsBatch) needsBatch = argument;
-            break;
-        case OPT_WORD_DIFF:
-            options->wordDiff = true;
-            if (!needsBatch) needsBatch = argument;
-            break;
-        default:
-            setFlag(options, option->code);
-            if (!needsBatch) needsBatch = argument;
-            break;
-        }
+        int outcome = argument[1] == '-' ? takeLongOption(&state, &index) : takeShortOptions(&state, &index);
+        if (outcome != BATCH_PARSE_RUN) return outcome;
     }
-    options->firstName = index;
-    options->nameCount = argc - index;
-
-    if (options->output == BATCH_OUTPUT_NONE) {
-        if (needsBatch) {
-            std::snprintf(problem, problemSize, "option '%s' needs '--composite' or '--listing'", needsBatch);
-            return BATCH_PARSE_USAGE;
-        }
-        return BATCH_PARSE_RUN;
-    }
-    if (options->wordDiff && options->output == BATCH_OUTPUT_COMPOSITE) {
-        std::snprintf(problem, problemSize, "option '--word-diff' needs '--listing', not '--composite'");
-        return BATCH_PARSE_USAGE;
-    }
-    if (options->nameCount < 2) {
-        if (options->nameCount == 0)
-            std::snprintf(problem, problemSize, "missing operand");
-        else
-            std::snprintf(problem, problemSize, "missing operand after '%s'", argv[index]);
-        return BATCH_PARSE_USAGE;
-    }
-    if (options->nameCount > 2) {
-        std::snprintf(problem, problemSize, "extra operand '%s'", argv[index + 2]);
-        return BATCH_PARSE_USAGE;
-    }
-    return BATCH_PARSE_RUN;
+    options->output = state.brief ? BATCH_OUTPUT_BRIEF : state.format;
+    orderArguments(argc, argv, isName, doubleDash, options);
+    return checkNames(&state);
 }

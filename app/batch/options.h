@@ -1,6 +1,6 @@
-// Batch mode's command line: the options before the file names, in the
-// manner of the GNU tools (long options, unambiguous abbreviations, "--"
-// ends the options).
+// Velk's command line, in the manner of the GNU tools: long options with
+// unambiguous abbreviations, a few short ones (which may be bundled), options
+// anywhere before "--" (which ends them), and the file names.
 #pragma once
 
 #include "platform/base.h"
@@ -11,6 +11,7 @@
 #define BATCH_OUTPUT_NONE      0 // no batch option: the window starts
 #define BATCH_OUTPUT_COMPOSITE 1
 #define BATCH_OUTPUT_LISTING   2
+#define BATCH_OUTPUT_BRIEF     3 // only whether the files differ
 
 // When the listing is coloured.
 #define BATCH_COLOUR_AUTO   0 // when standard output is a terminal
@@ -29,6 +30,7 @@ struct BatchOptions {
     SHORT caseSensitive;
     SHORT interleaveUnmatched;
     bool wordDiff;        // --word-diff: the listing marks changed characters
+    bool text;            // --text: files with NUL bytes are listed as text too
     const char *label[2]; // --label / -L texts for File A and File B, or nullptr
     int labelCount;
     int firstName; // argv index of the first file name
@@ -41,8 +43,13 @@ struct BatchOptions {
 #define BATCH_PARSE_VERSION 2 // --version was given
 #define BATCH_PARSE_USAGE   3 // bad command line; problem holds why
 
-// Reads the options of argv[1..argc-1] into *options. On BATCH_PARSE_USAGE
-// the reason (one line, without the program name or a newline) is written
-// into problem. The names are not looked at beyond counting them, except that
-// batch mode needs exactly two of them.
+// Reads the options of argv[1..argc-1] into *options. Options may come
+// before, between and after the names; unless POSIXLY_CORRECT is set, then
+// the first name ends them. argv is put in order as getopt_long does: the
+// options first, then a "--" if one was given, then the names, so that
+// argv[firstName..argc-1] are the names and a second parse of argv gives
+// the same result. On BATCH_PARSE_USAGE the reason (one line, without the
+// program name or a newline) is written into problem. The names are not
+// looked at beyond counting them: batch mode needs exactly two, the window
+// at most two.
 int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *problem, std::size_t problemSize);

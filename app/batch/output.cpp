@@ -6,7 +6,8 @@
 // line without its own LF gets one written after it when another line
 // follows, so it is never joined to that line; the last line keeps none.
 // The listing formats one line per entry for people and scripts alike: the
-// columns before the separator have a fixed width.
+// columns before the separator have a fixed width, five digits or as many
+// as the largest line number has.
 #include "app/batch/output.h"
 
 #include "app/batch/colours.h"
@@ -14,6 +15,8 @@
 #include "engine/linetable.h"
 #include "engine/settings.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 static const UCHAR *textOf(LONG entry)
@@ -91,17 +94,77 @@ static char classifyEntry(LONG entry, LONG *numberA, LONG *numberB)
     return partner[entry] == 0 ? LISTING_B_ONLY : LISTING_MOVED_B;
 }
 
-// A number right-aligned in a column of five, or "-" when there is none.
-// Line numbers stay below 65536, so five columns always hold them.
-static char *putNumber(char *out, LONG number)
+// The listing goes out through a buffer of its own: each line is formatted
+// into it and it is written whenever it fills, so that a line costs a few
+// copies and no library call.
+#define LISTING_BUFFER_SIZE (1 << 16)
+
+struct ListingBuffer {
+    std::FILE *out;
+    std::size_t used;
+    bool failed;
+    char bytes[LISTING_BUFFER_SIZE];
+};
+
+static void flushListing(ListingBuffer *buffer)
 {
-    char *end = out + 5;
-    std::memset(out, ' ', 5);
-    if (number <= 0) {
-        end[-1] = '-';
-        return end;
+    if (buffer->used && !buffer->failed &&
+        std::fwrite(buffer->bytes, 1, buffer->used, buffer->out) != buffer->used)
+        buffer->failed = true;
+    buffer->used = 0;
+}
+
+// Appends length bytes; a run longer than the whole buffer goes out by
+// itself.
+static void putBytes(ListingBuffer *buffer, const void *from, std::size_t length)
+{
+    if (length > LISTING_BUFFER_SIZE - buffer->used) {
+        flushListing(buffer);
+        if (length > LISTING_BUFFER_SIZE) {
+            if (!buffer->failed && std::fwrite(from, 1, length, buffer->out) != length) buffer->failed = true;
+            return;
+        }
     }
-    for (char *digit = end; number > 0 && digit > out; number /= 10) *--digit = (char)('0' + number % 10);
+    std::memcpy(buffer->bytes + buffer->used, from, length);
+    buffer->used += length;
+}
+
+// The width of the number columns: five, or the digits of the largest line
+// number where it has more.
+static int numberWidth()
+{
+    LONG largest = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
+    int digits = 1;
+    for (; largest >= 10; largest /= 10) digits++;
+    return digits > 5 ? digits : 5;
+}
+
+// "00" to "99", for writing numbers two digits at a time.
+static const char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// A number right-aligned in a column of `width`, or "-" when there is none.
+static char *putNumber(char *out, LONG number, int width)
+{
+    char *end = out + width;
+    char *digit = end;
+    if (number <= 0) {
+        *--digit = '-';
+    } else {
+        for (; number >= 100; number /= 100) {
+            digit -= 2;
+            std::memcpy(digit, digitPairs + 2 * (number % 100), 2);
+        }
+        if (number >= 10) {
+            digit -= 2;
+            std::memcpy(digit, digitPairs + 2 * number, 2);
+        } else {
+            *--digit = (char)('0' + number);
+        }
+    }
+    while (digit > out) *--digit = ' ';
     return end;
 }
 
@@ -117,49 +180,142 @@ static const char blanks[MAX_TAB_WIDTH + 1] =
     "                                                                "
     "                                                               ";
 
-// The line's visible text: up to its first carriage return, its line feed
-// or its end, each tab as tabWidth blanks.
-static bool writeText(std::FILE *out, const UCHAR *text, const UCHAR *end, LONG tabWidth)
+// The bytes at which the visible text of a line stops or a tab is expanded.
+static bool isSpecial(UCHAR byte)
 {
-    std::size_t tabBlanks = tabWidth <= 0              ? 0
-                            : tabWidth > MAX_TAB_WIDTH ? MAX_TAB_WIDTH
-                                                       : (std::size_t)tabWidth;
+    return byte == CARRIAGE_RETURN || byte == LINE_FEED || byte == '\t';
+}
+
+// The first carriage return, line feed or tab from text on, or end. Eight
+// bytes are looked at together while none of them is below 0x0E, as the
+// three are: a word w holds such a byte exactly when
+// (w - 0x0E..0E) & ~w & 0x80..80 is not 0.
+static const UCHAR *findSpecial(const UCHAR *text, const UCHAR *end)
+{
+    while (end - text >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text, sizeof word);
+        std::uint64_t low = (word - 0x0E0E0E0E0E0E0E0Eull) & ~word & 0x8080808080808080ull;
+        if (low == 0) {
+            text += 8;
+            continue;
+        }
+        // The lowest marked byte is the first below 0x0E (a borrow can only
+        // mark bytes after it); it is one of the three, or another control
+        // byte to pass over.
+        int bit = std::endian::native == std::endian::little ? std::countr_zero(low) : std::countl_zero(low);
+        text += bit / 8;
+        if (isSpecial(*text)) return text;
+        text++;
+    }
+    while (text < end && !isSpecial(*text)) text++;
+    return text;
+}
+
+// The line's visible text: up to its first carriage return, its line feed
+// or its end, each tab as tabBlanks blanks.
+static void putText(ListingBuffer *buffer, const UCHAR *text, const UCHAR *end, std::size_t tabBlanks)
+{
     for (;;) {
         const UCHAR *run = text;
-        while (text < end && *text != CARRIAGE_RETURN && *text != LINE_FEED && *text != '\t') text++;
-        std::size_t length = (std::size_t)(text - run);
-        if (length && std::fwrite(run, 1, length, out) != length) return false;
-        if (text == end || *text != '\t') return true;
-        if (tabBlanks && std::fwrite(blanks, 1, tabBlanks, out) != tabBlanks) return false;
+        text = findSpecial(text, end);
+        putBytes(buffer, run, (std::size_t)(text - run));
+        if (text == end || *text != '\t') return;
+        if (tabBlanks) putBytes(buffer, blanks, tabBlanks);
         text++;
     }
 }
 
+// Room for the widest prefix: colours (at most 40 bytes), the kind and two
+// numbers of up to 11 digits, the blanks, and a separator of up to 16 bytes.
+#define PREFIX_ROOM 128
+
+// The listing's text of a line with its changed runs marked
+// (--word-diff), through putText and putBytes.
+struct MarkedTextPut {
+    ListingBuffer *buffer;
+    std::size_t tabBlanks;
+};
+
+static void putMarkedPart(void *context, const UCHAR *text, const UCHAR *end)
+{
+    MarkedTextPut *put = (MarkedTextPut *)context;
+    putText(put->buffer, text, end, put->tabBlanks);
+}
+
+static void putMark(void *context, const char *mark, std::size_t length)
+{
+    putBytes(((MarkedTextPut *)context)->buffer, mark, length);
+}
+
 bool writeListing(std::FILE *out, const ListingStyle *style)
 {
+    static ListingBuffer buffer;
+    buffer.out = out;
+    buffer.used = 0;
+    buffer.failed = false;
     std::size_t separatorLength = std::strlen(style->separator);
-    for (LONG entry = compositeNext[0]; entry != 0; entry = compositeNext[entry]) {
+    if (separatorLength > 16) separatorLength = 16;
+    std::size_t tabBlanks = style->tabWidth <= 0              ? 0
+                            : style->tabWidth > MAX_TAB_WIDTH ? MAX_TAB_WIDTH
+                                                              : (std::size_t)style->tabWidth;
+    int width = numberWidth();
+    for (LONG entry = compositeNext[0]; entry != 0 && !buffer.failed; entry = compositeNext[entry]) {
+        if (LISTING_BUFFER_SIZE - buffer.used < PREFIX_ROOM) flushListing(&buffer);
         LONG numberA, numberB;
-        char prefix[96];
-        char *end = prefix;
+        char *start = buffer.bytes + buffer.used;
+        char *end = start;
         if (style->colour)
             end +=
                 formatAnsiColours(style->slotColour[foreSlot[entry] % COLOUR_SLOTS],
                                   style->slotColour[backSlot[entry] % COLOUR_SLOTS], style->ansiDepth, end);
         *end++ = classifyEntry(entry, &numberA, &numberB);
         *end++ = ' ';
-        end = putNumber(end, numberA);
+        end = putNumber(end, numberA, width);
         *end++ = ' ';
-        end = putNumber(end, numberB);
+        end = putNumber(end, numberB, width);
         *end++ = ' ';
-        std::size_t length = (std::size_t)(end - prefix);
-        if (std::fwrite(prefix, 1, length, out) != length ||
-            std::fwrite(style->separator, 1, separatorLength, out) != separatorLength ||
-            !(style->wordDiff ? writeMarkedText(out, entry, style->tabWidth, writeText)
-                              : writeText(out, textOf(entry), entryEnd(entry), style->tabWidth)))
+        std::memcpy(end, style->separator, separatorLength);
+        buffer.used += (std::size_t)(end - start) + separatorLength;
+        if (style->wordDiff) {
+            MarkedTextPut put = {&buffer, tabBlanks};
+            putMarkedText(&put, entry, putMarkedPart, putMark);
+        } else {
+            putText(&buffer, lineBytes(entry), lineBytesEnd(entry), tabBlanks);
+        }
+        if (style->colour)
+            putBytes(&buffer, "\033[0m\n", 5);
+        else
+            putBytes(&buffer, "\n", 1);
+    }
+    flushListing(&buffer);
+    return !buffer.failed;
+}
+
+// The lines of one file: File A's are 1..lineCount[0], File B's follow.
+static LONG firstLineOf(int side)
+{
+    return side == 0 ? 1 : lineCount[0] + 1;
+}
+
+bool fileHasNulByte(int side)
+{
+    // A file's lines lie one after the other in its text.
+    if (lineCount[side] == 0) return false;
+    LONG first = firstLineOf(side);
+    const UCHAR *start = lineBytes(first);
+    return std::memchr(start, 0, (std::size_t)(lineBytesEnd(first + lineCount[side] - 1) - start)) != nullptr;
+}
+
+bool filesHaveSameBytes()
+{
+    if (lineCount[0] != lineCount[1]) return false;
+    LONG firstB = firstLineOf(1);
+    for (LONG line = 0; line < lineCount[0]; line++) {
+        const UCHAR *a = lineBytes(1 + line), *b = lineBytes(firstB + line);
+        std::size_t length = (std::size_t)(lineBytesEnd(1 + line) - a);
+        if ((std::size_t)(lineBytesEnd(firstB + line) - b) != length || std::memcmp(a, b, length) != 0)
             return false;
-        if (style->colour && std::fputs("\033[0m", out) == EOF) return false;
-        if (std::fputc('\n', out) == EOF) return false;
     }
     return true;
 }

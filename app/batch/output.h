@@ -35,7 +35,14 @@ struct ListingStyle {
 #define LISTING_MOVED_B '>' // File B's copy of a moved block
 
 // Writes one line per composite entry: its kind letter, its File A and File
-// B line numbers ("-" where it has none) in columns of five, the separator
-// and the text up to its line end, tabs expanded. Returns false on a write
-// error.
+// B line numbers ("-" where it has none) in columns of five (wider when a
+// file has 100,000 lines or more: as many as its largest number has), the
+// separator and the text up to its line end, tabs expanded. Returns false on
+// a write error.
 bool writeListing(std::FILE *out, const ListingStyle *style);
+
+// Whether a line of File A (side 0) or File B (side 1) holds a NUL byte:
+// such a file is taken for a binary file.
+bool fileHasNulByte(int side);
+// Whether File A and File B hold the same bytes, line for line.
+bool filesHaveSameBytes();

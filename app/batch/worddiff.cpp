@@ -6,11 +6,14 @@
 #include "engine/inline.h"
 #include "engine/linetable.h"
 
-bool writeMarkedText(std::FILE *out, LONG entry, LONG tabWidth, ListingTextWriter write)
+void putMarkedText(void *context, LONG entry, ListingTextPut put, ListingMarkPut mark)
 {
     const UCHAR *text = lineBytes(entry), *end = lineBytesEnd(entry);
     const InlineSide *side = changedRunsOf(entry);
-    if (!side || side->count == 0) return write(out, text, end, tabWidth);
+    if (!side || side->count == 0) {
+        put(context, text, end);
+        return;
+    }
     // The text shown stops at the first CR or LF; so do the marks.
     const UCHAR *shown = text;
     while (shown < end && *shown != CARRIAGE_RETURN && *shown != LINE_FEED) shown++;
@@ -22,10 +25,11 @@ bool writeMarkedText(std::FILE *out, LONG entry, LONG tabWidth, ListingTextWrite
         const UCHAR *start = text + side->run[k].start, *stop = text + side->run[k].end;
         if (start >= shown) break;
         if (stop > shown) stop = shown;
-        if (!write(out, at, start, tabWidth) || std::fputs(open, out) == EOF ||
-            !write(out, start, stop, tabWidth) || std::fputs(close, out) == EOF)
-            return false;
+        put(context, at, start);
+        mark(context, open, 2);
+        put(context, start, stop);
+        mark(context, close, 2);
         at = stop;
     }
-    return write(out, at, shown, tabWidth);
+    put(context, at, shown);
 }

@@ -4,7 +4,7 @@
 // writes what was taken out and what was put in.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 
 #include "platform/base.h"
 
@@ -13,11 +13,12 @@
 #define WORD_DIFF_OPEN_B  "{+"
 #define WORD_DIFF_CLOSE_B "+}"
 
-// Writes the bytes text..end of a line as the listing writes text (tabs
-// expanded, up to the first CR or LF); false on a write error.
-typedef bool (*ListingTextWriter)(std::FILE *out, const UCHAR *text, const UCHAR *end, LONG tabWidth);
+// Puts the bytes text..end of a line as the listing puts text (tabs
+// expanded, up to the first CR or LF), and a mark as it stands.
+typedef void (*ListingTextPut)(void *context, const UCHAR *text, const UCHAR *end);
+typedef void (*ListingMarkPut)(void *context, const char *mark, std::size_t length);
 
-// Writes the visible text of composite entry `entry` through `write`, its
-// changed runs between the marks; a line in no changed pair is written as
-// it is. False on a write error.
-bool writeMarkedText(std::FILE *out, LONG entry, LONG tabWidth, ListingTextWriter write);
+// Puts the visible text of composite entry `entry` through `text`, its
+// changed runs between the marks put through `mark`; a line in no changed
+// pair is put as it is.
+void putMarkedText(void *context, LONG entry, ListingTextPut text, ListingMarkPut mark);

@@ -1,6 +1,8 @@
 // Start-up and shutdown in the test process: the real services, the
 // windowing layer headless, problem boxes and dialogs answered by the
 // windowing layer's test hooks. Each test is one run of the window program.
+#include "app/batch/options.h"
+#include "app/batch/session.h"
 #include "app/reports.h"
 #include "app/startup.h"
 #include "engine/settings.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -199,6 +203,85 @@ TEST_F(StartUp, NamesChosenInTheDialogAreLoaded)
     EXPECT_EQ(boxes[0].text,
               "Failed to open file: " + tree.path("vanished.txt") + " (No such file or directory)");
     EXPECT_EQ(opened, (std::vector<ULONG>{IDD_OPEN_FILES, IDD_OPEN_FILES}));
+}
+
+// What the About box saw of the menu, and what it does then.
+struct MenuVisit {
+    ULONG caseChecked = 99, allBlanksChecked = 99; // pmtestMenuItemCheckState: 1 unchecked, 2 checked
+    int toggles = 0;                               // Ignore all blanks chosen this many times, then Exit
+};
+MenuVisit visit;
+
+void visitMenuInAbout(HWND dlg, ULONG id)
+{
+    if (id == IDD_ABOUT) {
+        visit.caseChecked = pmtestMenuItemCheckState(hwndFrame, CMD_CASE_SENSITIVE);
+        visit.allBlanksChecked = pmtestMenuItemCheckState(hwndFrame, CMD_IGNORE_ALL);
+        for (int i = 0; i < visit.toggles; i++)
+            WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_IGNORE_ALL), MPFROM2SHORT(CMDSRC_MENU, 0));
+        WinPostMsg(hwndClient, WM_CLOSE, 0, 0);
+    }
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_DISMISS), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+}
+
+TEST_F(StartUp, CommandLineOptionsHoldForTheSessionAndTheProfileKeepsItsOwn)
+{
+    Settings stored;
+    defaultSettings(&stored); // case sensitive, all blanks ignored
+    stored.tabWidth = 7;
+    ASSERT_TRUE(storeSettings(&stored));
+    pmtestSetDialogHook(visitMenuInAbout);
+
+    // velk --ignore-case --no-ignore-all-blanks a.txt b.txt; the About box
+    // is opened once the window is there, then the window is closed.
+    auto runSession = [&](int toggles) {
+        visit = MenuVisit();
+        visit.toggles = toggles;
+        BatchOptions options = {};
+        options.ignoreLeadingBlanks = options.ignoreTrailingBlanks = options.interleaveUnmatched =
+            BATCH_FLAG_KEEP;
+        options.caseSensitive = 0;
+        options.ignoreAllBlanks = 0;
+        setSessionFlags(&options);
+        compareStage = STAGE_LOAD;
+        std::atomic<bool> done{false};
+        std::thread opener([&] {
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!done && std::atomic_ref<HWND>(hwndClient).load() == NULLHANDLE &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            HWND client = std::atomic_ref<HWND>(hwndClient).load();
+            if (client != NULLHANDLE) WinPostMsg(client, WM_COMMAND, MPFROMSHORT(CMD_ABOUT), 0);
+        });
+        int status = run({tree.path("a.txt"), tree.path("b.txt")});
+        done = true;
+        opener.join();
+        return status;
+    };
+
+    // Untouched in the menu: checked as given, stored as they were.
+    EXPECT_EQ(runSession(0), 0);
+    EXPECT_EQ(visit.caseChecked, 1u) << "--ignore-case unchecks Case sensitive";
+    EXPECT_EQ(visit.allBlanksChecked, 1u) << "--no-ignore-all-blanks unchecks Ignore all blanks";
+    Settings profile;
+    defaultSettings(&profile);
+    profile.tabWidth = 0;
+    loadSettings(&profile);
+    EXPECT_EQ(profile.caseSensitive, 1);
+    EXPECT_EQ(profile.ignoreAllBlanks, 1);
+    EXPECT_EQ(profile.tabWidth, 7);
+
+    // Changed in the menu (twice, back to the command line's value): the
+    // profile takes what the user left; the other option keeps its own.
+    EXPECT_EQ(runSession(2), 0);
+    loadSettings(&profile);
+    EXPECT_EQ(profile.ignoreAllBlanks, 0);
+    EXPECT_EQ(profile.caseSensitive, 1);
+
+    BatchOptions none = {};
+    none.ignoreLeadingBlanks = none.ignoreTrailingBlanks = none.ignoreAllBlanks = none.caseSensitive =
+        none.interleaveUnmatched = BATCH_FLAG_KEEP;
+    setSessionFlags(&none);
 }
 
 // The worker's reports: one that comes before the client window exists is

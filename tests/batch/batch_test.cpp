@@ -432,7 +432,7 @@ TEST_F(BatchRun, LabelsAreShownWithTheirControlBytesEscaped)
     std::string good = write("good.txt", "x\n");
     VelkResult result = velk({"--listing", "-L", "a\nb", "-L", "\x1B]0;title\x07", good, path("missing")});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "velk: Can not find: \\e]0;title\\x07\n");
+    EXPECT_EQ(result.err, "velk: Can not find: " + path("missing") + " (label \\e]0;title\\x07)\n");
 }
 
 TEST_F(BatchRun, ReadThatDeliversLessThanTheSizeIsTrouble)
@@ -509,7 +509,10 @@ TEST_F(BatchRun, UsageErrorsAreShortAndStatusTwo)
         {{"--listing"}, "velk: missing operand\n"},
         {{"--listing", a, a, a}, "velk: extra operand '"},
         {{"--composite", "--listing", a, a}, "velk: options '--composite' and '--listing' cannot"},
-        {{"--ignore-case", a, a}, "velk: option '--ignore-case' needs '--composite' or '--listing'\n"},
+        {{"--color", a, a}, "velk: option '--color' needs '--composite' or '--listing'\n"},
+        // Window mode too compares two files, wherever the options stand.
+        {{a, a, a}, "velk: extra operand '"},
+        {{a, "--ignore-case", a, a}, "velk: extra operand '"},
     };
     for (const auto &c : cases) {
         VelkResult result = velk(c.args);
@@ -535,7 +538,18 @@ TEST_F(BatchRun, HelpAndVersion)
 
     result = velk({"--version"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "velk " VELK_VERSION "\n");
+    EXPECT_EQ(result.out, "velk " VELK_VERSION "\n"
+                          "Copyright (c) 2026 the Velk developers\n"
+                          "License: MIT <https://opensource.org/licenses/MIT>\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n");
+
+    // --help explains the blanks, -b and the GNU spellings.
+    result = velk({"--help"});
+    for (const char *words : {"There is no -b", "All blanks are ignored by default", "--no-ignore-all-blanks",
+                              "-w, --ignore-all-blanks", "-i, --ignore-case", "-Z, --ignore-trailing-blanks",
+                              "-q, --brief", "-a, --text", "POSIXLY_CORRECT"})
+        EXPECT_NE(result.out.find(words), std::string::npos) << words;
 }
 
 TEST_F(BatchRun, WriteErrorIsTrouble)
@@ -641,7 +655,9 @@ TEST_F(BatchRun, ListingInTheSlotColours)
                              "\033[35;103m<     2     - |q\033[0m\n"
                              "\033[30;103m-     3     - |u\033[0m\n";
     EXPECT_EQ(velk({"--listing", "--color=always", a, b}).out, expected16);
-    EXPECT_EQ(velk({"--listing", "--color", a, b}).out, expected16);
+    // A bare --color means auto: no escapes into a file or a pipe.
+    EXPECT_EQ(velk({"--listing", "--color", a, b}).out.find('\033'), std::string::npos);
+    EXPECT_EQ(velk({"--listing", "--colour", a, b}).out.find('\033'), std::string::npos);
 
     VelkRun run;
     run.args = {"--listing", "--color=always", a, b};
@@ -771,9 +787,9 @@ TEST_F(BatchRun, WhatCannotBeReadIsRefusedWithItsReason)
         {"a read error names the file and the reason", "$VELK --listing /proc/self/mem b.txt",
          "velk: Error occurred while reading the file: /proc/self/mem (Input/output error)\n", 2},
         {"labels name the files in messages", "$VELK --listing -L old.c --label=new.c b.txt /dev/zero",
-         "velk: Failed to open file: new.c " + device + "\n", 2},
+         "velk: Failed to open file: /dev/zero (label new.c) " + device + "\n", 2},
         {"a label names a file that is not there", "$VELK --listing -L old.c missing.txt b.txt",
-         "velk: Can not find: old.c\n", 2},
+         "velk: Can not find: " + home + "/missing.txt (label old.c)\n", 2},
         {"an empty name says so", "$VELK --listing '' b.txt",
          "velk: The file name is empty: give the name of a file\n", 2},
     };
@@ -815,6 +831,136 @@ TEST_F(BatchRun, APipeThatNeverEndsStopsWithTheMemoryMessage)
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, "3000001\n");
 #endif
+}
+
+TEST_F(BatchRun, OptionsMayFollowTheNames)
+{
+    std::string a = write("a.txt", movedA);
+    std::string b = write("b.txt", movedB);
+    VelkResult before = velk({"--listing", a, b});
+    VelkResult after = velk({a, b, "--listing"});
+    EXPECT_EQ(after.out, before.out);
+    EXPECT_EQ(after.status, 1);
+    EXPECT_EQ(after.err, "");
+    // With POSIXLY_CORRECT the first name ends the options.
+    VelkRun run;
+    run.args = {"--composite", a, b, "--listing"};
+    run.env = {{"POSIXLY_CORRECT", "1"}};
+    VelkResult strict = velk(run);
+    EXPECT_EQ(strict.status, 2);
+    EXPECT_EQ(strict.err.rfind("velk: extra operand '--listing'\n", 0), 0u) << strict.err;
+
+    // velk --listing --color a b > f: auto, so no escapes in the file.
+    run = VelkRun();
+    run.args = {"--listing", "--color", a, b};
+    run.stdoutPath = path("f");
+    EXPECT_EQ(velk(run).status, 1);
+    EXPECT_EQ(read(path("f")), before.out);
+    // On a terminal a bare --color colours.
+    run = VelkRun();
+    run.args = {"--listing", "--color", a, b};
+    run.stdoutTerminal = true;
+    run.env = {{"TERM", "xterm"}};
+    EXPECT_NE(velk(run).out.find("\033[94;107m=     1     2 |p\033[0m"), std::string::npos);
+}
+
+TEST_F(BatchRun, BriefSaysOnlyWhetherTheFilesDiffer)
+{
+    std::string a = write("a.txt", "Hello\n");
+    std::string b = write("b.txt", "hello\n");
+    write("dir/a.txt", "other\n");
+    struct {
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    } cases[] = {
+        {{"-q", a, b}, "Files " + a + " and " + b + " differ\n", 1},
+        {{"--brief", a, a}, "", 0},
+        {{"-q", "-i", a, b}, "", 0}, // equal under the options
+        {{a, b, "-qi"}, "", 0},
+        {{"-q", "-L", "x/a", "--label=y/a", a, b}, "Files x/a and y/a differ\n", 1},
+        {{"-q", a, path("dir")}, "Files " + a + " and " + path("dir") + "/a.txt differ\n", 1},
+        {{"-q", a, path("dir") + "/"}, "Files " + a + " and " + path("dir") + "/a.txt differ\n", 1},
+        {{"--listing", "-q", a, b}, "Files " + a + " and " + b + " differ\n", 1},
+    };
+    for (const auto &c : cases) {
+        VelkResult result = velk(c.args);
+        EXPECT_EQ(result.out, c.out) << c.args[0];
+        EXPECT_EQ(result.status, c.status) << c.args[0];
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST_F(BatchRun, FilesWithNulBytesAreListedAsBinaryFiles)
+{
+    using namespace std::string_literals;
+    const std::string bytesA = "x\0y\nsame\n"s, bytesB = "x\0z\nsame\n"s;
+    std::string a = write("a.bin", bytesA);
+    std::string b = write("b.bin", bytesB);
+    std::string copy = write("copy.bin", bytesA);
+    std::string text = write("t.txt", "same\n");
+    struct {
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    } cases[] = {
+        {{"--listing", a, b}, "Binary files " + a + " and " + b + " differ\n", 1},
+        {{"--listing", a, copy}, "", 0},
+        {{"--listing", text, b}, "Binary files " + text + " and " + b + " differ\n", 1},
+        {{"--listing", "-L", "a/x.bin", "-L", "b/x.bin", a, b},
+         "Binary files a/x.bin and b/x.bin differ\n",
+         1},
+        // The bytes decide, not the options: NUL is a blank to the comparison.
+        {{"--listing", a, write("blank.bin", "x\0\0y\nsame\n"s)},
+         "Binary files " + a + " and " + path("blank.bin") + " differ\n",
+         1},
+        {{"-q", a, b}, "Files " + a + " and " + b + " differ\n", 1},
+        {{"--listing", "--text", a, b},
+         "-     1     - |x\0y\n+     -     1 |x\0z\n=     2     2 |same\n"s,
+         1},
+        {{"--listing", "-a", a, copy}, "=     1     1 |x\0y\n=     2     2 |same\n"s, 0},
+        // The composite stays byte for byte.
+        {{"--composite", a, b}, "x\0y\nx\0z\nsame\n"s, 1},
+    };
+    for (const auto &c : cases) {
+        VelkResult result = velk(c.args);
+        EXPECT_EQ(result.out, c.out) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(result.status, c.status) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST_F(BatchRun, WithoutADisplayTheWindowSaysSoInOneLine)
+{
+    std::string a = write("a.txt", "x\n");
+    VelkRun run;
+    run.args = {a, a};
+    run.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    VelkResult result = velk(run);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "velk: No display found: the DISPLAY variable is not set (--composite and "
+                          "--listing work without a display)\n");
+    EXPECT_EQ(result.out, "");
+
+    // A display that cannot be opened: Qt's failure, as one line and status 2.
+    run.env = {{"DISPLAY", ":97531"}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    result = velk(run);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "velk: Can not start the window: could not connect to display :97531\n");
+}
+
+TEST_F(BatchRun, ListingColumnsWidenPastFiveDigits)
+{
+    std::string many;
+    for (int i = 1; i <= 100000; i++) many += "line " + std::to_string(i) + "\n";
+    std::string a = write("a.txt", many);
+    std::string b = write("b.txt", "line 1\n");
+    VelkResult result = velk({"--listing", a, b});
+    if (result.err.find("Too many lines") != std::string::npos)
+        GTEST_SKIP() << "the line table holds fewer lines";
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out.rfind("=      1      1 |line 1\n-      2      - |line 2\n", 0), 0u);
+    EXPECT_NE(result.out.find("\n- 100000      - |line 100000\n"), std::string::npos);
 }
 
 } // namespace

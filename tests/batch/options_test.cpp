@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -51,12 +53,19 @@ TEST(BatchOptions, BadCommandLinesAreUsageErrors)
         {{"--composite=yes", "a", "b"}, "option '--composite' doesn't allow an argument"},
         {{"--listing", "--color=sometimes", "a", "b"},
          "invalid argument 'sometimes' for '--color' (use always, never or auto)"},
-        {{"--ignore-case", "a", "b"}, "option '--ignore-case' needs '--composite' or '--listing'"},
         {{"--color", "a", "b"}, "option '--color' needs '--composite' or '--listing'"},
         {{"--composite", "--", "a"}, "missing operand after 'a'"},
         {{"--word-diff", "a", "b"}, "option '--word-diff' needs '--composite' or '--listing'"},
         {{"--composite", "--word-diff", "a", "b"},
          "option '--word-diff' needs '--listing', not '--composite'"},
+        // The window compares two files too.
+        {{"a", "b", "c"}, "extra operand 'c'"},
+        {{"--ignore-case", "a", "b", "c", "d"}, "extra operand 'c'"},
+        {{"-iX", "a", "b"}, "invalid option -- 'X'"},
+        {{"-b", "a", "b"}, "invalid option -- 'b'"},
+        {{"-qL"}, "option requires an argument -- 'L'"},
+        {{"a", "b", "--listing", "--composite"},
+         "options '--composite' and '--listing' cannot be used together"},
     };
     for (const UsageCase &c : cases) {
         Parsed parsed = parse(c.words);
@@ -119,10 +128,10 @@ TEST(BatchOptions, ColourArguments)
         const char *word;
         USHORT when;
     } cases[] = {
-        {"--color", BATCH_COLOUR_ALWAYS},      {"--color=always", BATCH_COLOUR_ALWAYS},
-        {"--color=never", BATCH_COLOUR_NEVER}, {"--color=auto", BATCH_COLOUR_AUTO},
-        {"--colour=yes", BATCH_COLOUR_ALWAYS}, {"--color=none", BATCH_COLOUR_NEVER},
-        {"--color=tty", BATCH_COLOUR_AUTO},
+        {"--color", BATCH_COLOUR_AUTO},       {"--color=always", BATCH_COLOUR_ALWAYS},
+        {"--colour", BATCH_COLOUR_AUTO},      {"--color=never", BATCH_COLOUR_NEVER},
+        {"--color=auto", BATCH_COLOUR_AUTO},  {"--colour=yes", BATCH_COLOUR_ALWAYS},
+        {"--color=none", BATCH_COLOUR_NEVER}, {"--color=tty", BATCH_COLOUR_AUTO},
     };
     for (const auto &c : cases) {
         Parsed parsed = parse({"--listing", c.word, "a", "b"});
@@ -139,15 +148,113 @@ TEST(BatchOptions, NamesStartAfterTheOptionsOrAfterDoubleDash)
     EXPECT_EQ(parsed.options.output, BATCH_OUTPUT_COMPOSITE);
     EXPECT_EQ(parsed.options.firstName, 3);
 
-    // An option after the first name is a name: here there are three names.
-    parsed = parse({"--composite", "a", "--listing", "b"});
-    EXPECT_EQ(parsed.result, BATCH_PARSE_USAGE);
-    EXPECT_EQ(parsed.problem, "extra operand 'b'");
+    // Options after the names count as well.
+    parsed = parse({"a", "b", "--listing"});
+    ASSERT_EQ(parsed.result, BATCH_PARSE_RUN) << parsed.problem;
+    EXPECT_EQ(parsed.options.output, BATCH_OUTPUT_LISTING);
 
     // "-" alone is a name.
     parsed = parse({"--composite", "-", "b"});
     ASSERT_EQ(parsed.result, BATCH_PARSE_RUN);
     EXPECT_EQ(parsed.options.firstName, 2);
+}
+
+// The words of argv after parsing, from argument 1 on.
+std::vector<std::string> parseAndOrder(std::vector<std::string> words, BatchOptions *options, int *result)
+{
+    std::vector<char *> argv = {(char *)"velk"};
+    for (std::string &word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    char problem[600];
+    *result = parseBatchOptions((int)argv.size() - 1, argv.data(), options, problem, sizeof problem);
+    return std::vector<std::string>(argv.begin() + 1, argv.end() - 1);
+}
+
+TEST(BatchOptions, OptionsAmongTheNamesArePutBeforeThem)
+{
+    struct {
+        std::vector<std::string> words, ordered;
+        int nameCount;
+        bool strict; // POSIXLY_CORRECT set
+    } cases[] = {
+        {{"a", "--listing", "b", "-i"}, {"--listing", "-i", "a", "b"}, 2, false},
+        {{"a", "-L", "x", "b", "-Ly"}, {"-L", "x", "-Ly", "a", "b"}, 2, false},
+        {{"a", "-w", "--", "-i", "--listing"}, {"-w", "--", "a", "-i", "--listing"}, 3, false},
+        {{"-", "--ignore-case", "b"}, {"--ignore-case", "-", "b"}, 2, false},
+        // The first name ends the options.
+        {{"--listing", "a", "-i", "b"}, {"--listing", "a", "-i", "b"}, 3, true},
+        {{"a", "--", "b"}, {"a", "--", "b"}, 3, true},
+    };
+    for (auto &c : cases) {
+        if (c.strict) setenv("POSIXLY_CORRECT", "1", 1);
+        BatchOptions options;
+        int result;
+        std::vector<std::string> ordered = parseAndOrder(c.words, &options, &result);
+        unsetenv("POSIXLY_CORRECT");
+        EXPECT_EQ(ordered, c.ordered) << c.words[0];
+        EXPECT_EQ(options.nameCount, c.nameCount) << c.words[0];
+        EXPECT_EQ(options.firstName, (int)c.ordered.size() - c.nameCount + 1) << c.words[0];
+        if (c.nameCount == 2) {
+            EXPECT_EQ(result, BATCH_PARSE_RUN);
+            // A second parse of the ordered words finds the same.
+            BatchOptions again;
+            int secondResult;
+            EXPECT_EQ(parseAndOrder(ordered, &again, &secondResult), ordered);
+            EXPECT_EQ(secondResult, result);
+            EXPECT_EQ(again.output, options.output);
+            EXPECT_EQ(again.caseSensitive, options.caseSensitive);
+            EXPECT_EQ(again.labelCount, options.labelCount);
+        } else {
+            EXPECT_EQ(result, BATCH_PARSE_USAGE);
+        }
+    }
+}
+
+TEST(BatchOptions, ShortOptionsAndTheGnuSpellings)
+{
+    Parsed parsed = parse({"-iwZ", "a", "b"});
+    ASSERT_EQ(parsed.result, BATCH_PARSE_RUN) << parsed.problem;
+    EXPECT_EQ(parsed.options.output, BATCH_OUTPUT_NONE) << "comparison options keep the window";
+    EXPECT_EQ(parsed.options.caseSensitive, 0);
+    EXPECT_EQ(parsed.options.ignoreAllBlanks, 1);
+    EXPECT_EQ(parsed.options.ignoreTrailingBlanks, 1);
+    EXPECT_EQ(parsed.options.ignoreLeadingBlanks, BATCH_FLAG_KEEP);
+
+    parsed = parse({"--ignore-all-space", "--ignore-trailing-space", "--no-ignore-all-blanks", "a", "b"});
+    ASSERT_EQ(parsed.result, BATCH_PARSE_RUN) << parsed.problem;
+    EXPECT_EQ(parsed.options.ignoreAllBlanks, 0);
+    EXPECT_EQ(parsed.options.ignoreTrailingBlanks, 1);
+    // Two spellings of one option are no ambiguity.
+    parsed = parse({"--ignore-a", "a", "b"});
+    ASSERT_EQ(parsed.result, BATCH_PARSE_RUN) << parsed.problem;
+    EXPECT_EQ(parsed.options.ignoreAllBlanks, 1);
+
+    // -q and --brief are batch mode; they outrank --listing and --composite.
+    for (auto words : {std::vector<std::string>{"-q", "a", "b"},
+                       {"--brief", "a", "b"},
+                       {"a", "b", "-qi"},
+                       {"--listing", "--bri", "a", "b"}}) {
+        parsed = parse(words);
+        ASSERT_EQ(parsed.result, BATCH_PARSE_RUN) << parsed.problem;
+        EXPECT_EQ(parsed.options.output, BATCH_OUTPUT_BRIEF) << words[0];
+    }
+    parsed = parse({"-q", "a"});
+    EXPECT_EQ(parsed.result, BATCH_PARSE_USAGE);
+    EXPECT_EQ(parsed.problem, "missing operand after 'a'");
+
+    parsed = parse({"-a", "--listing", "a", "b"});
+    ASSERT_EQ(parsed.result, BATCH_PARSE_RUN);
+    EXPECT_TRUE(parsed.options.text);
+    EXPECT_FALSE(parse({"--listing", "a", "b"}).options.text);
+    EXPECT_TRUE(parse({"--text", "a", "b"}).options.text);
+
+    // -L in a bundle takes the rest of it, or the next word.
+    parsed = parse({"-iLold", "-wL", "new", "a", "b"});
+    ASSERT_EQ(parsed.result, BATCH_PARSE_RUN) << parsed.problem;
+    EXPECT_STREQ(parsed.options.label[0], "old");
+    EXPECT_STREQ(parsed.options.label[1], "new");
+    EXPECT_EQ(parsed.options.caseSensitive, 0);
+    EXPECT_EQ(parsed.options.ignoreAllBlanks, 1);
 }
 
 TEST(BatchOptions, LabelsNameFileAThenFileB)
@@ -215,7 +322,7 @@ TEST(BatchOptions, WithoutBatchOptionTheWindowGetsTheNames)
         std::vector<std::string> words;
         int firstName;
     } cases[] = {
-        {{}, 1}, {{"a", "b"}, 1}, {{"--", "-x", "b"}, 2}, {{"a", "--composite"}, 1}, {{"--"}, 2},
+        {{}, 1}, {{"a", "b"}, 1}, {{"--", "-x", "b"}, 2}, {{"a", "--ignore-case"}, 2}, {{"--"}, 2},
     };
     for (auto &c : cases) {
         std::vector<char *> argv;

@@ -337,9 +337,11 @@ TEST_F(LoadTest, MessagesNameAFileByItsLabel)
     bindFileLabel(0, "/dev/zero");
     bindFileLabel(1, b.c_str());
     EXPECT_EQ(run("/dev/zero", good()), RUN_FAILED);
-    EXPECT_EQ(std::string(messageText), "Failed to open file: a/main.c (Is a device, not a file or a pipe)");
+    // The real name, which says which file failed, with the label beside it.
+    EXPECT_EQ(std::string(messageText),
+              "Failed to open file: /dev/zero (label a/main.c) (Is a device, not a file or a pipe)");
     EXPECT_EQ(run(good(), b), RUN_FAILED);
-    EXPECT_EQ(std::string(messageText), "Failed to open file: b/main.c (No such file or directory)");
+    EXPECT_EQ(std::string(messageText), "Failed to open file: " + b + " (label b/main.c) (No such file or directory)");
     // A name the label was not given for shows itself.
     EXPECT_EQ(run(good(), "/dev/zero"), RUN_FAILED);
     EXPECT_EQ(std::string(messageText), "Failed to open file: /dev/zero (Is a device, not a file or a pipe)");
@@ -459,7 +461,7 @@ TEST_F(LoadTest, FileThatShrinksWhileTheRunReadsItSaysSo)
     EXPECT_EQ(run(a, fifo2), RUN_FAILED);
     again.join();
     setFileLabel(0, nullptr);
-    EXPECT_STREQ(messageText, "The file changed while it was being read: a/shrinks\\e[2J");
+    EXPECT_EQ(std::string(messageText), "The file changed while it was being read: " + a + " (label a/shrinks\\e[2J)");
 }
 
 TEST_F(LoadTest, ReadAppendsTheEndByteOnlyWhenMissing)

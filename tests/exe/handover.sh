@@ -3,8 +3,9 @@
 # private folder with a stand-in window program (print_args, which writes
 # its argv and ends with status 7) at the place velk looks for it, the same
 # place relative to velk as in the build tree.
-#   arguments  the window program gets velk's command line unchanged,
-#              argument 0 included
+#   arguments  the window program gets velk's command line, argument 0
+#              included, in getopt's order: options, a "--" when one was
+#              given, then the names (a second parse finds the same)
 #   symlink    velk started through a symbolic link elsewhere still finds
 #              the window program beside the real file
 #   missing    without the window program velk says so and ends with
@@ -48,20 +49,40 @@ case $case in
 arguments)
     mkdir -p "$(dirname "$standIn")"
     cp "$printArgs" "$standIn"
-    while IFS='|' read -r -a argv; do
+    # Each line: the command line, then after " => " what the window
+    # program gets when that differs.
+    while IFS= read -r line; do
+        given=${line%% => *}
+        wanted=${line#* => }
+        IFS='|' read -r -a argv <<<"$given"
+        IFS='|' read -r -a expected <<<"$wanted"
         run "$work/bin/velk" "${argv[@]}"
         [ "$status" -eq 7 ] || fail "status $status for ${argv[*]}: $(cat err)"
-        expectArgs "${argv[@]}"
+        expectArgs "${expected[@]}"
         cmp -s expected out || fail "argv ${argv[*]} became $(tr '\0' '|' <out)"
     done <<'TABLE'
 velk|a.txt|b.txt
 my velk|a.txt
 ../some/velk
-velk|--|-x|a b|ü|c
+velk|--|-x|a b
+velk|ü|--|-x y => velk|--|ü|-x y
 velk
-velk||b.txt|third
+velk||b.txt
 velk|--|--composite|a.txt
+velk|a.txt|b.txt|--ignore-case|-w => velk|--ignore-case|-w|a.txt|b.txt
+velk|a.txt|-L|x|b.txt|--no-interleave => velk|-L|x|--no-interleave|a.txt|b.txt
 TABLE
+    # A third name is refused before the window starts, as in batch mode.
+    run "$work/bin/velk" velk a.txt b.txt c.txt
+    [ "$status" -eq 2 ] || fail "status $status for three names"
+    [ ! -s out ] || fail "the window program ran for three names"
+    grep -q "^velk: extra operand 'c.txt'$" err && grep -q "^Try 'velk --help'" err ||
+        fail "three names: $(cat err)"
+    # With POSIXLY_CORRECT the first name ends the options.
+    POSIXLY_CORRECT=1 run "$work/bin/velk" velk a.txt --listing
+    [ "$status" -eq 7 ] || fail "POSIXLY_CORRECT: status $status: $(cat err)"
+    expectArgs velk a.txt --listing
+    cmp -s expected out || fail "POSIXLY_CORRECT: argv became $(tr '\0' '|' <out)"
     ;;
 symlink)
     mkdir -p "$(dirname "$standIn")" "$work/elsewhere"

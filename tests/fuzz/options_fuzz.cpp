@@ -1,10 +1,14 @@
 // Batch mode's option parser under fuzzing: the input is a command line
 // (arguments separated by NUL bytes), parsed into a problem buffer of a
 // size the input chooses. The outcome and every option are checked against
-// a plain model of the command line: long options and -L, before the first
-// name; an exact name or a prefix of options that all mean the same; "--"
-// ends the options; "-" is a name; up to two labels, each after "=", glued
-// to -L or as the next argument.
+// a plain model of the command line: long options, bundles of the short
+// options a, i, q, w, Z and L, anywhere before "--" (before the first name
+// with POSIXLY_CORRECT, which the input's first byte sets); an exact name or
+// a prefix of options that all mean the same; "--" ends the options; "-" is
+// a name; up to two labels, each after "=", glued to -L or as the next
+// argument. After a valid parse argv must hold the options, a "--" when one
+// was given, then the names, each group in its first order.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,13 +20,18 @@ namespace {
 
 struct ModelOption {
     const char *name;
-    char meaning; // c composite, l listing, k colour, b label, h help, v version; else the flag letter
+    char meaning; // c composite, l listing, q brief, t text, k colour, b label, h help, v version;
+                  // else the flag letter
     int value;    // the flag's value
 };
 
 const ModelOption MODEL_OPTIONS[] = {
     {"composite", 'c', 0},
     {"listing", 'l', 0},
+    {"brief", 'q', 0},
+    {"text", 't', 0},
+    {"ignore-all-space", 'A', 1},
+    {"ignore-trailing-space", 'T', 1},
     {"color", 'k', 0},
     {"colour", 'k', 0},
     {"ignore-leading-blanks", 'L', 1},
@@ -71,82 +80,122 @@ struct Expected {
     int outcome;
     BatchOptions options;
     std::vector<std::string> labels;
+    std::vector<std::string> ordered; // argv[1..] after a valid parse
 };
 
-Expected model(const std::vector<std::string> &args)
+Expected model(const std::vector<std::string> &args, bool strict)
 {
-    Expected e{BATCH_PARSE_RUN, {}, {}};
+    Expected e{BATCH_PARSE_RUN, {}, {}, {}};
     e.options.output = BATCH_OUTPUT_NONE;
     e.options.colourWhen = BATCH_COLOUR_AUTO;
     e.options.ignoreLeadingBlanks = e.options.ignoreTrailingBlanks = e.options.ignoreAllBlanks = -1;
     e.options.caseSensitive = e.options.interleaveUnmatched = -1;
-    const Expected usage{BATCH_PARSE_USAGE, {}, {}};
-    bool needsBatch = false;
+    e.options.text = false;
+    const Expected usage{BATCH_PARSE_USAGE, {}, {}, {}};
+    bool needsBatch = false, brief = false, doubleDash = false;
+    USHORT format = BATCH_OUTPUT_NONE;
+    std::vector<std::string> options, names;
     size_t i = 1;
     // A label's text: what follows `glued` when there is any, else the next
     // argument; false when there is none.
     auto takeLabel = [&](const std::string *glued) {
         if (glued == nullptr && i + 1 >= args.size()) return false;
         if (e.labels.size() >= 2) return false;
+        if (glued == nullptr) options.push_back(args[i + 1]);
         e.labels.push_back(glued != nullptr ? *glued : args[++i]);
+        return true;
+    };
+    auto setFlag = [&](char meaning, int value) {
+        switch (meaning) {
+        case 'L': e.options.ignoreLeadingBlanks = (SHORT)value; break;
+        case 'T': e.options.ignoreTrailingBlanks = (SHORT)value; break;
+        case 'A': e.options.ignoreAllBlanks = (SHORT)value; break;
+        case 'C': e.options.caseSensitive = (SHORT)value; break;
+        case 'I': e.options.interleaveUnmatched = (SHORT)value; break;
+        }
+    };
+    // Returns false on a usage error.
+    auto takeFormat = [&](USHORT wanted) {
+        if (format != BATCH_OUTPUT_NONE && format != wanted) return false;
+        format = wanted;
         return true;
     };
     for (; i < args.size(); i++) {
         const std::string &a = args[i];
         if (a == "--") {
-            i++;
+            doubleDash = true;
+            names.insert(names.end(), args.begin() + (long)i + 1, args.end());
             break;
         }
-        if (a.size() < 2 || a[0] != '-') break;
-        if (a[1] == 'L') {
-            std::string glued = a.substr(2);
-            if (!takeLabel(glued.empty() ? nullptr : &glued)) return usage;
+        if (a.size() < 2 || a[0] != '-') {
+            if (strict) {
+                names.insert(names.end(), args.begin() + (long)i, args.end());
+                break;
+            }
+            names.push_back(a);
             continue;
         }
-        if (a[1] != '-') return usage;
+        options.push_back(a);
+        if (a[1] != '-') {
+            for (size_t k = 1; k < a.size(); k++) {
+                char letter = a[k];
+                if (letter == 'L') {
+                    std::string glued = a.substr(k + 1);
+                    if (!takeLabel(glued.empty() ? nullptr : &glued)) return usage;
+                    break;
+                }
+                switch (letter) {
+                case 'a': e.options.text = true; break;
+                case 'q': brief = true; break;
+                case 'i': setFlag('C', 0); break;
+                case 'w': setFlag('A', 1); break;
+                case 'Z': setFlag('T', 1); break;
+                default: return usage;
+                }
+            }
+            continue;
+        }
         size_t equals = a.find('=', 2);
         std::string name = a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const ModelOption *option = modelFind(name);
         if (option == nullptr) return usage;
         if (equals != std::string::npos && option->meaning != 'k' && option->meaning != 'b') return usage;
         switch (option->meaning) {
-        case 'h': return {BATCH_PARSE_HELP, e.options, {}};
-        case 'v': return {BATCH_PARSE_VERSION, e.options, {}};
+        case 'h': return {BATCH_PARSE_HELP, e.options, {}, {}};
+        case 'v': return {BATCH_PARSE_VERSION, e.options, {}, {}};
         case 'b': {
             std::string text = equals == std::string::npos ? std::string() : a.substr(equals + 1);
             if (!takeLabel(equals == std::string::npos ? nullptr : &text)) return usage;
             break;
         }
         case 'c':
-        case 'l': {
-            USHORT output = option->meaning == 'c' ? BATCH_OUTPUT_COMPOSITE : BATCH_OUTPUT_LISTING;
-            if (e.options.output != BATCH_OUTPUT_NONE && e.options.output != output) return usage;
-            e.options.output = output;
+        case 'l':
+            if (!takeFormat(option->meaning == 'c' ? BATCH_OUTPUT_COMPOSITE : BATCH_OUTPUT_LISTING))
+                return usage;
             break;
-        }
+        case 'q': brief = true; break;
+        case 't': e.options.text = true; break;
         case 'k': {
-            int when = equals == std::string::npos ? BATCH_COLOUR_ALWAYS : colourWord(a.substr(equals + 1));
+            int when = equals == std::string::npos ? BATCH_COLOUR_AUTO : colourWord(a.substr(equals + 1));
             if (when < 0) return usage;
             e.options.colourWhen = (USHORT)when;
             needsBatch = true;
             break;
         }
-        default:
-            needsBatch = true;
-            switch (option->meaning) {
-            case 'L': e.options.ignoreLeadingBlanks = (SHORT)option->value; break;
-            case 'T': e.options.ignoreTrailingBlanks = (SHORT)option->value; break;
-            case 'A': e.options.ignoreAllBlanks = (SHORT)option->value; break;
-            case 'C': e.options.caseSensitive = (SHORT)option->value; break;
-            case 'I': e.options.interleaveUnmatched = (SHORT)option->value; break;
-            }
+        default: setFlag(option->meaning, option->value); break;
         }
     }
-    e.options.firstName = (int)i;
-    e.options.nameCount = (int)(args.size() - i);
-    if (e.options.output == BATCH_OUTPUT_NONE)
-        e.outcome = needsBatch ? BATCH_PARSE_USAGE : BATCH_PARSE_RUN;
-    else if (e.options.nameCount != 2)
+    e.options.output = brief ? BATCH_OUTPUT_BRIEF : format;
+    e.ordered = options;
+    if (doubleDash) e.ordered.push_back("--");
+    e.ordered.insert(e.ordered.end(), names.begin(), names.end());
+    e.options.firstName = (int)(options.size() + (doubleDash ? 1 : 0) + 1);
+    e.options.nameCount = (int)names.size();
+    if (e.options.output == BATCH_OUTPUT_NONE && needsBatch)
+        e.outcome = BATCH_PARSE_USAGE;
+    else if (e.options.output != BATCH_OUTPUT_NONE && e.options.nameCount < 2)
+        e.outcome = BATCH_PARSE_USAGE;
+    else if (e.options.nameCount > 2)
         e.outcome = BATCH_PARSE_USAGE;
     return e;
 }
@@ -157,6 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput input{data, size};
     size_t problemSize = 1 + input.byte() * 3; // 1 to 766 bytes
+    bool strict = (input.byte() & 1) != 0;     // POSIXLY_CORRECT
     std::vector<std::string> args{"velk"};
     std::string text((const char *)input.data, input.size);
     for (size_t start = 0; start <= text.size();) {
@@ -172,8 +222,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::vector<char> problem(problemSize, '\x55');
     BatchOptions options;
+    if (strict)
+        setenv("POSIXLY_CORRECT", "1", 1);
+    else
+        unsetenv("POSIXLY_CORRECT");
     int outcome = parseBatchOptions((int)args.size(), argv.data(), &options, problem.data(), problemSize);
-    Expected expected = model(args);
+    Expected expected = model(args, strict);
     FUZZ_CHECK(std::memchr(problem.data(), '\0', problemSize) != nullptr, "problem text not terminated");
     if (outcome == BATCH_PARSE_USAGE) {
         FUZZ_CHECK(problemSize == 1 || problem[0] != '\0', "a bad command line without a reason");
@@ -183,7 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A batch run whose names include an empty one may be refused with a
     // message of its own; everything else is as the model says.
     bool emptyName = false;
-    for (size_t i = (size_t)expected.options.firstName; i < args.size(); i++) emptyName |= args[i].empty();
+    for (size_t i = (size_t)expected.options.firstName - 1; i < expected.ordered.size(); i++)
+        emptyName |= expected.ordered[i].empty();
     if (outcome == BATCH_PARSE_USAGE && expected.outcome == BATCH_PARSE_RUN && emptyName &&
         expected.options.output != BATCH_OUTPUT_NONE)
         return 0;
@@ -197,6 +252,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    options.ignoreAllBlanks == m.ignoreAllBlanks && options.caseSensitive == m.caseSensitive &&
                    options.interleaveUnmatched == m.interleaveUnmatched,
                "a comparison flag differs from the model");
+    FUZZ_CHECK(options.text == expected.options.text, "--text %d", (int)options.text);
+    for (size_t k = 0; k < expected.ordered.size(); k++)
+        FUZZ_CHECK(expected.ordered[k] == argv[k + 1], "argument %zu out of order", k + 1);
     FUZZ_CHECK(options.firstName == m.firstName && options.nameCount == m.nameCount, "names from %d (%d)",
                options.firstName, options.nameCount);
     FUZZ_CHECK(options.labelCount == (int)expected.labels.size(), "%d labels, model %zu", options.labelCount,

@@ -3,9 +3,13 @@
 # deleted file (git passes /dev/null for the missing side):
 #  - batch: `git difftool -y -x 'velk --listing'` lists all three, each with
 #    its own exit status;
+#    and the README's -x command that heads each listing with the file's
+#    path;
 #  - window: `git difftool -t velk` with difftool.velk.cmd as the README
 #    gives it opens a window for each file on a private X server, titled by
-#    the labels; the added file's composite holds File B's lines alone.
+#    the labels; the added file's composite holds File B's lines alone;
+#    `git difftool --dir-diff -t velk` opens the Open Files dialog on git's
+#    two folders, and Escape there ends it.
 set -u
 velk=$1
 . "$(dirname "$0")/../lib/xsession.sh"
@@ -56,6 +60,18 @@ expected=$(printf '%s\n' "$expected" | grep -v '^status')
 [ "$got" = "$expected" ] || fail "git difftool -y -x 'velk --listing':
 $got"
 
+# The README's command for many files: each listing after its path.
+got=$(git difftool -y -x 'echo "== $BASE"; velk --listing' --cached 2>&1) || fail "git difftool -x with paths: $got"
+expectedWithPaths=$(printf '%s\n' "$expected" | awk '
+    BEGIN { split("added.txt deleted.txt modified.txt", names, " "); n = 1; print "== " names[n++] }
+    { print }
+    /^-     1     - \|old line$/ { print "== " names[n++] }
+    /^\+     -     2 \|second new line$/ { print "== " names[n++] }')
+[ "$got" = "$expectedWithPaths" ] || fail "git difftool -x with paths:
+$got
+--- expected:
+$expectedWithPaths"
+
 # No change: nothing to compare, nothing run.
 git commit -qm second
 [ -z "$(git difftool -y -x 'velk --listing' 2>&1)" ] || fail "difftool ran on a clean tree"
@@ -88,6 +104,15 @@ for name in added.txt deleted.txt modified.txt; do
 done
 awaitExit "$difftool" || fail "git difftool still running"
 [ "$status" -eq 0 ] || fail "git difftool failed: $(cat "$work/difftool.log")"
+
+# --dir-diff: velk gets git's two folders and asks for the files in the
+# Open Files dialog, which lists both folders; Escape ends it and git.
+git difftool -y --dir-diff -t velk HEAD~1 >"$work/dirdiff.log" 2>&1 &
+dirdiff=$!
+awaitWindow -v dialog "Open Files" "$dirdiff" "$work/dirdiff.log"
+focus "$dialog"
+xdotool key --clearmodifiers Escape
+awaitExit "$dirdiff" || fail "git difftool --dir-diff still running after Escape"
 
 # Standard input in the window (it is not a terminal here), named by a label.
 printf 'one\n' | velk --label=piped - "$repo/modified.txt" >"$work/stdin.log" 2>&1 &
