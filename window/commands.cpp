@@ -329,6 +329,8 @@ MRESULT compareDone(HWND hwnd, MPARAM mp1)
     resetUndoHistory();
     endMarkExtension();
     forgetWidestLine();
+    compositeChanged();
+    forgetOverview();
     overviewScale = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
     nameFileViews();
     setFrameTitle(hwnd);
