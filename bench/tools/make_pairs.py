@@ -2,12 +2,15 @@
 # The pairs of files on which the command-line tools and the window are
 # timed, written into the folder given as the first argument as
 # <pair>.a and <pair>.b. Each file has 32767 lines of about 40 bytes that
-# look like program text; the same seed gives the same bytes on every run.
-# The pairs are described in bench/tools/compare_tools.sh.
+# look like program text, or as many as the optional second argument says
+# (1000000 for the large pairs); the same seed and count give the same bytes
+# on every run. The pairs are described in bench/tools/compare_tools.sh.
+#
+# Usage: make_pairs.py FOLDER [LINES]
 import os, random, sys
 
 work = sys.argv[1]
-LINES = 32767
+LINES = int(sys.argv[2]) if len(sys.argv) > 2 else 32767
 rng = random.Random(20261222)
 WORDS = ["value", "count", "table", "offset", "limit", "index", "result", "buffer",
          "length", "next", "first", "last", "node", "entry", "size", "total"]
