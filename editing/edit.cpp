@@ -17,6 +17,7 @@
 
 void markCompositeEdited(void)
 {
+    compositeChanged();
     compositeEdited = TRUE;
     viewTitle[VIEW_COMPOSITE] = compositeEditedLabel;
     showViewTitle();

@@ -110,6 +110,7 @@ size_t keptUnlinked()
 // the one saved or compared, and what the menu offers.
 void afterHistoryMove()
 {
+    compositeChanged();
     compositeEdited = history.done != history.saved;
     showUndoItems();
     WinInvalidateRect(hwndClient, nullptr, TRUE);

@@ -77,3 +77,6 @@ extern LONG scrollBarWidth, scrollBarHeight, titleHeight, scrollRate;
 // The line table index `n` positions after (n > 0) or before (n < 0) `line`
 // in the current view; in the composite 0 once the list ends.
 LONG stepLine(LONG line, LONG n);
+// The composite list was changed (an edit, an undo or redo, a new result):
+// the window's indexes of the composite are built again when next needed.
+void compositeChanged(void);

@@ -41,9 +41,24 @@ void forgetWidestLine(void)
     ++resultGeneration;
 }
 
+LONG numberColumns(void)
+{
+    // Pasted lines are numbered 0; the largest number is the longer file's
+    // last line.
+    LONG largest = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
+    LONG digits = 1;
+    for (; largest >= 10; largest /= 10) ++digits;
+    return digits > NUMBER_CHARS ? digits : NUMBER_CHARS;
+}
+
+LONG fixedColumns(void)
+{
+    return settings.showLineNumbers ? numberColumns() + 2 : 2;
+}
+
 LONG widestLine(void)
 {
-    LONG fixed = settings.showLineNumbers ? NUMBER_CHARS + 2 : 2;
+    LONG fixed = fixedColumns();
     if (measured.generation != resultGeneration || measured.entries != entryCount ||
         measured.tabWidth != settings.tabWidth) {
         // The files' lines were measured by the worker when it could; the

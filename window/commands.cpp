@@ -343,6 +343,8 @@ MRESULT compareDone(HWND hwnd, MPARAM mp1)
     endMarkExtension();
     forgetWidestLine();
     forgetChangedPairs();
+    compositeChanged();
+    forgetOverview();
     overviewScale = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
     nameFileViews();
     setFrameTitle(hwnd);

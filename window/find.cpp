@@ -276,7 +276,7 @@ void drawFoundRun(HPS hps, const RECTL *row, LONG baseline, LONG line)
     if (first < left) first = left;
     if (end <= first) return;
     // Characters of lineBuffer: the fixed columns, then the text from left.
-    LONG fixed = settings.showLineNumbers ? NUMBER_CHARS + 2 : 2;
+    LONG fixed = fixedColumns();
     LONG firstChar = fixed + first - left, endChar = fixed + end - left;
     LONG foreground, background;
     LONG bytes = formatLine(line, left, &foreground, &background);

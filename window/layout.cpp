@@ -54,7 +54,7 @@ void showGpiError(PCSZ call)
 
 LONG cursorX(void)
 {
-    return settings.showLineNumbers ? NUMBER_CHARS * layout.charWidth : 0;
+    return settings.showLineNumbers ? numberColumns() * layout.charWidth : 0;
 }
 
 LONG cursorY(void)

@@ -6,62 +6,21 @@
 // there is none), and at the first line of a moved block, which has a
 // background of its own file like the unmatched lines around it. Either way
 // the cursor goes to that line and the page centres on it, as the cursor
-// keys do.
+// keys do. Where the differences start is kept by the view index
+// (viewindex.cpp).
 #include "window/window.h"
 
 #include "engine/linetable.h"
 #include "engine/settings.h"
 
-// Whether `line` follows `before` inside one matched block: the next line of
-// the same file, its partner the next line of the partner's file.
-static bool sameBlock(LONG before, LONG line)
-{
-    if (before != line - 1 || line > totalLines) return false;
-    if ((before <= lineCount[0]) != (line <= lineCount[0])) return false;
-    return partner[before] != 0 && partner[line] == partner[before] + 1;
-}
-
-static bool startsDifference(LONG before, LONG line)
-{
-    if (backSlot[line] == SLOT_MATCHED_BACK) return false;
-    if (before == 0 || backSlot[before] == SLOT_MATCHED_BACK) return true;
-    return foreSlot[line] != SLOT_UNMATCHED && !sameBlock(before, line);
-}
-
-static LONG cursorLine(void)
-{
-    return stepLine(position.topLine, position.cursorRow - position.topRow);
-}
-
 void gotoDifference(HWND hwnd, LONG direction)
 {
     LONG n = lineCount[currentView];
-    LONG line = cursorLine();
-    if (n == 0 || line == 0) return;
-    if (direction > 0) {
-        LONG before = line;
-        for (LONG row = position.cursorRow + 1; row <= n; ++row) {
-            LONG at = stepLine(before, 1);
-            if (at == 0) return;
-            if (startsDifference(before, at)) {
-                moveCursor(hwnd, row - position.cursorRow);
-                return;
-            }
-            before = at;
-        }
-    } else {
-        // Walking back, each line is judged with the one before it; the
-        // view's first line has none.
-        LONG at = stepLine(line, -1);
-        for (LONG row = position.cursorRow - 1; row >= 1 && at != 0; --row) {
-            LONG before = row > 1 ? stepLine(at, -1) : 0;
-            if (startsDifference(before, at)) {
-                moveCursor(hwnd, row - position.cursorRow);
-                return;
-            }
-            at = before;
-        }
-    }
+    if (n == 0 || position.cursorRow < 1) return;
+    // The rows at which differences start are kept per view, so the next
+    // one is found without walking the lines in between.
+    LONG row = differenceRow(position.cursorRow, direction);
+    if (row != 0) moveCursor(hwnd, row - position.cursorRow);
 }
 
 // ---------------------------------------------------------------------------

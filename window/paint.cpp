@@ -32,9 +32,11 @@ LONG formatLine(LONG line, LONG leftColumn, LONG *foreground, LONG *background)
     LONG bytes = 0;
     if (settings.showLineNumbers) {
         LONG number = line <= lineCount[0] ? line : line <= totalLines ? line - lineCount[0] : 0;
+        // As wide as the largest number needs, at least NUMBER_CHARS.
+        LONG width = numberColumns();
         char digits[16];
-        std::snprintf(digits, sizeof digits, "%5d", (int)number);
-        for (const char *d = digits; *d && bytes < NUMBER_CHARS; ++d) lineBuffer[bytes++] = *d;
+        std::snprintf(digits, sizeof digits, "%*d", (int)width, (int)number);
+        for (const char *d = digits; *d && bytes < width; ++d) lineBuffer[bytes++] = *d;
     }
     lineBuffer[bytes++] = (markFlag[line] && currentView == VIEW_COMPOSITE) ? '*' : ' ';
     lineBuffer[bytes++] = (CHAR)SEPARATOR_BYTE;
@@ -136,10 +138,8 @@ static LONG atLeast(LONG value, LONG least)
 static void refreshScrollBars(LONG n)
 {
     LONG widest = widestLine();
-    LONG rows = layout.linesPerPage, columns = layout.columnsPerPage;
-    WinSendMsg(hwndVScroll, SBM_SETSCROLLBAR, MPFROMSHORT(position.topRow),
-               MPFROM2SHORT(1, atLeast(n + 1 - rows, 1)));
-    WinSendMsg(hwndVScroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(smaller(atLeast(rows, 1), n), n), 0);
+    LONG columns = layout.columnsPerPage;
+    refreshVerticalBar(n);
     WinSendMsg(hwndHScroll, SBM_SETSCROLLBAR, MPFROMSHORT(position.leftColumn),
                MPFROM2SHORT(1, atLeast(widest + 1 - columns, 1)));
     WinSendMsg(hwndHScroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(smaller(atLeast(columns, 1), widest), widest), 0);

@@ -4,6 +4,13 @@
 // separator columns. Both move the pixels already on screen and let the
 // paint handler draw only what the move exposed, at once, so that a held
 // key scrolls smoothly.
+//
+// The vertical bar carries unsigned 16-bit positions. A view whose last top
+// row fits in them is shown row for row; a longer one is scaled onto the
+// bar's whole range and back, rounding to the nearest, so the bar's first
+// position is the first page and its last position the last page, and a
+// drag lands on the proportional row. Line and page steps move by rows, not
+// by bar positions, so they move exactly as far in any view.
 #include "window/window.h"
 
 #include "engine/linetable.h"
@@ -20,6 +27,62 @@ static void scrollArea(HWND hwnd, RECTL area, LONG dx, LONG dy)
         WinScrollWindow(hwnd, dx, dy, &area, &area, NULLHANDLE, nullptr, SW_INVALIDATERGN);
 }
 
+#define BAR_LAST 65535 // the bar's last position; its first is 1
+
+// The bar position that stands for top row `row` when the last top row is
+// `lastTop`.
+static LONG barFromRow(LONG row, LONG lastTop)
+{
+    if (lastTop <= BAR_LAST) return row;
+    if (row < 1) row = 1;
+    if (row > lastTop) row = lastTop;
+    long long span = lastTop - 1;
+    return 1 + (LONG)(((long long)(row - 1) * (BAR_LAST - 1) + span / 2) / span);
+}
+
+// The top row that bar position `bar` stands for.
+static LONG rowFromBar(LONG bar, LONG lastTop)
+{
+    if (lastTop <= BAR_LAST) return bar;
+    if (bar < 1) bar = 1;
+    return 1 + (LONG)(((long long)(bar - 1) * (lastTop - 1) + (BAR_LAST - 1) / 2) / (BAR_LAST - 1));
+}
+
+// The page's last possible top row in a view of `n` lines (at least 1).
+static LONG lastTopRow(LONG n)
+{
+    LONG last = n + 1 - layout.linesPerPage;
+    return last < 1 ? 1 : last;
+}
+
+void refreshVerticalBar(LONG n)
+{
+    LONG lastTop = lastTopRow(n);
+    LONG rows = layout.linesPerPage < 1 ? 1 : layout.linesPerPage;
+    if (rows > n) rows = n;
+    LONG visible = rows, total = n;
+    if (lastTop > BAR_LAST) {
+        // The thumb keeps its share of the trough: visible of the whole as
+        // the page is of the view.
+        visible = (LONG)((long long)rows * (BAR_LAST - 1) / (lastTop - 1));
+        if (visible < 1) visible = 1;
+        total = BAR_LAST;
+    }
+    WinSendMsg(hwndVScroll, SBM_SETSCROLLBAR, MPFROMSHORT(barFromRow(position.topRow, lastTop)),
+               MPFROM2SHORT(1, barFromRow(lastTop, lastTop)));
+    WinSendMsg(hwndVScroll, SBM_SETTHUMBSIZE, MPFROM2SHORT(visible, total), 0);
+}
+
+// The rows a slider dragged to bar position `bar` moves the cursor by: a
+// position that is the top row's own moves nothing, so a scaled bar does not
+// shift the page when a drag starts.
+static LONG sliderDelta(LONG bar)
+{
+    LONG lastTop = lastTopRow(lineCount[currentView]);
+    if (bar == barFromRow(position.topRow, lastTop)) return 0;
+    return rowFromBar(bar, lastTop) - position.topRow;
+}
+
 // Makes `newTop` the page's first row: the text on screen moves with it,
 // the text cursor goes to the cursor row, and what the move exposed is
 // drawn at once.
@@ -27,8 +90,9 @@ static void showFromRow(HWND hwnd, LONG newTop)
 {
     LONG d = newTop - position.topRow;
     if (d != 0) {
+        // A long way is found through the view index, not link by link.
+        position.topLine = lineAtRow(newTop);
         position.topRow = newTop;
-        position.topLine = stepLine(position.topLine, d);
         scrollArea(hwnd, textAreaRect(), 0, d * layout.lineHeight);
     }
     WinCreateCursor(hwnd, cursorX(), cursorY(), 0, 0, CURSOR_SETPOS, nullptr);
@@ -60,7 +124,7 @@ void scrollColumns(HWND hwnd, LONG delta)
     position.leftColumn += d;
 
     RECTL area = textAreaRect();
-    area.xLeft = (settings.showLineNumbers ? NUMBER_CHARS + 2 : 2) * layout.charWidth;
+    area.xLeft = fixedColumns() * layout.charWidth;
     scrollArea(hwnd, area, -d * layout.charWidth, 0);
     WinUpdateWindow(hwnd);
 }
@@ -106,7 +170,7 @@ MRESULT verticalScroll(HWND hwnd, MPARAM mp2)
     case SB_LINEDOWN: delta = 1; break;
     case SB_PAGEUP: delta = 1 - page; break;
     case SB_PAGEDOWN: delta = page - 1; break;
-    case SB_SLIDERTRACK: delta = (LONG)(USHORT)SHORT1FROMMP(mp2) - position.topRow; break;
+    case SB_SLIDERTRACK: delta = sliderDelta((LONG)(USHORT)SHORT1FROMMP(mp2)); break;
     }
     moveCursor(hwnd, delta);
     return 0;

@@ -9,7 +9,8 @@
 #define LINE_CHARS        512
 #define LINE_BUFFER_BYTES (LINE_CHARS * 4)
 
-// Width in characters of the line-number column ("%5d").
+// Least width in characters of the line-number column; it grows to the
+// digits of the largest line number (numberColumns).
 #define NUMBER_CHARS 5
 
 // Timer that drives the auto-scroll of a marking drag.
@@ -54,8 +55,17 @@ LONG lineTextColumns(LONG line, LONG tabWidth, LONG limit);
 LONG widestLine(void);
 // A new comparison result: the next widestLine measures again.
 void forgetWidestLine(void);
+// Width of the line-number column: the digits of the larger file's line
+// count, at least NUMBER_CHARS.
+LONG numberColumns(void);
+// The columns in front of a line's text: the line number when shown, the
+// mark and the separator.
+LONG fixedColumns(void);
 
 // scroll.cpp
+// Sets the vertical bar's position, range and thumb for a view of `n` lines
+// from the current view's top row, scaled onto the bar's 16-bit range.
+void refreshVerticalBar(LONG n);
 void moveCursor(HWND hwnd, LONG delta);
 void scrollColumns(HWND hwnd, LONG delta);
 MRESULT verticalScroll(HWND hwnd, MPARAM mp2);
@@ -76,6 +86,15 @@ void gotoDifference(HWND hwnd, LONG direction);
 // the lines drawn under the press and returns TRUE.
 BOOL overviewClick(HWND hwnd, LONG x, LONG y);
 
+// viewindex.cpp: places in a view found without walking it from its start.
+// The line at view position `row` of the current view (0 outside the view).
+LONG lineAtRow(LONG row);
+// The nearest position after (direction > 0) or before `row` at which a
+// difference starts in the current view; 0 when there is none that way.
+LONG differenceRow(LONG row, LONG direction);
+// Whether `line`, shown after `before` (0: none), starts a difference.
+BOOL startsDifference(LONG before, LONG line);
+
 // commands.cpp
 MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT initMenu(HWND hwnd, MPARAM mp1);
@@ -91,6 +110,8 @@ void saveState(void);
 // overview.cpp
 LONG drawOverviewBlock(HPS hps, LONG h, LONG first, LONG last);
 void drawOverview(HPS hps, LONG h);
+// A new result: the strip lists its blocks and runs again when next drawn.
+void forgetOverview(void);
 void startMarkers(void);
 void collectMarker(LONG line);
 void drawMarkers(HWND hwnd);

@@ -17,7 +17,8 @@
 #   xcb        a private Xvfb, started here with -displayfd
 #
 # Usage: bench/window/first_paint.py [path/to/velk [path/to/other/velk]]
-#        (RUNS=n, default 30)
+#        (RUNS=n, default 30; LINES=n lines per file, default 32767, for
+#        instance LINES=1000000 for the 2 x 1 million-line pair)
 import os
 import shutil
 import statistics
@@ -30,6 +31,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.dirname(os.path.dirname(here))
 programs = [os.path.abspath(p) for p in sys.argv[1:3]] or [os.path.join(root, "build/rel/app/velk")]
 runs = int(os.environ.get("RUNS", "30"))
+lines = int(os.environ.get("LINES", "32767"))
 for program in programs:
     if not os.access(program, os.X_OK):
         sys.exit("first_paint: no velk at %s (build it: cmake --build build/rel)" % program)
@@ -94,14 +96,15 @@ def main():
     work = tempfile.mkdtemp(prefix="velk-first-paint-")
     server = None
     try:
-        subprocess.run([sys.executable, os.path.join(root, "bench/tools/make_pairs.py"), work], check=True)
+        subprocess.run([sys.executable, os.path.join(root, "bench/tools/make_pairs.py"), work, str(lines)],
+                       check=True)
         a, b = os.path.join(work, "typical.a"), os.path.join(work, "typical.b")
         base = dict(os.environ)
         base.update({"VELK_BENCH_FIRST_PAINT": "1", "XDG_CONFIG_HOME": os.path.join(work, "config"),
                      "HOME": work, "LC_ALL": "C.UTF-8"})
         os.makedirs(base["XDG_CONFIG_HOME"], exist_ok=True)
-        print("start to first painted composite, ms (median [quartiles] of %d runs), typical pair, %d bytes" %
-              (runs, os.path.getsize(a) + os.path.getsize(b)))
+        print("start to first painted composite, ms (median [quartiles] of %d runs), typical pair of 2 x %d lines, "
+              "%d bytes" % (runs, lines, os.path.getsize(a) + os.path.getsize(b)))
         env = dict(base, QT_QPA_PLATFORM="offscreen")
         env.pop("DISPLAY", None)
         measure("offscreen", env, a, b)

@@ -315,3 +315,48 @@ TEST_F(ClipboardTest, ARematchGivesBackEveryPastedBlock)
     EXPECT_EQ(pastedTextBytes(), 0u);
     EXPECT_EQ(entryCount, totalLines + 1);
 }
+
+// A composite of 80,000 lines, past the old 65,536 entries: Mark all and
+// Cut take every line to the clipboard and empty the composite, Undo brings
+// them back marked, a paste of that text after the last line takes the
+// table past entry 65,535 again, and the save writes the composite twice.
+TEST_F(ClipboardTest, MarkAllCutUndoPasteAndSaveAtEightyThousandLines)
+{
+    compare(numberedLines("a", 40000), numberedLines("b", 40000));
+    ASSERT_EQ(lineCount[VIEW_COMPOSITE], 80000);
+    std::string whole;
+    for (LONG x : compositeLines()) whole += lineText(x);
+
+    command(CMD_MARK_ALL);
+    EXPECT_EQ(markedCount, 80000);
+    command(CMD_CUT);
+    EXPECT_TRUE(boxesSeen.empty());
+    EXPECT_EQ(clipboardVelkBytes(), whole);
+    EXPECT_EQ(lineCount[VIEW_COMPOSITE], 0);
+    EXPECT_EQ(compositeNext[0], 0);
+
+    command(CMD_UNDO);
+    ASSERT_EQ(lineCount[VIEW_COMPOSITE], 80000);
+    EXPECT_EQ(markedCount, 80000);
+    std::string back;
+    for (LONG x : compositeLines()) back += lineText(x);
+    EXPECT_EQ(back, whole);
+    command(CMD_UNMARK_ALL);
+    EXPECT_EQ(markedCount, 0);
+
+    // The cursor on the last line; the clipboard's copy goes after it.
+    WinSendMsg(client, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY | KC_CTRL), MPFROM2SHORT(0, VK_END));
+    process();
+    ASSERT_EQ(position.cursorRow, 80000);
+    LONG entries = entryCount;
+    command(CMD_PASTE);
+    EXPECT_TRUE(boxesSeen.empty());
+    EXPECT_EQ(entryCount, entries + 80000);
+    EXPECT_EQ(lineCount[VIEW_COMPOSITE], 160000);
+    EXPECT_EQ(lineText(entryCount - 1), "b40000\n");
+
+    saveAnswer = tempDir + "/saved.txt";
+    command(CMD_SAVE_COMPOSITE);
+    EXPECT_TRUE(boxesSeen.empty());
+    EXPECT_EQ(readFile(saveAnswer), whole + whole);
+}
