@@ -30,6 +30,7 @@ static void showStringProblem(ULONG id)
 
 void copyMarkedLines(void)
 {
+    if (!compositeEditable()) return;
     ULONG capacity = composeBound();
     PVOID block = nullptr;
     if (DosAllocMem(&block, capacity + 1, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) {
@@ -53,6 +54,7 @@ void copyMarkedLines(void)
 
 void cutMarkedLines(void)
 {
+    if (!compositeEditable()) return;
     copyMarkedLines();
     deleteMarkedLines();
 }
@@ -131,6 +133,8 @@ static BOOL takeClipboardText(PCHAR *block, ULONG *length)
 
 void pasteClipboardText(LONG after)
 {
+    // `after` is a composite line only while the composite is shown.
+    if (!compositeEditable()) return;
     PCHAR block = nullptr;
     ULONG length = 0;
     if (!takeClipboardText(&block, &length)) return;

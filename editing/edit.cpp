@@ -13,6 +13,11 @@
 #include "engine/linetable.h"
 #include "window/client.h"
 
+BOOL compositeEditable(void)
+{
+    return resultsReady && currentView == VIEW_COMPOSITE;
+}
+
 void markCompositeEdited(void)
 {
     compositeEdited = TRUE;
@@ -22,6 +27,10 @@ void markCompositeEdited(void)
 
 void deleteMarkedLines(void)
 {
+    // The walk keeps the shown view's top line and cursor on composite
+    // lines: in a file view it would move that view's position onto lines
+    // of the other file or past its end.
+    if (!compositeEditable()) return;
     LONG distance = position.cursorRow - position.topRow;
     LONG survivors = 0;
     for (LONG line = compositeNext[0]; line != 0;) {
@@ -65,10 +74,12 @@ static void setAllMarks(SHORT value, LONG count)
 
 void markAllLines(void)
 {
+    if (!compositeEditable()) return;
     setAllMarks(-1, lineCount[VIEW_COMPOSITE]);
 }
 
 void unmarkAllLines(void)
 {
+    if (!compositeEditable()) return;
     setAllMarks(0, 0);
 }

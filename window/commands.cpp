@@ -139,10 +139,25 @@ static bool needsResult(USHORT id)
     return false;
 }
 
+// The Edit menu's commands change or read the composite that is shown.
+static bool editsComposite(USHORT id)
+{
+    switch (id) {
+    case CMD_CUT:
+    case CMD_COPY:
+    case CMD_PASTE:
+    case CMD_DELETE:
+    case CMD_MARK_ALL:
+    case CMD_UNMARK_ALL: return true;
+    }
+    return false;
+}
+
 MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     USHORT id = SHORT1FROMMP(mp1);
     if (needsResult(id) && !resultsReady) return 0;
+    if (editsComposite(id) && !compositeEditable()) return 0;
     switch (id) {
     case CMD_OPEN_FILES:
         if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {

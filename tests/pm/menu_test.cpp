@@ -207,6 +207,10 @@ TEST_F(Menu, EveryAcceleratorReachesItsCommand)
         {0, 'v', KC_ALT, CMD_SAVE_COMPOSITE, false},
         {0, 'w', KC_ALT, CMD_UNMARK_ALL, false},
     };
+    // Every item offered, as the program would have it when each key is
+    // meant to act (the resource starts some of them disabled).
+    for (const Key &k : keys)
+        WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(k.cmd, TRUE), MPFROM2SHORT(MIA_DISABLED, 0));
     for (const Key &k : keys) {
         received.clear();
         frameSystemCommands.clear();

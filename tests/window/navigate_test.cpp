@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "resources/ids.h"
@@ -101,6 +102,11 @@ TEST_F(NavigateTest, DifferenceKeysWaitForAResult)
 // Each standard key sends the command its menu item sends.
 TEST_F(NavigateTest, StandardKeysSendTheirCommands)
 {
+    // Every command offered: lines marked, text on the clipboard.
+    command(CMD_MARK_ALL);
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    pmSetClipbrdText(hab, "text\n", 5);
+    WinCloseClipbrd(hab);
     std::vector<USHORT> sent;
     static std::vector<USHORT> *record = nullptr;
     record = &sent;
