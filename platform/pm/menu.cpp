@@ -9,8 +9,9 @@
 // at the frame, the pull-downs that hold the item are brought up to date
 // with WM_INITMENU, as if the user opened them, and a command whose item or
 // pull-down is then disabled is dropped. The check is made when the command
-// is handled rather than when the key is pressed, so that commands still
-// waiting in the queue (a view switch typed just before) have taken effect.
+// is taken from the queue rather than when the key is pressed, so that
+// commands still waiting there (a view switch typed just before) have taken
+// effect, and before the frame's procedure sees it.
 // A command without a menu item always acts.
 #include "platform/pm/pmprivate.h"
 
@@ -66,10 +67,13 @@ void addItems(QMenu *menu, const MENUDEF *def, HWND hwndFrame)
 }
 
 // The pull-down that holds `a`, or nullptr for an item of the menu bar.
+// Only pull-downs made from the resource count: Qt also shows the bar's
+// items in a popup of its own when the bar is too narrow for them.
 QMenu *menuHolding(QAction *a)
 {
     for (QObject *o : a->associatedObjects())
-        if (auto *menu = qobject_cast<QMenu *>(o)) return menu;
+        if (auto *menu = qobject_cast<QMenu *>(o); menu && menu->menuAction()->property("pmId").isValid())
+            return menu;
     return nullptr;
 }
 
@@ -78,6 +82,7 @@ QMenu *menuHolding(QAction *a)
 // up to date with WM_INITMENU; then the item itself must be enabled.
 bool itemOffered(Window *frame, USHORT id)
 {
+    if (frame->kind != Kind::Frame) return true;
     Window *bar = findWindow(frame->menu);
     QAction *item = (bar && bar->widget) ? findAction(bar->widget, id) : nullptr;
     if (!item) return true;
@@ -207,7 +212,7 @@ class KeyFilter : public QObject {
         if (const ACCEL *a = matchAccelerator(frame->accel, key->key(), mods)) {
             if (press && !key->isAutoRepeat()) {
                 ULONG msg = (a->fs & AF_SYSCOMMAND) ? WM_SYSCOMMAND : WM_COMMAND;
-                WinPostMsg(frame->hwnd, msg, MPFROMSHORT(a->cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+                postAcceleratorCommand(frame->hwnd, msg, a->cmd);
             }
             e->accept();
             return true;
@@ -232,6 +237,12 @@ class KeyFilter : public QObject {
 };
 
 } // namespace
+
+bool acceleratorOffered(HWND hwndFrame, USHORT cmd)
+{
+    Window *frame = findWindow(hwndFrame);
+    return frame && itemOffered(frame, cmd);
+}
 
 HWND createMenuBar(Window *frame, const MENUDEF *def)
 {
@@ -302,10 +313,6 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     Window *w = findWindow(hwnd);
     if (!w) return 0;
-    // A key whose menu item is not offered does nothing.
-    if ((msg == WM_COMMAND || msg == WM_SYSCOMMAND) && SHORT1FROMMP(mp2) == CMDSRC_ACCELERATOR &&
-        !itemOffered(w, SHORT1FROMMP(mp1)))
-        return 0;
     switch (msg) {
     case WM_COMMAND:
     case WM_INITMENU:
