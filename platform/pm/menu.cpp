@@ -5,14 +5,13 @@
 // the frame sees them, so Alt+F sends its command although F is also the File
 // menu's mnemonic; F1 asks the help manager.
 //
-// A key acts only as its menu item would: when the command it sends arrives
-// at the frame, the pull-downs that hold the item are brought up to date
+// A key acts only as its menu item would: when the command it posts is taken
+// from the queue, the pull-downs that hold the item are brought up to date
 // with WM_INITMENU, as if the user opened them, and a command whose item or
-// pull-down is then disabled is dropped. The check is made when the command
-// is taken from the queue rather than when the key is pressed, so that
-// commands still waiting there (a view switch typed just before) have taken
-// effect, and before the frame's procedure sees it.
-// A command without a menu item always acts.
+// pull-down is then disabled is dropped before the frame's procedure sees
+// it. The check waits for the queue rather than being made when the key is
+// pressed, so that the commands still waiting there (a view switch typed
+// just before) have taken effect. A command without a menu item always acts.
 #include "platform/pm/pmprivate.h"
 
 #include <QAction>
