@@ -30,6 +30,21 @@ pages() {
 clipboard() {
     xclip -o -selection clipboard 2>/dev/null
 }
+# showing yellow|red: waits up to 20 s until the text area shows only File
+# A's background (File A, or the composite's first page) or only File B's:
+# once it does, every key typed before the view switch has been handled.
+showing() {
+    local yellow red
+    for _ in $(seq 100); do
+        read -r yellow red <<<"$(bands "$window" yellow red)"
+        case $1 in
+        yellow) [ "$yellow" -gt 0 ] && [ "$red" -eq 0 ] && return 0 ;;
+        red) [ "$red" -gt 0 ] && [ "$yellow" -eq 0 ] && return 0 ;;
+        esac
+        sleep 0.2
+    done
+    fail "the text area never showed only $1 (yellow $yellow, red $red rows)"
+}
 
 startVelk "$work/a.txt" "$work/b.txt"
 printf 'outside\n' | xclip -selection clipboard -i 2>/dev/null
@@ -40,14 +55,16 @@ keys ctrl+c
 keys ctrl+Insert
 keys ctrl+x
 keys shift+Delete
+keys alt+b
+showing red
 alive "Copy and Cut with nothing marked"
 [ "$(clipboard)" = outside ] || fail "the clipboard changed: '$(clipboard | head -c 80)'"
 
 # The File B view: no Edit menu, so no Paste.
-keys alt+b
 keys shift+Insert
 keys ctrl+v
 keys alt+c
+showing yellow
 alive "Paste in the File B view"
 
 # The sequence that ended the program.
@@ -60,14 +77,21 @@ keys alt+Delete
 alive "Alt+Delete in the File A view"
 pages 25
 keys Prior
+keys alt+b
+showing red
 alive "paging the File A view after Alt+Delete"
 
 # Back in the composite every line is still there and marked but the one
 # Space unmarked: Copy gives 1009 lines.
 keys alt+c
 keys ctrl+Insert
+copied=0
+for _ in $(seq 100); do
+    copied=$(clipboard | wc -l)
+    [ "$copied" -ne 1 ] && break
+    sleep 0.2
+done
 alive "Copy in the composite"
-copied=$(clipboard | wc -l)
 [ "$copied" -eq 1009 ] || fail "Copy gave $copied lines, expected 1009"
 
 # Nothing was edited: F3 asks nothing.
