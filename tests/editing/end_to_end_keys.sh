@@ -30,12 +30,14 @@ pages() {
 clipboard() {
     xclip -o -selection clipboard 2>/dev/null
 }
-# showing yellow|red: waits up to 20 s until the text area shows only File
-# A's background (File A, or the composite's first page) or only File B's:
-# once it does, every key typed before the view switch has been handled.
+# showing yellow|red WHAT: waits up to 20 s until the text area shows only
+# File A's background (File A, or the composite's first page) or only File
+# B's: once it does, every key typed before the view switch has been
+# handled. Fails at once when velk has ended (after WHAT).
 showing() {
     local yellow red
     for _ in $(seq 100); do
+        alive "$2"
         read -r yellow red <<<"$(bands "$window" yellow red)"
         case $1 in
         yellow) [ "$yellow" -gt 0 ] && [ "$red" -eq 0 ] && return 0 ;;
@@ -56,16 +58,14 @@ keys ctrl+Insert
 keys ctrl+x
 keys shift+Delete
 keys alt+b
-showing red
-alive "Copy and Cut with nothing marked"
+showing red "Copy and Cut with nothing marked"
 [ "$(clipboard)" = outside ] || fail "the clipboard changed: '$(clipboard | head -c 80)'"
 
 # The File B view: no Edit menu, so no Paste.
 keys shift+Insert
 keys ctrl+v
 keys alt+c
-showing yellow
-alive "Paste in the File B view"
+showing yellow "Paste in the File B view"
 
 # The sequence that ended the program.
 keys ctrl+a
@@ -78,8 +78,7 @@ alive "Alt+Delete in the File A view"
 pages 25
 keys Prior
 keys alt+b
-showing red
-alive "paging the File A view after Alt+Delete"
+showing red "Alt+Delete in the File A view and paging on"
 
 # Back in the composite every line is still there and marked but the one
 # Space unmarked: Copy gives 1009 lines.
