@@ -89,6 +89,8 @@ static void toolkitFailed(const char *reason)
     std::_Exit(2);
 }
 
+bool waitForWorkerAtEnd;
+
 int runVelk(int nameCount, char **names)
 {
     HMQ hmq = NULLHANDLE;
@@ -178,6 +180,7 @@ shutdown:
     // From here on its reports are dropped: the windowing layer is being
     // taken down.
     if (worker != 0) requestComparison(STAGE_QUIT, FALSE);
+    if (worker != 0 && waitForWorkerAtEnd) DosWaitThread(&worker, DCWW_WAIT);
     closeReports();
     if (step <= 1) {
         WinDestroyWindow(hwndFrame);

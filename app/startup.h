@@ -26,6 +26,10 @@ PSZ getPathBuffer(ULONG size);
 // Gives back a buffer taken with getPathBuffer, with the same size.
 void freePathBuffer(PVOID buffer, ULONG size);
 
+// Set by tests that run Velk several times in one process: the end waits
+// for the comparison worker, so that no run's worker outlives its run.
+extern bool waitForWorkerAtEnd;
+
 // Runs the window program on the file names of the command line (`nameCount`
 // names in `names`; only the first two are looked at) and returns the exit
 // status.

@@ -34,6 +34,7 @@ static void showStringProblem(ULONG id)
 
 void copyMarkedLines(void)
 {
+    if (!compositeEditable()) return;
     std::size_t capacity = composeBound();
     PVOID block = nullptr;
     if (DosAllocMem(&block, capacity + 1, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) {
@@ -59,6 +60,7 @@ void copyMarkedLines(void)
 
 void cutMarkedLines(void)
 {
+    if (!compositeEditable()) return;
     copyMarkedLines();
     deleteMarkedLines();
 }
@@ -105,6 +107,8 @@ static BOOL takeClipboardText(std::size_t *offset, std::size_t *length)
 
 void pasteClipboardText(LONG after)
 {
+    // `after` is a composite line only while the composite is shown.
+    if (!compositeEditable()) return;
     if (!undoReserve(0)) return;
     std::size_t start = 0, length = 0;
     if (!takeClipboardText(&start, &length)) return;

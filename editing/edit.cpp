@@ -15,6 +15,11 @@
 #include "engine/linetable.h"
 #include "window/client.h"
 
+BOOL compositeEditable(void)
+{
+    return resultsReady && currentView == VIEW_COMPOSITE;
+}
+
 void markCompositeEdited(void)
 {
     compositeChanged();
@@ -34,6 +39,10 @@ static LONG countMarkedLines(void)
 
 void deleteMarkedLines(void)
 {
+    // The walk keeps the shown view's top line and cursor on composite
+    // lines: in a file view it would move that view's position onto lines
+    // of the other file or past its end.
+    if (!compositeEditable()) return;
     // The history's room is taken first, so that a delete either happens
     // whole and can be undone or does not happen at all.
     if (!undoReserve(countMarkedLines())) return;
@@ -83,10 +92,12 @@ static void setAllMarks(SHORT value, LONG count)
 
 void markAllLines(void)
 {
+    if (!compositeEditable()) return;
     setAllMarks(-1, lineCount[VIEW_COMPOSITE]);
 }
 
 void unmarkAllLines(void)
 {
+    if (!compositeEditable()) return;
     setAllMarks(0, 0);
 }

@@ -13,6 +13,11 @@ extern BOOL compositeEdited;
 // Sets compositeEdited and shows the "Composite (EDITED)" label.
 void markCompositeEdited(void);
 
+// Whether the composite may be edited now: a comparison result is shown
+// (the line table is the window's) and the composite is the current view.
+// Every editing operation below does nothing otherwise.
+BOOL compositeEditable(void);
+
 void deleteMarkedLines(void);        // command 44
 void markAllLines(void);             // command 45
 void unmarkAllLines(void);           // command 46

@@ -155,6 +155,20 @@ static bool needsResult(USHORT id)
     return false;
 }
 
+// The Edit menu's commands change or read the composite that is shown.
+static bool editsComposite(USHORT id)
+{
+    switch (id) {
+    case CMD_CUT:
+    case CMD_COPY:
+    case CMD_PASTE:
+    case CMD_DELETE:
+    case CMD_MARK_ALL:
+    case CMD_UNMARK_ALL: return true;
+    }
+    return false;
+}
+
 MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     USHORT id = SHORT1FROMMP(mp1);
@@ -165,6 +179,7 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     // A search in progress counts rows of the view as it was: whatever
     // else is asked for stops it.
     if (id != CMD_FIND) cancelFind();
+    if (editsComposite(id) && !compositeEditable()) return 0;
     switch (id) {
     case CMD_OPEN_FILES:
         if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {

@@ -309,7 +309,8 @@ static int checkNames(ParseState *state)
         return BATCH_PARSE_USAGE;
     }
     if (options->wordDiff && options->output == BATCH_OUTPUT_COMPOSITE) {
-        std::snprintf(state->problem, state->problemSize, "option '--word-diff' needs '--listing', not '--composite'");
+        std::snprintf(state->problem, state->problemSize,
+                      "option '--word-diff' needs '--listing', not '--composite'");
         return BATCH_PARSE_USAGE;
     }
     // The window, too, compares two files: a third name is refused rather

@@ -57,6 +57,7 @@ class VelkApplication : public QApplication {
 struct PostedMessage : QEvent {
     PostedMessage(const QMSG &m) : QEvent(QEvent::Type(PostedMessageEvent)), qmsg(m) {}
     QMSG qmsg;
+    bool accelerator = false; // an accelerator key's command, checked when taken
 };
 
 // Delivers posted messages on the window thread.
@@ -71,7 +72,12 @@ class Dispatcher : public QObject {
             if (mainLoop) mainLoop->exit(0);
             return true;
         }
-        if (findWindow(m.hwnd)) WinSendMsg(m.hwnd, m.msg, m.mp1, m.mp2);
+        if (!findWindow(m.hwnd)) return true;
+        // An accelerator's command is translated here, in queue order, so
+        // that it meets the menu state the commands before it left.
+        PostedMessage *posted = static_cast<PostedMessage *>(e);
+        if (posted->accelerator && !acceleratorOffered(m.hwnd, SHORT1FROMMP(m.mp1))) return true;
+        WinSendMsg(m.hwnd, m.msg, m.mp1, m.mp2);
         return true;
     }
 };
@@ -211,6 +217,20 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     postsMade.fetch_add(1, std::memory_order_release);
     QCoreApplication::postEvent(dispatcher, event);
     return TRUE;
+}
+
+void postAcceleratorCommand(HWND hwndFrame, ULONG msg, USHORT cmd)
+{
+    if (!running || !dispatcher || !findWindow(hwndFrame)) return;
+    QMSG m{};
+    m.hwnd = hwndFrame;
+    m.msg = msg;
+    m.mp1 = MPFROMSHORT(cmd);
+    m.mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
+    PostedMessage *event = new PostedMessage(m);
+    event->accelerator = true;
+    postsMade.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(dispatcher, event);
 }
 
 ERRORID WinGetLastError(HAB)

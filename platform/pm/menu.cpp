@@ -4,6 +4,14 @@
 // Keys are looked up in the frame's accelerator table before any window of
 // the frame sees them, so Alt+F sends its command although F is also the File
 // menu's mnemonic; F1 asks the help manager.
+//
+// A key acts only as its menu item would: when the command it posts is taken
+// from the queue, the pull-downs that hold the item are brought up to date
+// with WM_INITMENU, as if the user opened them, and a command whose item or
+// pull-down is then disabled is dropped before the frame's procedure sees
+// it. The check waits for the queue rather than being made when the key is
+// pressed, so that the commands still waiting there (a view switch typed
+// just before) have taken effect. A command without a menu item always acts.
 #include "platform/pm/pmprivate.h"
 
 #include <QAction>
@@ -15,6 +23,7 @@
 #include <QSessionManager>
 
 #include <cstring>
+#include <vector>
 
 void helpForWindow(HWND hwndTop, USHORT idItem);
 void helpForMenuItem(HWND hwndFrame, USHORT idItem);
@@ -54,6 +63,39 @@ void addItems(QMenu *menu, const MENUDEF *def, HWND hwndFrame)
             WinPostMsg(hwndFrame, msg, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
         });
     }
+}
+
+// The pull-down that holds `a`, or nullptr for an item of the menu bar.
+// Only pull-downs made from the resource count: Qt also shows the bar's
+// items in a popup of its own when the bar is too narrow for them.
+QMenu *menuHolding(QAction *a)
+{
+    for (QObject *o : a->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(o); menu && menu->menuAction()->property("pmId").isValid())
+            return menu;
+    return nullptr;
+}
+
+// Whether the menu item `id` of the frame is offered now: each pull-down on
+// the way to it, from the menu bar down, must be enabled and is then brought
+// up to date with WM_INITMENU; then the item itself must be enabled.
+bool itemOffered(Window *frame, USHORT id)
+{
+    if (frame->kind != Kind::Frame) return true;
+    Window *bar = findWindow(frame->menu);
+    QAction *item = (bar && bar->widget) ? findAction(bar->widget, id) : nullptr;
+    if (!item) return true;
+    std::vector<QAction *> path;
+    for (QMenu *menu = menuHolding(item); menu; menu = menuHolding(menu->menuAction()))
+        path.insert(path.begin(), menu->menuAction());
+    HWND hwndFrame = frame->hwnd, hwndMenu = frame->menu;
+    for (QAction *pullDown : path) {
+        if (!pullDown->isEnabled()) return false;
+        WinSendMsg(hwndFrame, WM_INITMENU, MPFROMSHORT(pullDown->property("pmId").toUInt()),
+                   MPFROMHWND(hwndMenu));
+        if (!findWindow(hwndFrame)) return false; // the frame went away meanwhile
+    }
+    return item->isEnabled();
 }
 
 MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -169,7 +211,7 @@ class KeyFilter : public QObject {
         if (const ACCEL *a = matchAccelerator(frame->accel, key->key(), mods)) {
             if (press && !key->isAutoRepeat()) {
                 ULONG msg = (a->fs & AF_SYSCOMMAND) ? WM_SYSCOMMAND : WM_COMMAND;
-                WinPostMsg(frame->hwnd, msg, MPFROMSHORT(a->cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+                postAcceleratorCommand(frame->hwnd, msg, a->cmd);
             }
             e->accept();
             return true;
@@ -194,6 +236,12 @@ class KeyFilter : public QObject {
 };
 
 } // namespace
+
+bool acceleratorOffered(HWND hwndFrame, USHORT cmd)
+{
+    Window *frame = findWindow(hwndFrame);
+    return frame && itemOffered(frame, cmd);
+}
 
 HWND createMenuBar(Window *frame, const MENUDEF *def)
 {

@@ -573,9 +573,14 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const
         p.setClipRect(from);
         p.drawImage(from.topLeft() + QPoint(device(offset.x()), device(offset.y())), copy);
     }
-    // What was waiting to be painted inside the area moves with the pixels.
+    // What was waiting to be painted inside the area is painted both where
+    // its pixels went (they are stale there) and where it was: whoever
+    // invalidated it may already have meant the place after the move, as
+    // when a line changes in the row it takes once the page has scrolled.
+    // Painting only the moved place left that row stale wherever the
+    // exposed strip did not cover it.
     QRegion inside = w->invalid & QRegion(area);
-    w->invalid = (w->invalid - QRegion(area)) | (inside.translated(offset) & QRegion(area));
+    w->invalid |= inside.translated(offset) & QRegion(area);
     QRegion exposed = QRegion(area) - QRegion(area.translated(offset));
     if (fs & SW_INVALIDATERGN) invalidateWindow(w, exposed, false);
     if (prclUpdate) *prclUpdate = exposed.isEmpty() ? RECTL{0, 0, 0, 0} : pmRect(w, exposed.boundingRect());

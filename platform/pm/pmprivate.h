@@ -133,6 +133,13 @@ QString controlText(const Window *w);
 
 // Frames, menus, accelerators, keys.
 HWND createMenuBar(Window *frame, const MENUDEF *menu);
+// Posts the command `cmd` (WM_COMMAND or WM_SYSCOMMAND) of an accelerator
+// key to a frame. When it is taken from the queue it is sent only if
+// acceleratorOffered says so at that moment.
+void postAcceleratorCommand(HWND hwndFrame, ULONG msg, USHORT cmd);
+// Whether the frame's menu item `cmd` is offered now, its pull-downs brought
+// up to date first with WM_INITMENU; true for a command without an item.
+bool acceleratorOffered(HWND hwndFrame, USHORT cmd);
 bool translateAccelerator(Window *frame, int qtKey, Qt::KeyboardModifiers mods);
 void keyToMessage(const class QKeyEvent *e, bool up, MPARAM *mp1, MPARAM *mp2);
 USHORT modifierFlags(Qt::KeyboardModifiers mods); // KC_SHIFT | KC_CTRL | KC_ALT

@@ -81,6 +81,7 @@ class StartUp : public ::testing::Test {
         openScripts.clear();
         compareStage = STAGE_LOAD;
         exitStatus = 0;
+        waitForWorkerAtEnd = true; // each run's worker ends with its run
         pmtestSetMessageBoxHook(answerBox);
         pmtestSetDialogHook(answerDialog);
     }

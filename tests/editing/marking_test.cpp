@@ -40,6 +40,31 @@ class MarkingTest : public EditTest {
             for (LONG x = 2 * layout.charWidth; x < 12 * layout.charWidth; ++x) pixels.push_back(pixel(x, y));
         return pixels;
     }
+    // The same row's text pixels as they are drawn while its line is not
+    // marked (the mark flipped for one paint).
+    std::vector<ULONG> textPixelsUnmarked(LONG r)
+    {
+        LONG line = lineAtRow(position.topRow + r);
+        SHORT mark = markFlag[line];
+        markFlag[line] = 0;
+        RECTL area = textAreaRect();
+        WinInvalidateRect(client, &area, FALSE);
+        WinUpdateWindow(client);
+        std::vector<ULONG> pixels = textPixels(r);
+        markFlag[line] = mark;
+        WinInvalidateRect(client, &area, FALSE);
+        WinUpdateWindow(client);
+        return pixels;
+    }
+    // Every pixel of the text area's left part: the mark and separator
+    // columns and the start of the text, at every pixel row.
+    std::vector<ULONG> textAreaPixels()
+    {
+        std::vector<ULONG> pixels;
+        for (LONG y = scrollBarHeight; y < layout.textTop; ++y)
+            for (LONG x = 0; x < 8 * layout.charWidth; ++x) pixels.push_back(pixel(x, y));
+        return pixels;
+    }
 };
 
 static std::vector<LONG> range(LONG first, LONG last)
@@ -156,6 +181,52 @@ TEST_F(MarkingTest, DraggingBelowScrollsToTheEndAndTheDragFollowsThePointerBack)
     process();
     EXPECT_EQ(position.topRow, 31);
     EXPECT_EQ(markedRows(), range(6, 35));
+}
+
+TEST_F(MarkingTest, WhileTheDragScrollsEveryRowShowsWhatItHolds)
+{
+    // A text area of 10 whole rows and half of one more, so that the strip a
+    // one-row scroll exposes covers only part of the last whole row, where
+    // each step marks the line that comes into it.
+    for (bool down : {true, false}) {
+        SCOPED_TRACE(down ? "dragging below" : "dragging above");
+        showComposite(40, 10);
+        ASSERT_NE((layout.textTop - scrollBarHeight) % layout.lineHeight, 0);
+        if (!down) { // from the end of the composite up
+            for (int page = 0; page < 5; ++page) key(VK_PAGEDOWN);
+            ASSERT_EQ(position.topRow, 31);
+        }
+        press(down ? 5 : 4);
+        LONG outside = down ? 2 : layout.textTop + 3;
+        pointerAt(10, outside);
+        moveTo(outside);
+        LONG endTop = down ? 31 : 1;
+        LONG lastTop = -1, steps = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (position.topRow != lastTop) {
+                lastTop = position.topRow;
+                ++steps;
+                // The pixels as the steps left them, against a paint of the
+                // whole text area from the line table.
+                std::vector<ULONG> shown = textAreaPixels();
+                RECTL area = textAreaRect();
+                WinInvalidateRect(client, &area, FALSE);
+                WinUpdateWindow(client);
+                ASSERT_EQ(shown, textAreaPixels()) << "after the step to top row " << lastTop;
+                if (lastTop == endTop) break;
+            }
+            process();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(position.topRow, endTop);
+        EXPECT_GT(steps, 20);
+        // The line at the end of the composite is marked and drawn so.
+        LONG endRow = down ? 9 : 0;
+        EXPECT_TRUE(markFlag[lineAtRow(position.topRow + endRow)]);
+        EXPECT_NE(textPixels(endRow), textPixelsUnmarked(endRow));
+        release();
+    }
 }
 
 TEST_F(MarkingTest, DraggingAboveOnTheFirstPageMovesNothing)

@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
 
 std::vector<Received> frameSystemCommands;
 PFNWP frameProcBefore = nullptr;
+// What the client does when a pull-down is brought up to date.
+std::function<void(USHORT)> onInitMenu;
 
 MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     received.push_back({hwnd, msg, mp1, mp2});
+    if (msg == WM_INITMENU && onInitMenu) onInitMenu(SHORT1FROMMP(mp1));
     if (msg == WM_CHAR) return MRFROMLONG(TRUE);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -32,6 +36,7 @@ class Menu : public ::testing::Test {
     {
         received.clear();
         frameSystemCommands.clear();
+        onInitMenu = nullptr;
         ASSERT_TRUE(WinRegisterClass(testHab, "MenuTest", clientProc, CS_SIZEREDRAW, 0));
         ULONG flags = FCF_STANDARD;
         frame =
@@ -44,7 +49,30 @@ class Menu : public ::testing::Test {
         pmtestProcessEvents();
         received.clear();
     }
-    void TearDown() override { WinDestroyWindow(frame); }
+    void TearDown() override
+    {
+        onInitMenu = nullptr;
+        WinDestroyWindow(frame);
+    }
+    void setDisabled(USHORT id, bool disabled)
+    {
+        WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
+                   MPFROM2SHORT(MIA_DISABLED, disabled ? MIA_DISABLED : 0));
+    }
+    // The pull-downs brought up to date, in order.
+    std::vector<USHORT> initMenus()
+    {
+        std::vector<USHORT> ids;
+        for (const Received &r : received)
+            if (r.msg == WM_INITMENU) ids.push_back(SHORT1FROMMP(r.mp1));
+        return ids;
+    }
+    void pressKey(USHORT vk, char ch, USHORT fs)
+    {
+        received.clear();
+        pmtestPressKey(client, vk, ch, fs);
+        pmtestProcessEvents();
+    }
 
     USHORT attr(USHORT id)
     {
@@ -209,6 +237,10 @@ TEST_F(Menu, EveryAcceleratorReachesItsCommand)
         {0, 'v', KC_ALT, CMD_SAVE_COMPOSITE, false},
         {0, 'w', KC_ALT, CMD_UNMARK_ALL, false},
     };
+    // Every item offered, as the program would have it when each key is
+    // meant to act (the resource starts some of them disabled).
+    for (const Key &k : keys)
+        WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(k.cmd, TRUE), MPFROM2SHORT(MIA_DISABLED, 0));
     for (const Key &k : keys) {
         received.clear();
         frameSystemCommands.clear();
@@ -227,6 +259,85 @@ TEST_F(Menu, EveryAcceleratorReachesItsCommand)
             EXPECT_EQ(SHORT1FROMMP(received.back().mp2), CMDSRC_ACCELERATOR);
         }
     }
+}
+
+TEST_F(Menu, AKeyActsOnlyWhenItsItemIsOfferedAfterItsPullDownIsBroughtUpToDate)
+{
+    // Cut starts disabled and nothing enables it: the key does nothing, and
+    // the client does not get it as a character either.
+    pressKey(VK_DELETE, 0, KC_SHIFT);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(initMenus(), std::vector<USHORT>{IDM_EDIT});
+    for (const Received &r : received)
+        if (r.msg == WM_CHAR) EXPECT_TRUE(SHORT1FROMMP(r.mp1) & KC_KEYUP);
+
+    // The client's WM_INITMENU decides: enabling the item there lets the
+    // key act at once, and the pull-down is brought up to date before it.
+    onInitMenu = [this](USHORT id) {
+        if (id == IDM_EDIT) setDisabled(CMD_CUT, false);
+    };
+    pressKey(VK_DELETE, 0, KC_SHIFT);
+    ASSERT_EQ(commands(), std::vector<USHORT>{CMD_CUT});
+    EXPECT_EQ(initMenus(), std::vector<USHORT>{IDM_EDIT});
+    for (const Received &r : received) {
+        if (r.msg == WM_COMMAND) ADD_FAILURE() << "the command came before WM_INITMENU";
+        if (r.msg == WM_INITMENU) break;
+    }
+
+    // An item enabled until now but disabled by the update: nothing.
+    onInitMenu = [this](USHORT id) {
+        if (id == IDM_EDIT) setDisabled(CMD_PASTE, true);
+    };
+    ASSERT_EQ(attr(CMD_PASTE), 0);
+    pressKey(VK_INSERT, 0, KC_SHIFT);
+    EXPECT_TRUE(commands().empty());
+    onInitMenu = nullptr;
+
+    // An enabled item in a disabled pull-down: nothing, and the pull-down,
+    // which cannot be opened, is not brought up to date either.
+    setDisabled(IDM_EDIT, true);
+    ASSERT_EQ(attr(CMD_MARK_ALL), 0);
+    pressKey(0, 'm', KC_ALT);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(initMenus().empty());
+
+    // Items of other pull-downs follow the same rule.
+    pressKey(0, 'l', KC_ALT);
+    EXPECT_EQ(commands(), std::vector<USHORT>{CMD_IGNORE_LEADING});
+    EXPECT_EQ(initMenus(), std::vector<USHORT>{IDM_OPTIONS});
+    setDisabled(CMD_IGNORE_LEADING, true);
+    pressKey(0, 'l', KC_ALT);
+    EXPECT_TRUE(commands().empty());
+
+    // A system command's item too.
+    setDisabled(SC_HELPKEYS, true);
+    frameSystemCommands.clear();
+    pressKey(VK_F9, 0, 0);
+    EXPECT_TRUE(frameSystemCommands.empty());
+    setDisabled(SC_HELPKEYS, false);
+    pressKey(VK_F9, 0, 0);
+    EXPECT_EQ(frameSystemCommands.size(), 1u);
+
+    // A command without a menu item always acts, asking no pull-down.
+    pressKey(0, 'o', KC_ALT);
+    EXPECT_EQ(commands(), std::vector<USHORT>{CMD_OPEN_FILES});
+    EXPECT_TRUE(initMenus().empty());
+}
+
+TEST_F(Menu, AKeyIsCheckedAgainstTheStateWhenItsCommandIsHandled)
+{
+    // A change still waiting in the queue when the key is pressed (as a view
+    // switch typed just before) is in effect when the key's command would be
+    // carried out.
+    ASSERT_EQ(attr(CMD_MARK_ALL), 0);
+    WinPostMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(IDM_EDIT, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+    pressKey(0, 'm', KC_ALT);
+    EXPECT_EQ(attr(IDM_EDIT), MIA_DISABLED);
+    EXPECT_TRUE(commands().empty());
+
+    WinPostMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(IDM_EDIT, TRUE), MPFROM2SHORT(MIA_DISABLED, 0));
+    pressKey(0, 'm', KC_ALT);
+    EXPECT_EQ(commands(), std::vector<USHORT>{CMD_MARK_ALL});
 }
 
 TEST_F(Menu, OtherKeysReachTheClientAsCharacterMessages)

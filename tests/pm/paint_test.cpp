@@ -11,6 +11,7 @@ const LONG rowHeight = 10;
 const LONG colours[] = {CLR_RED,     CLR_GREEN,     CLR_BLUE,     CLR_YELLOW, CLR_CYAN,     CLR_PINK,
                         CLR_DARKRED, CLR_DARKGREEN, CLR_DARKBLUE, CLR_BROWN,  CLR_DARKCYAN, CLR_DARKPINK};
 int firstRow = 0;    // the row of `colours` shown at the top
+int whiteLine = -1;  // a line of `colours` drawn white instead
 int paintedRows = 0; // rows the last paints drew
 RECTL lastUpdate;
 int sizeMessages = 0;
@@ -18,7 +19,7 @@ LONG sizeCx = 0, sizeCy = 0;
 
 LONG rowColour(int row)
 {
-    return colours[(row + firstRow) % 12];
+    return row + firstRow == whiteLine ? CLR_WHITE : colours[(row + firstRow) % 12];
 }
 
 // The fixed colours: every index from CLR_WHITE to CLR_PALEGRAY but the two
@@ -80,6 +81,7 @@ class Paint : public ::testing::Test {
     void SetUp() override
     {
         firstRow = 0;
+        whiteLine = -1;
         sizeMessages = 0;
         ASSERT_TRUE(WinRegisterClass(testHab, "PaintTest", paintProc, CS_SIZEREDRAW, 0));
         hwnd = WinCreateWindow(HWND_DESKTOP, "PaintTest", "", WS_VISIBLE, 0, 0, 120, 100, 0, HWND_TOP, 1,
@@ -148,6 +150,42 @@ TEST_F(Paint, ScrollingDownAndBeyondTheArea)
     WinUpdateWindow(hwnd);
     EXPECT_EQ(paintedRows, 10); // the whole area was exposed
     expectRows();
+}
+
+TEST_F(Paint, WhatWaitsToBePaintedIsPaintedWhereItWasAndWhereItsPixelsWent)
+{
+    // An area of 9 whole rows and 7 pixels of a tenth (y 3 to 100). Line 9
+    // changes in the row it will have once the area has scrolled by a row
+    // (row 8, y 10 to 20), then the area scrolls: the exposed strip (y 3 to
+    // 13) covers 3 pixels of that row, the rest holds line 9's old pixels
+    // moved up from the partial row.
+    RECTL area{0, 3, 120, 100};
+    firstRow = 1;
+    whiteLine = 9;
+    RECTL changed{0, 10, 120, 20};
+    WinInvalidateRect(hwnd, &changed, FALSE);
+    WinScrollWindow(hwnd, 0, rowHeight, &area, &area, 0, nullptr, SW_INVALIDATERGN);
+    WinUpdateWindow(hwnd);
+    for (int row = 0; row < 9; ++row) {
+        LONG top = 100 - row * rowHeight - 1, bottom = top - rowHeight + 1;
+        for (LONG y : {top, bottom})
+            EXPECT_EQ(pixel(60, y), pmtestColourRGB(rowColour(row))) << "row " << row;
+    }
+    EXPECT_EQ(pixel(60, 17), pmtestColourRGB(CLR_WHITE));
+    EXPECT_EQ(pixel(60, 5), pmtestColourRGB(rowColour(9)));
+
+    // And where its pixels went: line 3 changes in the row it has now (row
+    // 2), then the area scrolls down a row, taking line 3's old pixels to
+    // row 3.
+    whiteLine = 3;
+    RECTL waiting{0, 70, 120, 80};
+    WinInvalidateRect(hwnd, &waiting, FALSE);
+    firstRow = 0;
+    WinScrollWindow(hwnd, 0, -rowHeight, &area, &area, 0, nullptr, SW_INVALIDATERGN);
+    WinUpdateWindow(hwnd);
+    for (int row = 0; row < 9; ++row)
+        EXPECT_EQ(pixel(60, 100 - row * rowHeight - 5), pmtestColourRGB(rowColour(row))) << "row " << row;
+    EXPECT_EQ(pixel(60, 65), pmtestColourRGB(CLR_WHITE));
 }
 
 TEST_F(Paint, ScrollKeepsPixelsOutsideTheClip)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "resources/ids.h"
@@ -101,6 +102,18 @@ TEST_F(NavigateTest, DifferenceKeysWaitForAResult)
 // Each standard key sends the command its menu item sends.
 TEST_F(NavigateTest, StandardKeysSendTheirCommands)
 {
+    // Every command offered: two lines deleted and one deletion undone (so
+    // that Undo and Redo are offered), lines marked, text on the clipboard.
+    for (int edit = 0; edit < 2; edit++) {
+        markFlag[compositeNext[0]] = -1;
+        markedCount = 1;
+        command(CMD_DELETE);
+    }
+    command(CMD_UNDO);
+    command(CMD_MARK_ALL);
+    ASSERT_TRUE(WinOpenClipbrd(hab));
+    pmSetClipbrdText(hab, "text\n", 5);
+    WinCloseClipbrd(hab);
     std::vector<USHORT> sent;
     static std::vector<USHORT> *record = nullptr;
     record = &sent;
