@@ -1,5 +1,7 @@
 // The comparison engine under fuzzing: two files from the input, the five
-// comparison options from its first byte, a run abandoned at a chosen check
+// comparison options from its first byte (and from its sixth bit whether
+// each line is repeated until the files hold more than 65,535 lines: few
+// distinct lines in large counts, where the line table's old limits lived), a run abandoned at a chosen check
 // by a newer request (as the window makes it), the run that follows it, and
 // a reordering after the interleaving option is toggled. Every completed
 // run is checked against the model comparison (engine_model.cpp) and the
@@ -66,6 +68,36 @@ std::string fuzzedText(const uint8_t *data, size_t size, bool endByte)
     std::string text((const char *)data, size);
     if (endByte) text += '\x1A';
     return text;
+}
+
+// The text with every line repeated so that it holds at least
+// EXPANDED_LINES lines: line by line, each taking as many copies as it
+// needs, a last line without LF getting one in all copies but the last.
+// A text that would grow past a few megabytes is left as it is.
+#define EXPANDED_LINES 70000
+#define EXPANDED_BYTES (2u << 20)
+std::string expanded(const std::string &text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t feed = text.find('\n', at);
+        size_t next = feed == std::string::npos ? text.size() : feed + 1;
+        lines.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    if (lines.empty()) return text;
+    size_t copies = (EXPANDED_LINES + lines.size() - 1) / lines.size();
+    if (copies * text.size() + copies > EXPANDED_BYTES) return text;
+    std::string grown;
+    for (size_t i = 0; i < lines.size(); i++) {
+        const std::string &line = lines[i];
+        bool open = line.back() != '\n';
+        for (size_t c = 0; c < copies; c++) {
+            grown += line;
+            if (open && c + 1 < copies) grown += '\n';
+        }
+    }
+    return grown;
 }
 
 void writeFile(const std::string &name, const std::string &text)
@@ -136,8 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzInput input{data, size};
     uint8_t flags = input.byte(), plan = input.byte(), split = input.byte();
     size_t sizeA = input.size == 0 ? 0 : (size_t)split * input.size / 255;
-    std::string textA = fuzzedText(input.data, sizeA, (plan & 0x40) != 0);
-    std::string textB = fuzzedText(input.data + sizeA, input.size - sizeA, (plan & 0x80) != 0);
+    std::string textA = fuzzedText(input.data, sizeA, false);
+    std::string textB = fuzzedText(input.data + sizeA, input.size - sizeA, false);
+    if ((flags & 0x20) != 0) textA = expanded(textA), textB = expanded(textB);
+    if ((plan & 0x40) != 0) textA += '\x1A';
+    if ((plan & 0x80) != 0) textB += '\x1A';
     writeFile(nameA, textA);
     writeFile(nameB, textB);
     std::strcpy(fileNameA, nameA.c_str());
