@@ -190,3 +190,52 @@ TEST_F(SplitTest, LongestLineCountsEveryByteOfTheLinePlusSeven)
 }
 
 } // namespace
+
+namespace {
+
+// Texts of 4 GB or more: offsets keep their low 32 bits, and the entries
+// that begin past each 4 GB boundary are recorded. The text is not 4 GB
+// long here: fileText is placed 4 GB - 6 bytes before it, which is where a
+// split or a reader takes the bytes of a line from.
+class FourGigabyteTest : public SplitArraysTest {};
+
+TEST_F(FourGigabyteTest, ASplitRecordsTheEntriesPastEachBoundary)
+{
+    std::string text = "abc\nde\nfgh\nij";
+    const std::size_t before = ((std::size_t)1 << 32) - 6;
+    fileText = (PCHAR)text.data() - before;
+    textWraps = 0;
+    LONG last = splitAndHash(text.data(), text.data() + text.size(), 5);
+    ASSERT_EQ(last, 8);
+    ASSERT_EQ(textWraps, 1);
+    EXPECT_EQ(textWrapEntry[0], 7); // "fgh\n" starts 4 GB + 1 bytes in
+    EXPECT_EQ(lineOffset(5), before);
+    EXPECT_EQ(lineOffset(7), ((std::size_t)1 << 32) + 1);
+    EXPECT_EQ(starts[7], 1u); // its low 32 bits
+    lineCount[0] = 8;
+    totalLines = 8;
+    fileTextEndA = (PCHAR)text.data() + text.size();
+    std::vector<std::string> lines;
+    for (LONG x = 5; x <= 8; x++)
+        lines.emplace_back((const char *)lineBytes(x), (const char *)lineBytesEnd(x));
+    EXPECT_EQ(lines, (std::vector<std::string>{"abc\n", "de\n", "fgh\n", "ij"}));
+    fileText = nullptr;
+    fileTextEndA = nullptr;
+}
+
+TEST_F(FourGigabyteTest, OffsetsPastSeveralBoundariesComeBackWhole)
+{
+    textWraps = 0;
+    const std::size_t gigabytes4 = (std::size_t)1 << 32;
+    // Entry 3 starts past one boundary, entry 4 past two more at once (a
+    // line of over 4 GB before it), entry 5 after them.
+    std::size_t offsets[] = {0, 10, gigabytes4 + 3, 3 * gigabytes4 + 7, 3 * gigabytes4 + 20};
+    for (LONG x = 1; x <= 5; x++) setLineOffset(x, offsets[x - 1]);
+    ASSERT_EQ(textWraps, 3);
+    EXPECT_EQ(textWrapEntry[0], 3);
+    EXPECT_EQ(textWrapEntry[1], 4);
+    EXPECT_EQ(textWrapEntry[2], 4);
+    for (LONG x = 1; x <= 5; x++) EXPECT_EQ(lineOffset(x), offsets[x - 1]) << x;
+}
+
+} // namespace
