@@ -13,6 +13,7 @@
 
 #include "app/startup.h"
 #include "editing/compose.h"
+#include "engine/message.h"
 #include "editing/undo.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
@@ -23,18 +24,15 @@
 
 static void showSaveFailure(PCSZ name, int error)
 {
-    CHAR prefix[201], text[512];
+    CHAR prefix[201], text[512], shown[400];
     WinLoadString(hab, NULLHANDLE, IDS_SAVE_FAILED, sizeof prefix, prefix);
     const char *reason = error == EINVAL ? "not a regular file" : std::strerror(error);
-    int n = std::snprintf(text, sizeof text, "%s%s: %s", prefix, name, reason);
-    if (n >= (int)sizeof text) {
-        // Keep the reason; shorten the name in the middle of nothing but
-        // whole characters.
-        size_t room = sizeof text - std::strlen(prefix) - std::strlen(reason) - 7;
-        size_t cut = std::strlen(name) > room ? room : std::strlen(name);
-        while (cut > 0 && ((UCHAR)name[cut] & 0xC0) == 0x80) cut--;
-        std::snprintf(text, sizeof text, "%s%.*s...: %s", prefix, (int)cut, name, reason);
-    }
+    // The name as messages show names, its control bytes escaped; one that
+    // does not fit is cut at a whole character or escape, and says so.
+    size_t room = sizeof text - std::strlen(prefix) - std::strlen(reason) - 7;
+    BOOL whole = TRUE;
+    escapeName(shown, room < sizeof shown ? room : sizeof shown, name, &whole);
+    std::snprintf(text, sizeof text, "%s%s%s: %s", prefix, shown, whole ? "" : "...", reason);
     showProblem(text);
 }
 

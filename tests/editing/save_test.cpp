@@ -264,6 +264,30 @@ TEST_F(SaveTest, FailedSavesLeaveTheOldFileAndSayWhy)
 
 // Yes to the close question saves first; when that save is cancelled or
 // fails the window stays, so the edited composite is not lost.
+TEST_F(SaveTest, AFailureNamesTheTargetWithItsControlBytesEscaped)
+{
+    struct Case {
+        std::string target, shown;
+    } cases[] = {
+        {"/nonexistent-velk-dir/new\nline\x1B[2J.txt", "/nonexistent-velk-dir/new\\nline\\e[2J.txt"},
+        // Too long to show whole: cut, and said to be cut.
+        {"/nonexistent-velk-dir/" + std::string(600, 'n'), "/nonexistent-velk-dir/" + std::string(250, 'n')},
+    };
+    for (const Case &c : cases) {
+        compare("a\n", "b\n");
+        boxesSeen.clear();
+        saveAnswer = c.target;
+        command(CMD_SAVE_COMPOSITE);
+        ASSERT_EQ(boxesSeen.size(), 1u);
+        const std::string &text = boxesSeen[0].text;
+        EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+        EXPECT_EQ(text.find('\x1B'), std::string::npos) << text;
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        EXPECT_NE(text.find(": No such file or directory"), std::string::npos) << text;
+        if (c.target.size() > 500) EXPECT_NE(text.find("...: No such file"), std::string::npos) << text;
+    }
+}
+
 TEST_F(SaveTest, CloseWaitsForASuccessfulSave)
 {
     struct Case {
