@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Batch mode against the usual command-line tools, whole processes side by
 # side: `velk --composite A B`, `diff A B`, `git diff --no-index --patience
-# A B`, `cmp A B` and `wc -l A B`, standard output to /dev/null, on six pairs
-# of 2 x 32767 lines (about 2.5 MB together):
+# A B`, `cmp A B` and `wc -l A B`, standard output to /dev/null, on eight
+# pairs of 2 x 32767 lines (about 2.5 MB together; LINES=1000000 for pairs of
+# 2 x 1 million lines, about 80 MB):
 #
 #   typical      File B is File A with 1% of its lines changed, deleted or
 #                inserted and four blocks moved elsewhere
@@ -11,10 +12,16 @@
 #   reversed     File B is File A backwards
 #   allequal     every line of both files is the same
 #   alldifferent the two files have no line in common
+#   prose        sentences of words between blanks, edited as typical
+#   data         rows of comma-separated fields, edited as typical
 #
 # and `velk --version` against `diff --version` (start-up alone).
 #
-# Prints a table of medians in milliseconds and the velk/diff ratio. Timing
+# Prints a table of medians in milliseconds and the velk/diff ratio, and
+# the peak memory (resident set, MB) of velk and of diff on each pair, from
+# the system's accounting of the finished process; that counts the Python
+# process it was started from until the exec, so small pairs show a floor of
+# about 12 MB for both. Timing
 # uses hyperfine when it is installed (no shell between it and the program),
 # otherwise a median of RUNS runs of each command timed here. The column
 # "paired" is the velk/diff ratio measured in pairs (bench/tools/
@@ -27,6 +34,8 @@
 #   in the column "other", with its own ratio to diff
 #   RUNS=n      runs per command (default 40)
 #   KEEP=1      keep the generated pairs (their folder is printed)
+#   LINES=n     lines of each file (default 32767)
+#   PAIRS="a b" the pairs to time (default all)
 # cmp stops at the first difference, so it reads both files whole only on
 # the identical and all-equal pairs; diff, too, stops early on identical
 # files.
@@ -65,9 +74,9 @@ mkdir -p "$XDG_CONFIG_HOME" "$HOME"
 export LC_ALL=C.UTF-8
 
 # The pairs, the same bytes on every run (fixed seed).
-python3 "$here/bench/tools/make_pairs.py" "$work"
-
-pairs=(typical identical alternating reversed allequal alldifferent)
+lines="${LINES:-32767}"
+read -r -a pairs <<<"${PAIRS:-typical identical alternating reversed allequal alldifferent prose data}"
+python3 "$here/bench/tools/make_pairs.py" "$work" "$lines" "$(IFS=,; echo "${pairs[*]}")"
 tools=(velk diff git cmp wc)
 [ -z "$other" ] || tools+=(other)
 
@@ -107,15 +116,24 @@ EOF
     fi
 }
 
+# Peak resident memory in MB of one run of a command (its words as arguments).
+peakOf() {
+    python3 - "$@" <<'EOF'
+import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print("%.1f" % (resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024))
+EOF
+}
+
 sizeOf() { echo $(($(stat -c %s "$1") + $(stat -c %s "$2"))); }
 
 ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
 
 timer=$(command -v hyperfine >/dev/null && echo "hyperfine, $runs runs" || echo "loop of $runs runs")
-echo "median wall time in ms ($timer); pairs of 2 x 32767 lines"
-header=(pair bytes "${tools[@]}" velk/diff paired)
+echo "median wall time in ms ($timer); pairs of 2 x $lines lines; peak memory in MB"
+header=(pair bytes "${tools[@]}" velk/diff paired velkMB diffMB)
 [ -z "$other" ] || header+=(other/diff)
-format='%-13s %8s'$(printf ' %%8s%.0s' "${tools[@]}")' %10s %7s'
+format='%-13s %9s'$(printf ' %%8s%.0s' "${tools[@]}")' %10s %7s %7s %7s'
 [ -z "$other" ] || format+=' %10s'
 format+='\n'
 # shellcheck disable=SC2059
@@ -138,13 +156,14 @@ for pair in "${pairs[@]}"; do
     done
     ratios=("$(ratio "${row[0]}" "${row[1]}")")
     ratios+=("$(python3 "$here/bench/tools/paired_ratio.py" "$runs" "$velk" --composite "$a" "$b" -- diff "$a" "$b")")
+    ratios+=("$(peakOf "$velk" --composite "$a" "$b")" "$(peakOf diff "$a" "$b")")
     [ -z "$other" ] || ratios+=("$(ratio "${row[5]}" "${row[1]}")")
     # shellcheck disable=SC2059
     printf "$format" "$pair" "$(sizeOf "$a" "$b")" "${row[@]}" "${ratios[@]}"
 done
 row=("$(medianOf "$velk" --version)" "$(medianOf diff --version)" - - -)
 ratios=("$(ratio "${row[0]}" "${row[1]}")")
-ratios+=("$(python3 "$here/bench/tools/paired_ratio.py" "$runs" "$velk" --version -- diff --version)")
+ratios+=("$(python3 "$here/bench/tools/paired_ratio.py" "$runs" "$velk" --version -- diff --version)" - -)
 if [ -n "$other" ]; then
     row+=("$(medianOf "$other" --version)")
     ratios+=("$(ratio "${row[5]}" "${row[1]}")")
