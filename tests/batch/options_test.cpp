@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,13 @@ struct Parsed {
     std::string problem;
 };
 
-Parsed parse(std::vector<std::string> words)
+Parsed parse(std::vector<std::string> given)
 {
+    // The options point into the words (labels): they are kept for the
+    // whole test program.
+    static std::list<std::vector<std::string>> kept;
+    kept.push_back(std::move(given));
+    std::vector<std::string> &words = kept.back();
     std::vector<char *> argv;
     static char program[] = "velk";
     argv.push_back(program);
