@@ -18,6 +18,7 @@
 #include "engine/settings.h"
 #include "engine/source.h"
 #include "engine/tablememory.h"
+#include "engine/together.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
 #include "resources/ids.h"
@@ -188,31 +189,14 @@ static void runSplitJob(SplitJob *job)
     if (job->measure) measureDrawnWidthsOf(job->first, job->last, job->widest);
 }
 
-static void splitJobThread(ULONG)
+static void splitJobThread(void *)
 {
     runSplitJob(&jobB);
 }
 
-// Runs jobB on a second core while `here` runs on this one; on this core
-// after it when no thread can be had.
-static void runBeside(void (*here)(void *), void *argument)
-{
-    TID tid = 0;
-    bool started = DosCreateThread(&tid, splitJobThread, 0, 0, 0) == NO_ERROR;
-    here(argument);
-    if (started)
-        DosWaitThread(&tid, DCWW_WAIT);
-    else
-        runSplitJob(&jobB);
-}
-
 static bool splitTogether()
 {
-    static ULONG processors = 0;
-    if (processors == 0 &&
-        DosQuerySysInfo(QSV_PROCESSORS, QSV_PROCESSORS, &processors, sizeof processors) != NO_ERROR)
-        processors = 1;
-    return processors > 1 && textUsed >= SPLIT_TOGETHER_BYTES;
+    return twoCoresAvailable() && textUsed >= SPLIT_TOGETHER_BYTES;
 }
 
 static void countA(void *lines)
@@ -240,7 +224,7 @@ static int countLines(bool together)
     jobB = SplitJob{};
     jobB.text = fileTextB, jobB.end = fileTextEndB, jobB.count = true;
     if (together) {
-        runBeside(countA, &linesA);
+        runTogether(countA, &linesA, splitJobThread, nullptr);
     } else {
         countA(&linesA);
         runSplitJob(&jobB);
@@ -279,7 +263,7 @@ static void splitFiles(const LineOptions &options, bool together, bool identical
         jobB.first = nA + 1, jobB.options = options, jobB.measure = measure;
         jobB.result = SplitResult{7, 0, {}};
         if (together) {
-            runBeside(splitA, &a);
+            runTogether(splitA, &a, splitJobThread, nullptr);
         } else {
             splitA(&a);
             runSplitJob(&jobB);
