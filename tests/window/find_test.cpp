@@ -400,8 +400,10 @@ class StepTest : public FindTest {
 
 TEST_F(StepTest, TheWindowGetsControlBetweenStepsAndTheOutcomeIsThatOfOneSearch)
 {
-    // One whole search first.
+    // One whole search first, in as many steps as this machine needs (a
+    // sanitizer build may not get through in one).
     send(CMD_FIND_NEXT);
+    for (int wait = 0; currentSearch.state == FIND_RUNNING && wait < 100000; wait++) process();
     ASSERT_EQ(currentSearch.state, FIND_FOUND);
     LONG wholeRow = position.cursorRow, wholeLine = cursorLine();
     ASSERT_EQ(lineName(wholeLine), "B:b29990 needle");
