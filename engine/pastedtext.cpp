@@ -16,7 +16,7 @@ static std::size_t pastedCounted;
 // Where the files' texts end in fileText: after File B's end byte.
 static std::size_t filesTextEnd()
 {
-    return fileText == nullptr ? 0 : (std::size_t)(fileTextEndB + 1 - fileText);
+    return fileText == nullptr || fileTextEndB == nullptr ? 0 : (std::size_t)(fileTextEndB - fileText) + 1;
 }
 
 BOOL appendPastedText(const CHAR *bytes, std::size_t length, std::size_t *offset)

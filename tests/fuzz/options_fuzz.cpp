@@ -30,6 +30,7 @@ const ModelOption MODEL_OPTIONS[] = {
     {"listing", 'l', 0},
     {"brief", 'q', 0},
     {"text", 't', 0},
+    {"word-diff", 'W', 0},
     {"ignore-all-space", 'A', 1},
     {"ignore-trailing-space", 'T', 1},
     {"color", 'k', 0},
@@ -91,6 +92,7 @@ Expected model(const std::vector<std::string> &args, bool strict)
     e.options.ignoreLeadingBlanks = e.options.ignoreTrailingBlanks = e.options.ignoreAllBlanks = -1;
     e.options.caseSensitive = e.options.interleaveUnmatched = -1;
     e.options.text = false;
+    e.options.wordDiff = false;
     const Expected usage{BATCH_PARSE_USAGE, {}, {}, {}};
     bool needsBatch = false, brief = false, doubleDash = false;
     USHORT format = BATCH_OUTPUT_NONE;
@@ -175,6 +177,10 @@ Expected model(const std::vector<std::string> &args, bool strict)
             break;
         case 'q': brief = true; break;
         case 't': e.options.text = true; break;
+        case 'W':
+            e.options.wordDiff = true;
+            needsBatch = true;
+            break;
         case 'k': {
             int when = equals == std::string::npos ? BATCH_COLOUR_AUTO : colourWord(a.substr(equals + 1));
             if (when < 0) return usage;
@@ -192,6 +198,8 @@ Expected model(const std::vector<std::string> &args, bool strict)
     e.options.firstName = (int)(options.size() + (doubleDash ? 1 : 0) + 1);
     e.options.nameCount = (int)names.size();
     if (e.options.output == BATCH_OUTPUT_NONE && needsBatch)
+        e.outcome = BATCH_PARSE_USAGE;
+    else if (e.options.wordDiff && e.options.output == BATCH_OUTPUT_COMPOSITE) // marks need the listing
         e.outcome = BATCH_PARSE_USAGE;
     else if (e.options.output != BATCH_OUTPUT_NONE && e.options.nameCount < 2)
         e.outcome = BATCH_PARSE_USAGE;
@@ -253,6 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    options.interleaveUnmatched == m.interleaveUnmatched,
                "a comparison flag differs from the model");
     FUZZ_CHECK(options.text == expected.options.text, "--text %d", (int)options.text);
+    FUZZ_CHECK(options.wordDiff == expected.options.wordDiff, "--word-diff %d", (int)options.wordDiff);
     for (size_t k = 0; k < expected.ordered.size(); k++)
         FUZZ_CHECK(expected.ordered[k] == argv[k + 1], "argument %zu out of order", k + 1);
     FUZZ_CHECK(options.firstName == m.firstName && options.nameCount == m.nameCount, "names from %d (%d)",
