@@ -35,6 +35,10 @@ struct SplitResult {
 // globals (lineStart and lineHash are written for the split's lines only).
 LONG splitTextInto(const CHAR *text, const CHAR *textEnd, LONG first, const struct LineOptions &options,
                    SplitResult *result);
+// The lines' starts (and the longest line and the text's boundaries) as
+// splitTextInto finds them, without hashing: for a text whose lines are
+// matched without comparing them.
+LONG splitStartsInto(const CHAR *text, const CHAR *textEnd, LONG first, SplitResult *result);
 // Joins a split's result into longestLine and the text's boundaries; the
 // results of File A's split before File B's.
 void joinSplitResult(const SplitResult &result);

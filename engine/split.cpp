@@ -399,6 +399,36 @@ LONG splitTextInto(const CHAR *text, const CHAR *textEnd, LONG first, const Line
     return chooseLoops()[loop](p, end, first, o, result);
 }
 
+LONG splitStartsInto(const CHAR *text, const CHAR *textEnd, LONG first, SplitResult *result)
+{
+    const UCHAR *p = (const UCHAR *)text, *end = (const UCHAR *)textEnd;
+    if (p == end) return first - 1;
+    LineFeedScanner scanner = {p, end, 0};
+    scanner.load();
+    LONG longest = result->longest;
+    ULONG *starts = lineStart;
+    const UCHAR *base = (const UCHAR *)fileText;
+    std::size_t nextWrap = (((std::size_t)(p - base) >> 32) + 1) << 32;
+    for (LONG i = first;; i++) {
+        const UCHAR *lf = scanner.next(p);
+        const UCHAR *after = lf < end ? lf + 1 : end;
+        long bytes = (long)(after - p);
+        std::size_t offset = (std::size_t)(p - base);
+        starts[i] = (ULONG)offset;
+        while (offset >= nextWrap && result->wraps < MAX_TEXT_WRAPS) {
+            result->wrapEntry[result->wraps++] = i;
+            nextWrap += (std::size_t)1 << 32;
+        }
+        LONG width = bytes > 4096 ? 4096 + 7 : (LONG)bytes + 7;
+        if (width > longest) longest = width;
+        p = after;
+        if (p == end) {
+            result->longest = longest;
+            return i;
+        }
+    }
+}
+
 void joinSplitResult(const SplitResult &result)
 {
     if (result.longest > longestLine) longestLine = result.longest;

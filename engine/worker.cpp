@@ -108,15 +108,19 @@ BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA)
 // The per-line tables of a run whose lines are counted. lineStart and
 // lineHash hold the lines (and lineStart the offset after them); the rest
 // follow the split.
-static BOOL takeLineArrays()
+static BOOL takeLineArrays(bool withHashes)
 {
     std::size_t entries = (std::size_t)totalLines + 1;
     lineStart = (ULONG *)takeArray(ARRAY_LINE_START, (entries + 1) * sizeof *lineStart,
                                    (entries + 1) * sizeof *lineStart, false);
     if (lineStart == nullptr) return FALSE;
+    lineStart[0] = 0;
+    if (!withHashes) return TRUE;
     lineHash =
         (ULONG *)takeArray(ARRAY_LINE_HASH, entries * sizeof *lineHash, entries * sizeof *lineHash, false);
-    return lineHash != nullptr;
+    if (lineHash == nullptr) return FALSE;
+    lineHash[0] = 0;
+    return TRUE;
 }
 
 static PVOID takeEntries(int array, std::size_t elementSize)
@@ -217,13 +221,17 @@ static void splitA(void *argument)
     if (a->measure) measureDrawnWidthsOf(1, lineCount[0], widestOther);
 }
 
-// Counts the lines of both files and takes the arrays that hold them.
-static int countLines(bool together)
+// Counts the lines of both files (of one, when the texts are the same) and
+// takes the arrays that hold them.
+static int countLines(bool together, bool identical)
 {
     std::size_t linesA = 0;
     jobB = SplitJob{};
     jobB.text = fileTextB, jobB.end = fileTextEndB, jobB.count = true;
-    if (together) {
+    if (identical) {
+        countA(&linesA);
+        jobB.lines = linesA;
+    } else if (together) {
         runTogether(countA, &linesA, splitJobThread, nullptr);
     } else {
         countA(&linesA);
@@ -238,7 +246,7 @@ static int countLines(bool together)
     lineCount[1] = (LONG)jobB.lines;
     totalLines = lineCount[0] + lineCount[1];
     entryCount = totalLines + 1;
-    return takeLineArrays() ? RUN_COMPLETED : RUN_FAILED;
+    return takeLineArrays(!identical) ? RUN_COMPLETED : RUN_FAILED;
 }
 
 // Splits and hashes both files' lines, File B's on a second core when that
@@ -251,8 +259,10 @@ static void splitFiles(const LineOptions &options, bool together, bool identical
     SplitA a = {options, measure, {7, 0, {}}};
     LONG nA = lineCount[0];
     if (identical) {
-        // File B's lines lie where File A's do, one text further on.
-        splitA(&a);
+        // File B's lines lie where File A's do, one text further on; no
+        // line needs its hash.
+        splitStartsInto(fileText, fileTextEndA, 1, &a.result);
+        if (measure) measureDrawnWidthsOf(1, nA, widestOther);
         ULONG distance = (ULONG)(fileTextB - fileText);
         for (LONG i = 1; i <= nA; i++) {
             lineStart[nA + i] = lineStart[i] + distance;
@@ -310,12 +320,10 @@ static int matchStage()
     lineOptions = options;
     drawnWidthsMeasured = false;
     bool together = splitTogether();
-    int counted = countLines(together);
-    if (counted != RUN_COMPLETED) return counted;
-    lineStart[0] = 0;
-    lineHash[0] = 0;
-    if (newerRequest()) return RUN_ABANDONED;
     bool identical = sameTexts();
+    int counted = countLines(together, identical);
+    if (counted != RUN_COMPLETED) return counted;
+    if (newerRequest()) return RUN_ABANDONED;
     splitFiles(options, together, identical);
     if (newerRequest()) return RUN_ABANDONED;
     if (!takeMatchArrays(!identical)) return RUN_FAILED;

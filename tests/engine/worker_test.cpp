@@ -520,3 +520,54 @@ TEST_F(WorkerTest, QuickOptionTogglesAreEachAnsweredOnceAndEndInTheFinalResult)
 }
 
 } // namespace
+
+namespace {
+
+// The result of a run, for comparing two runs.
+struct TableResult {
+    std::vector<LONG> partners, composite;
+    std::vector<USHORT> fore, back;
+    bool operator==(const TableResult &) const = default;
+};
+
+TableResult tableResult()
+{
+    TableResult r;
+    r.partners.assign(partner, partner + totalLines + 1);
+    r.fore.assign(foreSlot + 1, foreSlot + totalLines + 1);
+    r.back.assign(backSlot + 1, backSlot + totalLines + 1);
+    r.composite = compositeEntries();
+    return r;
+}
+
+class IdenticalTest : public EngineTest {};
+
+// Two files of the same bytes are matched without hashing; the table must
+// be the one the matching passes make. A copy with a blank in front has the
+// same lines when blanks do not count (the default) but other bytes, so it
+// takes those passes.
+TEST_F(IdenticalTest, IdenticalTextsGetTheTableTheMatchingPassesWouldMake)
+{
+    const char *texts[] = {"a\nb\nc\n",
+                           "same\nsame\nsame\n",
+                           "x\n\n\ny\nx\n",
+                           "no final line feed",
+                           "cr\r\nlf\n\x1A inside\n",
+                           "\n",
+                           "one\n"};
+    for (const char *text : texts) {
+        for (bool interleave : {false, true}) {
+            settings.interleaveUnmatched = interleave;
+            ASSERT_EQ(compareTexts(text, text), RUN_COMPLETED) << text;
+            EXPECT_TRUE(lineTableInvariants()) << text;
+            TableResult identical = tableResult();
+            EXPECT_EQ(settings.ignoreAllBlanks, 1);
+            ASSERT_EQ(compareTexts(text, " " + std::string(text)), RUN_COMPLETED) << text;
+            EXPECT_TRUE(identical == tableResult()) << text;
+            LONG nA = lineCount[0];
+            for (LONG i = 1; i <= nA; i++) EXPECT_EQ(identical.partners[(size_t)i], nA + i) << text;
+        }
+    }
+}
+
+} // namespace
