@@ -1,6 +1,6 @@
 // The comparison engine under fuzzing: two files from the input, the five
-// comparison options from its first byte (and from its sixth bit whether
-// each line is repeated until the files hold more than 65,535 lines: few
+// comparison options from its first byte (and from its sixth and eighth
+// bits whether each line is repeated until the files hold more than 65,535 lines: few
 // distinct lines in large counts, where the line table's old limits lived;
 // from its seventh whether the hash table is built in two parts), a run abandoned at a chosen check
 // by a newer request (as the window makes it), the run that follows it, and
@@ -172,7 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t sizeA = input.size == 0 ? 0 : (size_t)split * input.size / 255;
     std::string textA = fuzzedText(input.data, sizeA, false);
     std::string textB = fuzzedText(input.data + sizeA, input.size - sizeA, false);
-    if ((flags & 0x20) != 0) textA = expanded(textA), textB = expanded(textB);
+    // Large inputs are slow to check against the model: a quarter of the
+    // inputs (the sixth and eighth bits) are expanded.
+    if ((flags & 0xA0) == 0xA0) textA = expanded(textA), textB = expanded(textB);
     // The seventh bit builds the hash table in two parts (on two cores),
     // whatever the size; the result must be the same.
     static const LONG defaultTogether = hashTogetherLines;
