@@ -1,19 +1,24 @@
-// The line table's memory: a reservation for each per-line array and one
-// for the text, all kept across runs.
+// The line table's memory: one reservation for the per-line arrays, one
+// for the text, both kept across runs.
 //
-// For every reservation the number of committed bytes from its start is
+// Each array has its place in the arrays' reservation, with room for as many
+// entries as the run that made the reservation asked for and a quarter more,
+// so its entries do not move while it grows within that room. For every
+// array (and the text) the number of committed bytes from its start is
 // recorded; a run commits only the pages it needs beyond that and decommits
 // only the pages it no longer needs, so runs on inputs of about the same
-// size cost no system call and no page fault for their tables. A
-// reservation is made with room to spare (a quarter more than asked), so
-// that pasting and inputs that grow a little fit without a new one; the
-// room costs address space only.
+// size cost no system call and no page fault for their tables.
 //
-// A reservation of a few megabytes or more asks for 2 MB pages (PAG_LARGE):
-// its commits take whole 2 MB units, which the system backs with 2 MB pages,
-// so large texts and line counts cost a fault per 2 MB instead of one per
-// 4 KB. Smaller ones keep 4 KB pages, so that they commit (and the system
-// clears) no more than they use.
+// A run with more lines than the room takes a larger reservation (nothing
+// of the old one is kept: the run rebuilds every array). Pasting past the
+// room moves all the arrays into a reservation twice as large, contents and
+// all, and sets the table's array addresses to their new places.
+//
+// Both reservations ask for 2 MB pages (PAG_LARGE): a commit of a few
+// hundred kilobytes or more takes whole 2 MB units, which the system backs
+// with 2 MB pages, so large texts and line counts cost a fault per 2 MB
+// instead of one per 4 KB. The arrays lie side by side, so the arrays of a
+// small table share their units.
 #include "engine/tablememory.h"
 
 #include <cstring>
@@ -24,17 +29,47 @@
 #include "resources/ids.h"
 
 #define LARGE_PAGE  ((std::size_t)2 << 20)
-#define LARGE_FROM  ((std::size_t)4 << 20) // reservations asked for at least this take 2 MB pages
 #define LINE_PAGE_Z ((std::size_t)LINE_PAGE)
 
-struct Reservation {
-    char *base;
-    std::size_t reserved;  // bytes of address space
-    std::size_t committed; // committed bytes from its start
+// Bytes of each array for one entry, in the order of TableArray; the hash
+// table has two slots an entry.
+static const std::size_t entryBytes[TABLE_ARRAYS] = {
+    sizeof(ULONG),        // lineStart
+    sizeof(ULONG),        // lineHash
+    2 * sizeof(HashSlot), // hashBucket
+    sizeof(LONG),         // partner
+    sizeof(LONG),         // compositePrev
+    sizeof(LONG),         // compositeNext
+    sizeof(USHORT),       // foreSlot
+    sizeof(USHORT),       // backSlot
+    sizeof(SHORT),        // markFlag
 };
 
-static Reservation arrays[TABLE_ARRAYS];
-static Reservation text;
+// The table's own addresses of the arrays, set again when they move.
+static PVOID *const holders[TABLE_ARRAYS] = {
+    (PVOID *)&lineStart, (PVOID *)&lineHash,      (PVOID *)&hashBucket,
+    (PVOID *)&partner,   (PVOID *)&compositePrev, (PVOID *)&compositeNext,
+    (PVOID *)&foreSlot,  (PVOID *)&backSlot,      (PVOID *)&markFlag,
+};
+
+// Room beyond the entries, for the few slots and offsets an array has more
+// than entries (the hash table's parts, the offset after the last line).
+#define ARRAY_EXTRA_BYTES 256
+
+struct Arrays {
+    char *base;
+    std::size_t reserved;
+    std::size_t entries;                 // the room of every array
+    std::size_t offset[TABLE_ARRAYS];    // each array's place
+    std::size_t capacity[TABLE_ARRAYS];  // each array's bytes of room
+    std::size_t committed[TABLE_ARRAYS]; // committed bytes from its start
+};
+
+static Arrays arrays;
+
+static char *text;                // the text's reservation
+static std::size_t textReserved;  // its size
+static std::size_t textCommitted; // committed bytes from its start
 
 static std::size_t roundUp(std::size_t bytes, std::size_t unit)
 {
@@ -48,128 +83,168 @@ static std::size_t pagesFor(std::size_t usedBytes)
     return (usedBytes / LINE_PAGE_Z + 1) * LINE_PAGE_Z;
 }
 
-// Makes exactly the first `wanted` bytes of a reservation committed; FALSE
-// (601) when the system refuses.
-static BOOL commitTo(Reservation *r, std::size_t wanted)
+// Makes exactly the first `wanted` bytes of a region committed, given that
+// `*committed` bytes are; FALSE (601) when the system refuses.
+static BOOL commitTo(char *region, std::size_t *committed, std::size_t wanted)
 {
-    if (wanted > r->reserved) wanted = r->reserved;
-    if (wanted > r->committed) {
+    if (wanted > *committed) {
         // A run fills what it takes (the text read into it, each array up
         // to the entries in use), so the pages are made present at once.
-        if (DosSetMem(r->base + r->committed, wanted - r->committed,
+        if (DosSetMem(region + *committed, wanted - *committed,
                       PAG_COMMIT | PAG_READ | PAG_WRITE | PAG_PREFAULT) != NO_ERROR) {
             setMessage(IDS_NO_MEMORY, nullptr);
             return FALSE;
         }
-    } else if (wanted < r->committed) {
-        DosSetMem(r->base + wanted, r->committed - wanted, PAG_DECOMMIT);
+    } else if (wanted < *committed) {
+        DosSetMem(region + wanted, *committed - wanted, PAG_DECOMMIT);
     }
-    r->committed = wanted;
+    *committed = wanted;
     return TRUE;
 }
 
-// A new reservation of at least `bytes`, with a quarter more as room;
-// FALSE (601) when the system refuses or the size cannot be had.
-static BOOL reserve(Reservation *r, std::size_t bytes)
+// A reservation of arrays with room for `entries` entries each; FALSE
+// (601) when the system refuses or the size cannot be had.
+static BOOL reserveArrays(Arrays *a, std::size_t entries)
 {
-    std::size_t room = bytes / 4;
-    std::size_t wanted = bytes + room;
-    if (wanted < bytes || wanted > SIZE_MAX / 2) {
-        setMessage(IDS_NO_MEMORY, nullptr);
-        return FALSE;
+    *a = Arrays{};
+    std::size_t total = 0;
+    for (int k = 0; k < TABLE_ARRAYS; k++) {
+        if (entries > (SIZE_MAX / 4) / entryBytes[k]) {
+            setMessage(IDS_NO_MEMORY, nullptr);
+            return FALSE;
+        }
+        a->offset[k] = total;
+        a->capacity[k] = roundUp(entries * entryBytes[k] + ARRAY_EXTRA_BYTES, LINE_PAGE_Z);
+        total += a->capacity[k];
     }
-    wanted = roundUp(wanted < LINE_PAGE_Z ? LINE_PAGE_Z : wanted, LINE_PAGE_Z);
-    bool large = bytes >= LARGE_FROM;
     PVOID base = nullptr;
-    if (DosAllocMem(&base, wanted, PAG_READ | PAG_WRITE | (large ? PAG_LARGE : 0)) != NO_ERROR) {
+    if (DosAllocMem(&base, total, PAG_READ | PAG_WRITE | PAG_LARGE) != NO_ERROR) {
         setMessage(IDS_NO_MEMORY, nullptr);
+        *a = Arrays{};
         return FALSE;
     }
-    *r = Reservation{(char *)base, large ? roundUp(wanted, LARGE_PAGE) : wanted, 0};
+    a->base = (char *)base;
+    a->reserved = total;
+    a->entries = entries;
     return TRUE;
 }
 
-static void giveBack(Reservation *r)
+static void giveBackArrays(Arrays *a)
 {
-    if (r->base != nullptr) DosFreeMem(r->base);
-    *r = Reservation{};
+    if (a->base != nullptr) DosFreeMem(a->base);
+    *a = Arrays{};
 }
 
-// Moves a reservation's first keptBytes into a new one of at least `bytes`
-// committed bytes; the old one is given back. FALSE (601) leaves it as it was.
-static BOOL moveTo(Reservation *r, std::size_t bytes, std::size_t keptBytes)
+// Room and a quarter more.
+static std::size_t withRoom(std::size_t entries)
 {
-    Reservation larger;
-    std::size_t doubled = r->reserved * 2;
-    if (!reserve(&larger, bytes > doubled ? bytes : doubled)) return FALSE;
-    if (!commitTo(&larger, bytes)) {
-        giveBack(&larger);
-        return FALSE;
-    }
-    if (keptBytes > 0) std::memcpy(larger.base, r->base, keptBytes);
-    giveBack(r);
-    *r = larger;
-    return TRUE;
+    return entries + entries / 4 + 1024;
 }
 
-PVOID takeArray(int array, std::size_t usedBytes, std::size_t capacityBytes, bool zero)
+BOOL reserveTable(std::size_t entries)
 {
-    Reservation *r = &arrays[array];
-    if (capacityBytes < usedBytes) capacityBytes = usedBytes;
+    if (arrays.base != nullptr && arrays.entries >= entries) return TRUE;
+    // The old arrays are rebuilt by the run: their addresses are forgotten.
+    for (PVOID *holder : holders) *holder = nullptr;
+    giveBackArrays(&arrays);
+    return reserveArrays(&arrays, withRoom(entries));
+}
+
+static char *arrayBase(int array)
+{
+    return arrays.base + arrays.offset[array];
+}
+
+PVOID takeArray(int array, std::size_t usedBytes, bool zero)
+{
+    if (arrays.base == nullptr && !reserveArrays(&arrays, withRoom(usedBytes / entryBytes[array] + 1)))
+        return nullptr;
     std::size_t wanted = pagesFor(usedBytes);
-    if (wanted < usedBytes) { // the size wrapped
+    if (wanted > arrays.capacity[array]) wanted = arrays.capacity[array];
+    if (usedBytes > arrays.capacity[array]) { // more than the table was reserved for
         setMessage(IDS_NO_MEMORY, nullptr);
         return nullptr;
     }
-    if (r->base != nullptr && r->reserved < (wanted > capacityBytes ? wanted : capacityBytes)) giveBack(r);
-    if (r->base == nullptr && !reserve(r, wanted > capacityBytes ? wanted : capacityBytes)) return nullptr;
-    std::size_t before = r->committed;
-    if (!commitTo(r, wanted)) return nullptr;
+    std::size_t before = arrays.committed[array];
+    if (!commitTo(arrayBase(array), &arrays.committed[array], wanted)) return nullptr;
     // Pages committed just now are zero already; those kept hold the
     // previous run's entries, also past usedBytes, where pasting later
     // expects fresh (zero) entries.
-    if (zero) std::memset(r->base, 0, r->committed < before ? r->committed : before);
-    return r->base;
+    if (zero) std::memset(arrayBase(array), 0, wanted < before ? wanted : before);
+    return arrayBase(array);
+}
+
+// Moves every array into a reservation with room for `entries` entries,
+// contents and all, and sets the table's addresses. FALSE (601) leaves the
+// arrays where they were.
+static BOOL moveArrays(std::size_t entries)
+{
+    Arrays larger;
+    if (!reserveArrays(&larger, entries)) return FALSE;
+    for (int k = 0; k < TABLE_ARRAYS; k++) {
+        if (arrays.committed[k] == 0) continue;
+        if (!commitTo(larger.base + larger.offset[k], &larger.committed[k], arrays.committed[k])) {
+            giveBackArrays(&larger);
+            return FALSE;
+        }
+        std::memcpy(larger.base + larger.offset[k], arrayBase(k), arrays.committed[k]);
+    }
+    for (int k = 0; k < TABLE_ARRAYS; k++)
+        if (*holders[k] == arrayBase(k)) *holders[k] = larger.base + larger.offset[k];
+    giveBackArrays(&arrays);
+    arrays = larger;
+    return TRUE;
 }
 
 PVOID growTableArray(int array, std::size_t usedBytes)
 {
-    Reservation *r = &arrays[array];
     std::size_t wanted = pagesFor(usedBytes);
-    if (r->base == nullptr || wanted < usedBytes) {
+    if (arrays.base == nullptr || wanted < usedBytes) {
         setMessage(IDS_NO_MEMORY, nullptr);
         return nullptr;
     }
-    if (wanted <= r->committed) return r->base;
-    if (wanted <= r->reserved) return commitTo(r, wanted) ? r->base : nullptr;
-    return moveTo(r, wanted, r->committed) ? r->base : nullptr;
+    if (usedBytes > arrays.capacity[array]) {
+        std::size_t entries = usedBytes / entryBytes[array] + 1;
+        if (!moveArrays(entries > 2 * arrays.entries ? withRoom(entries) : 2 * arrays.entries))
+            return nullptr;
+    }
+    if (wanted > arrays.capacity[array]) wanted = arrays.capacity[array];
+    if (wanted > arrays.committed[array] && !commitTo(arrayBase(array), &arrays.committed[array], wanted))
+        return nullptr;
+    return arrayBase(array);
 }
 
 PVOID borrowArray(int array, std::size_t usedBytes)
 {
-    Reservation *r = &arrays[array];
+    std::size_t entries = withRoom(usedBytes / entryBytes[array] + 1);
+    if (arrays.base == nullptr && !reserveArrays(&arrays, entries)) return nullptr;
+    // Too little room (a table made outside a run, as tests make them):
+    // the arrays move, whatever of them is in use with them.
+    if (usedBytes > arrays.capacity[array] && !moveArrays(entries)) return nullptr;
     std::size_t wanted = pagesFor(usedBytes);
-    if (wanted < usedBytes) {
-        setMessage(IDS_NO_MEMORY, nullptr);
+    if (wanted > arrays.capacity[array]) wanted = arrays.capacity[array];
+    if (wanted > arrays.committed[array] && !commitTo(arrayBase(array), &arrays.committed[array], wanted))
         return nullptr;
-    }
-    if (r->base != nullptr && r->reserved < wanted) giveBack(r);
-    if (r->base == nullptr && !reserve(r, wanted)) return nullptr;
-    if (wanted > r->committed && !commitTo(r, wanted)) return nullptr;
-    return r->base;
+    return arrayBase(array);
 }
 
 void trimTableArray(int array, std::size_t usedBytes)
 {
-    Reservation *r = &arrays[array];
-    if (r->base != nullptr && pagesFor(usedBytes) < r->committed) commitTo(r, pagesFor(usedBytes));
+    if (arrays.base != nullptr && pagesFor(usedBytes) < arrays.committed[array])
+        commitTo(arrayBase(array), &arrays.committed[array], pagesFor(usedBytes));
+}
+
+std::size_t tableArrayCommitted(int array)
+{
+    return arrays.base != nullptr ? arrays.committed[array] : 0;
 }
 
 void noteCommitted(PVOID array, std::size_t committedBytes)
 {
-    for (Reservation &r : arrays)
-        if (r.base != nullptr && (char *)array == r.base) {
-            r.committed = committedBytes < r.reserved ? committedBytes : r.reserved;
+    if (arrays.base == nullptr) return;
+    for (int k = 0; k < TABLE_ARRAYS; k++)
+        if ((char *)array == arrayBase(k)) {
+            arrays.committed[k] = committedBytes < arrays.capacity[k] ? committedBytes : arrays.capacity[k];
             return;
         }
 }
@@ -181,22 +256,54 @@ PVOID takeText(std::size_t bytes)
         setMessage(IDS_NO_MEMORY, nullptr);
         return nullptr;
     }
-    if (text.base != nullptr && wanted > text.reserved) giveBack(&text); // too small: a new one
-    if (text.base == nullptr && !reserve(&text, wanted)) return nullptr;
-    if (!commitTo(&text, wanted)) return nullptr;
-    return text.base;
+    if (text != nullptr && wanted > textReserved) { // too small: a new one
+        DosFreeMem(text);
+        text = nullptr;
+    }
+    if (text == nullptr) {
+        // Whole 2 MB units, and a quarter more, so that texts up to that
+        // size (and pastes) reuse it.
+        std::size_t reserve = roundUp(wanted + wanted / 4, LARGE_PAGE);
+        PVOID base = nullptr;
+        if (reserve < wanted || DosAllocMem(&base, reserve, PAG_READ | PAG_WRITE | PAG_LARGE) != NO_ERROR) {
+            setMessage(IDS_NO_MEMORY, nullptr);
+            return nullptr;
+        }
+        text = (char *)base;
+        textReserved = reserve;
+        textCommitted = 0;
+    }
+    if (!commitTo(text, &textCommitted, wanted)) return nullptr;
+    return text;
 }
 
 PVOID growText(std::size_t bytes, std::size_t keptBytes)
 {
     std::size_t wanted = roundUp(bytes, LINE_PAGE_Z);
-    if (text.base == nullptr || wanted < bytes) {
+    if (text == nullptr || wanted < bytes) {
         setMessage(IDS_NO_MEMORY, nullptr);
         return nullptr;
     }
-    if (wanted <= text.committed) return text.base;
-    if (wanted <= text.reserved) return commitTo(&text, wanted) ? text.base : nullptr;
-    return moveTo(&text, wanted, keptBytes) ? text.base : nullptr;
+    if (wanted <= textCommitted) return text;
+    if (wanted <= textReserved) return commitTo(text, &textCommitted, wanted) ? text : nullptr;
+    // Moved to a reservation twice as large (at least), its text with it.
+    std::size_t reserve = roundUp(wanted > 2 * textReserved ? wanted : 2 * textReserved, LARGE_PAGE);
+    PVOID base = nullptr;
+    if (DosAllocMem(&base, reserve, PAG_READ | PAG_WRITE | PAG_LARGE) != NO_ERROR) {
+        setMessage(IDS_NO_MEMORY, nullptr);
+        return nullptr;
+    }
+    std::size_t committed = 0;
+    if (!commitTo((char *)base, &committed, wanted)) {
+        DosFreeMem(base);
+        return nullptr;
+    }
+    if (keptBytes > 0) std::memcpy(base, text, keptBytes);
+    DosFreeMem(text);
+    text = (char *)base;
+    textReserved = reserve;
+    textCommitted = committed;
+    return text;
 }
 
 std::size_t tableMemoryLimit;
@@ -217,6 +324,8 @@ BOOL memoryAllows(std::size_t textBytes, std::size_t lines)
 
 void releaseTableMemory()
 {
-    for (Reservation &r : arrays) giveBack(&r);
-    giveBack(&text);
+    giveBackArrays(&arrays);
+    if (text != nullptr) DosFreeMem(text);
+    text = nullptr;
+    textReserved = textCommitted = 0;
 }

@@ -1,16 +1,16 @@
-// Where the line table's memory comes from: one reservation for each
-// per-line array and one for the text, each kept from run to run and sized
-// from the input. A run commits what it needs and decommits what the run
+// Where the line table's memory comes from: one reservation for the
+// per-line arrays, side by side, each with room for the entries of the run
+// that made it and a quarter more, and one for the text; both are kept from
+// run to run. A run commits what it needs and decommits what the run
 // before needed beyond that, so a run repeated on files of about the same
 // size makes no system call for its memory and touches no fresh page.
-// Releasing an array (releaseTables) only forgets its address; the memory is
-// handed out again by the run that rebuilds it.
+// Releasing an array (releaseTables) only forgets its address; the memory
+// is handed out again by the run that rebuilds it.
 //
-// A reservation too small for a run is replaced by a larger one. Pasting
-// grows the arrays and the text in place while their reservations have
-// room, and moves them (contents and all) to larger ones when not: the
-// table's entries are reached through the arrays' addresses and the text
-// through offsets, so nothing else has to follow.
+// Pasting grows the arrays and the text in place while their reservations
+// have room, and moves them (contents and all) to larger ones when not: the
+// table's entries are reached through the arrays' addresses, which move
+// with them, and the text through offsets, so nothing else has to follow.
 #pragma once
 
 #include "platform/base.h"
@@ -28,21 +28,27 @@ enum TableArray {
     TABLE_ARRAYS
 };
 
-// Array `array` in a reservation of at least capacityBytes, with the pages
-// that hold its first usedBytes committed (by the rule of trimArray: the
-// page holding byte usedBytes too) and the rest decommitted. A kept
-// reservation that is too small is replaced, its contents dropped. With
-// `zero`, all its committed bytes are 0. Refused: message 601 and nullptr.
-PVOID takeArray(int array, std::size_t usedBytes, std::size_t capacityBytes, bool zero);
-// Commits array `array` up to usedBytes, keeping its contents; moves it to
-// a larger reservation when its own is too small. Returns its address,
-// which may have changed, or nullptr (message 601, the array untouched).
+// Makes sure every array has room for `entries` entries: a kept
+// reservation with that room serves; else a new one is made (the arrays'
+// addresses are forgotten: the run rebuilds them all). FALSE: message 601.
+BOOL reserveTable(std::size_t entries);
+// Array `array` with the pages that hold its first usedBytes committed (by
+// the rule of trimArray: the page holding byte usedBytes too) and the rest
+// decommitted. With `zero`, all its committed bytes are 0. Refused (or more
+// than its room): message 601 and nullptr.
+PVOID takeArray(int array, std::size_t usedBytes, bool zero);
+// Commits array `array` up to usedBytes, keeping its contents; moves all
+// the arrays to a larger reservation when its room is too small, setting
+// the table's addresses of them. Returns its address, which may have
+// changed, or nullptr (message 601, the arrays untouched).
 PVOID growTableArray(int array, std::size_t usedBytes);
 // Array `array` as scratch of at least usedBytes committed bytes, contents
 // undefined; what is committed beyond stays so. nullptr: message 601.
 PVOID borrowArray(int array, std::size_t usedBytes);
 // Decommits array `array` beyond usedBytes (the rule of trimArray).
 void trimTableArray(int array, std::size_t usedBytes);
+// The committed bytes of array `array`.
+std::size_t tableArrayCommitted(int array);
 // The text block of `bytes` committed bytes (contents undefined). Refused:
 // message 601 and nullptr.
 PVOID takeText(std::size_t bytes);

@@ -111,13 +111,12 @@ BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA)
 static BOOL takeLineArrays(bool withHashes)
 {
     std::size_t entries = (std::size_t)totalLines + 1;
-    lineStart = (ULONG *)takeArray(ARRAY_LINE_START, (entries + 1) * sizeof *lineStart,
-                                   (entries + 1) * sizeof *lineStart, false);
+    if (!reserveTable(entries + 1)) return FALSE;
+    lineStart = (ULONG *)takeArray(ARRAY_LINE_START, (entries + 1) * sizeof *lineStart, false);
     if (lineStart == nullptr) return FALSE;
     lineStart[0] = 0;
     if (!withHashes) return TRUE;
-    lineHash =
-        (ULONG *)takeArray(ARRAY_LINE_HASH, entries * sizeof *lineHash, entries * sizeof *lineHash, false);
+    lineHash = (ULONG *)takeArray(ARRAY_LINE_HASH, entries * sizeof *lineHash, false);
     if (lineHash == nullptr) return FALSE;
     lineHash[0] = 0;
     return TRUE;
@@ -125,8 +124,7 @@ static BOOL takeLineArrays(bool withHashes)
 
 static PVOID takeEntries(int array, std::size_t elementSize)
 {
-    std::size_t bytes = (std::size_t)entryCount * elementSize;
-    return takeArray(array, bytes, bytes, true);
+    return takeArray(array, (std::size_t)entryCount * elementSize, true);
 }
 
 // The tables that matching fills. The composite's own arrays come after
@@ -138,7 +136,7 @@ static BOOL takeMatchArrays(bool withHashTable)
     if (partner == nullptr) return FALSE;
     if (withHashTable) { // buildHashTable clears the slots itself
         std::size_t slots = (std::size_t)hashSlotCount(totalLines) * sizeof *hashBucket;
-        hashBucket = (HashSlot *)takeArray(ARRAY_HASH_BUCKET, slots, slots, false);
+        hashBucket = (HashSlot *)takeArray(ARRAY_HASH_BUCKET, slots, false);
         if (hashBucket == nullptr) return FALSE;
     }
     foreSlot = (USHORT *)takeEntries(ARRAY_FORE_SLOT, sizeof *foreSlot);
@@ -158,11 +156,13 @@ static BOOL takeCompositeArrays()
     return markFlag != nullptr;
 }
 
-// A scratch array is done with: its pages go back to the system, so that
-// they do not add to the run's peak.
+// A scratch array is done with: a large one's pages go back to the system,
+// so that they do not add to the run's peak; a small one keeps them for
+// the next run (giving them back costs more than it saves).
+#define SCRATCH_KEPT_BYTES (4u << 20)
 static void giveBackScratch(int array, void *pointer)
 {
-    trimTableArray(array, 0);
+    if (tableArrayCommitted(array) > SCRATCH_KEPT_BYTES) trimTableArray(array, 0);
     release(pointer);
 }
 
