@@ -313,6 +313,9 @@ static void matchIdentical()
     }
 }
 
+bool tableWhenIdentical = true;
+bool textsIdentical, tableSkipped;
+
 // Splitting, hashing, matching and colouring; RUN_COMPLETED when it got through.
 static int matchStage()
 {
@@ -321,6 +324,9 @@ static int matchStage()
     drawnWidthsMeasured = false;
     bool together = splitTogether();
     bool identical = sameTexts();
+    textsIdentical = identical;
+    tableSkipped = identical && !tableWhenIdentical;
+    if (tableSkipped) return RUN_COMPLETED;
     int counted = countLines(together, identical);
     if (counted != RUN_COMPLETED) return counted;
     if (newerRequest()) return RUN_ABANDONED;
@@ -396,8 +402,10 @@ int runComparison(USHORT stage)
             setMessage(IDS_READ_FAILED, nullptr);
             outcome = RUN_FAILED;
         } else {
+            tableSkipped = false;
             outcome = matchStage();
-            linesMatched = outcome == RUN_COMPLETED;
+            linesMatched = outcome == RUN_COMPLETED && !tableSkipped;
+            if (tableSkipped) return outcome; // nothing to order
         }
     }
     if (outcome == RUN_COMPLETED && !linesMatched) {

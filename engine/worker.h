@@ -46,6 +46,16 @@ extern std::mutex fileNameLock;
 typedef void (*CompareReportFn)(ULONG message, ULONG request);
 extern CompareReportFn compareReport;
 
+// Whether a run builds the line table when File A's and File B's texts are
+// the same bytes (true, as the window needs it). Batch mode clears it when
+// its output is the composite or the status alone: both follow from the
+// text (File A's text is the composite), so the run then stops after the
+// load with textsIdentical set and no table.
+extern bool tableWhenIdentical;
+// Set by a run at STAGE_MATCH or above: whether the two texts are the same
+// bytes, and whether the run then built no table.
+extern bool textsIdentical, tableSkipped;
+
 // The thread body (DosCreateThread); the parameter is unused.
 void CompareWorker(ULONG);
 // One run at `stage` on fileNameA and fileNameB: RUN_FAILED (reason in

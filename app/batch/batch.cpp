@@ -162,15 +162,28 @@ static int compareAndWrite(const BatchOptions *options, char **names, char *prob
     std::size_t lengthB = std::strlen(fileNameB);
     bool directoryB = lengthB > 0 && fileNameB[lengthB - 1] == '/';
 
+    // The composite and the status of two files of the same bytes need no
+    // line table: the composite is File A's text.
+    tableWhenIdentical = options->output == BATCH_OUTPUT_LISTING;
     int outcome = runComparison(STAGE_LOAD);
     if (outcome != RUN_COMPLETED) return reportTrouble(messageText);
+    static char outputBuffer[1 << 16];
+    if (tableSkipped) {
+        bool written = options->output != BATCH_OUTPUT_COMPOSITE ||
+                       std::fwrite(fileText, 1, (std::size_t)(fileTextEndA - fileText), stdout) ==
+                           (std::size_t)(fileTextEndA - fileText);
+        if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::snprintf(problem, PROBLEM_SIZE, "standard output: %s", std::strerror(errno));
+            return reportTrouble(problem);
+        }
+        return BATCH_EQUAL;
+    }
 
     // Binary files are equal only when their bytes are; the composite is
     // written as it is, with the status of the comparison.
     bool binary = !options->text && options->output != BATCH_OUTPUT_COMPOSITE &&
                   (fileHasNulByte(0) || fileHasNulByte(1));
     bool differ = binary ? !filesHaveSameBytes() : !filesCompareEqual();
-    static char outputBuffer[1 << 16];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     bool written = writeResult(options, differ, binary, names, directoryB, problem);
     if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -833,6 +833,43 @@ TEST_F(BatchRun, APipeThatNeverEndsStopsWithTheMemoryMessage)
 #endif
 }
 
+// Two files of the same bytes: the composite is File A's text and the
+// status 0, written without a line table; the listing still lists them.
+TEST_F(BatchRun, IdenticalFilesGiveTheirTextAndStatusZero)
+{
+    using namespace std::string_literals;
+    const std::string texts[] = {"a\nb\n",
+                                 "no line feed",
+                                 "",
+                                 "in\x1A"
+                                 "side\n\x1A",
+                                 "cr\r\n\n\n",
+                                 "x\0y\n"s};
+    for (const std::string &text : texts) {
+        std::string a = write("a.txt", text), b = write("b.txt", text);
+        VelkResult composite = velk({"--composite", a, b});
+        EXPECT_EQ(composite.status, 0);
+        EXPECT_EQ(composite.err, "");
+        // The end byte 0x1A a file ends with is not part of its text.
+        std::string expected =
+            !text.empty() && text.back() == '\x1A' ? text.substr(0, text.size() - 1) : text;
+        EXPECT_EQ(composite.out, expected);
+        VelkResult brief = velk({"-q", a, b});
+        EXPECT_EQ(brief.status, 0);
+        EXPECT_EQ(brief.out, "");
+        VelkResult listing = velk({"--listing", "--text", a, b});
+        EXPECT_EQ(listing.status, 0);
+        size_t lines = 0;
+        for (char c : listing.out) lines += c == '\n';
+        size_t expectedLines = 0;
+        for (size_t at = 0; at < expected.size(); at = expected.find('\n', at) == std::string::npos
+                                                           ? expected.size()
+                                                           : expected.find('\n', at) + 1)
+            expectedLines++;
+        EXPECT_EQ(lines, expectedLines);
+    }
+}
+
 TEST_F(BatchRun, OptionsMayFollowTheNames)
 {
     std::string a = write("a.txt", movedA);
