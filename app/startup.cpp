@@ -25,6 +25,7 @@
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
 #include "window/client.h"
+#include "window/window.h"
 
 #include <clocale>
 #include <cstdio>
@@ -99,6 +100,12 @@ int runVelk(int nameCount, char **names)
     int step; // the shutdown step to go to
     USHORT decision;
     int status = -1; // the exit status when start-up fails, else exitStatus
+
+    // No result yet: the window shows nothing of the line table until its
+    // first comparison reports (a run before this one in the same process
+    // may have left these set).
+    resultsReady = FALSE;
+    forgetOverview();
 
     if (!displayNamed()) {
         reportStartFailure(IDS_NO_DISPLAY, nullptr);
