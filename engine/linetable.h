@@ -91,9 +91,9 @@ BOOL growArray(PVOID address, std::size_t usedBytes, std::size_t capacityBytes);
 // null; a null pointer is skipped.
 void releaseBlock(PVOID *address);
 
-// The slots of the hash table for `lines` lines: twice the line count, and
-// two more for each of its parts, so that no part is ever more than half
-// full.
+// The slots of the hash table for `lines` lines: the smallest power of two
+// that is at least twice the line count (and at least 2), so the table is
+// never more than half full.
 ULONG hashSlotCount(LONG lines);
 
 // Where entry x's bytes begin in fileText.

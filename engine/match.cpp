@@ -4,8 +4,8 @@
 //
 // 1. buildHashTable enters every line into an open-addressing table (linear
 //    probing) of twice as many slots as lines, so it is never more than half
-//    full and probes stay short whatever the input. A slot holds the newest
-//    line of one class of equal lines with its hash, and partner chains each line to the next older one
+//    full and probes stay short whatever the input. A slot holds the newest line of one class of equal
+//    lines with its hash, and partner chains each line to the next older one
 //    of its class. Lines whose hashes collide but whose texts differ get
 //    slots of their own: the first class of a hash is found from the hash;
 //    every further class of that hash is kept under a key mixed from the
@@ -14,10 +14,6 @@
 //    Slots are chosen from the keys by a multiplicative mix, since the
 //    hash's low bits alone spread badly, scaled onto the slots by a multiply
 //    (any count of slots, no power of two, so no more memory than that).
-//    On two cores a large table is built as two parts, by a bit of the
-//    hash: every class (with the further classes of its hash) lies in one
-//    part, so each core enters and later pairs its own lines, in line order,
-//    and the chains are those one table would have.
 // 2. pairUniqueLines keeps only the chains of exactly two lines, one in each
 //    file: those lines are unique in both files and become pairs.
 // 3. extendMatches grows every pair forwards and backwards over equal,
@@ -30,42 +26,24 @@
 #include "engine/linetext.h"
 #include "engine/match.h"
 #include "engine/settings.h"
-#include "engine/together.h"
 
 ULONG hashSlotCount(LONG lines)
 {
-    // Twice the lines, and room for each part to have two slots at least.
-    return lines < 1 ? 2 * TABLE_PARTS : 2 * (ULONG)lines + 2 * TABLE_PARTS;
+    return lines < 1 ? 2 : 2 * (ULONG)lines;
 }
-
-LONG hashTogetherLines = 256 * 1024;
 
 #define NO_SLOT        0xFFFFFFFFu
 #define PREFETCH_LINES 16
 
-// One part of the table: `slots` slots from `first`, holding the classes
-// whose hashes fall in it (and the further classes of those hashes).
-struct TablePart {
-    ULONG first, slots;
-};
-static TablePart parts[TABLE_PARTS];
-static int partCount;
-
-// The part of a hash: one of two by a bit of another mix than the slots'.
-static inline int partOf(ULONG hash)
+// The home slot of a key among `slots`: the mixed key's 32 bits scaled.
+static inline ULONG homeSlot(ULONG key, ULONG slots)
 {
-    return partCount == 1 ? 0 : (int)((hash * 0x85EBCA6Bu) >> 31);
+    return (ULONG)(((std::uint64_t)(key * 0x9E3779B1u) * slots) >> 32);
 }
 
-// The home slot of a key in a part: the mixed key's 32 bits scaled.
-static inline ULONG homeSlot(ULONG key, const TablePart &part)
+static inline ULONG nextSlot(ULONG j, ULONG slots)
 {
-    return part.first + (ULONG)(((std::uint64_t)(key * 0x9E3779B1u) * part.slots) >> 32);
-}
-
-static inline ULONG nextSlot(ULONG j, const TablePart &part)
-{
-    return j + 1 == part.first + part.slots ? part.first : j + 1;
+    return j + 1 == slots ? 0 : j + 1;
 }
 
 // The slot of line i's class among the first classes of their hashes (keyed
@@ -73,9 +51,9 @@ static inline ULONG nextSlot(ULONG j, const TablePart &part)
 // where it goes, or NO_SLOT when the hash's first class is another one.
 // There are never more classes than lines and at least twice as many
 // slots, so a free slot exists.
-static ULONG firstClassSlot(LONG i, ULONG hash, const TablePart &part)
+static ULONG firstClassSlot(LONG i, ULONG hash, ULONG slots)
 {
-    for (ULONG j = homeSlot(hash, part);; j = nextSlot(j, part)) {
+    for (ULONG j = homeSlot(hash, slots);; j = nextSlot(j, slots)) {
         const HashSlot &slot = hashBucket[j];
         if (slot.line == 0) return j;
         if (slot.line > 0 && slot.hash == hash) return sameLineText(slot.line, i) ? j : NO_SLOT;
@@ -84,81 +62,53 @@ static ULONG firstClassSlot(LONG i, ULONG hash, const TablePart &part)
 
 // The slot of line i's class among the further classes (keyed by the mixed
 // key, line numbers negated), or the free slot where it goes.
-static ULONG furtherClassSlot(LONG i, ULONG key, const TablePart &part)
+static ULONG furtherClassSlot(LONG i, ULONG key, ULONG slots)
 {
-    for (ULONG j = homeSlot(key, part);; j = nextSlot(j, part)) {
+    for (ULONG j = homeSlot(key, slots);; j = nextSlot(j, slots)) {
         const HashSlot &slot = hashBucket[j];
         if (slot.line == 0) return j;
         if (slot.line < 0 && slot.hash == key && sameLineText(-slot.line, i)) return j;
     }
 }
 
-// Enters the lines of part p, in line order, into its slots.
-static void buildPart(int p)
+void buildHashTable()
 {
     LONG n = totalLines, nA = lineCount[0];
-    const TablePart part = parts[p];
-    for (ULONG b = part.first; b < part.first + part.slots; b++) hashBucket[b] = {0, 0};
+    ULONG slots = hashSlotCount(n);
+    for (ULONG b = 0; b < slots; b++) hashBucket[b] = {0, 0};
     for (LONG i = 1; i <= n; i++) {
-        ULONG h = lineHash[i];
-        if (partOf(h) != p) continue;
         // The slots are reached in random order; asking for the slot of a
         // line some way ahead hides the wait for memory.
-        if (i + PREFETCH_LINES <= n && partOf(lineHash[i + PREFETCH_LINES]) == p)
-            __builtin_prefetch(&hashBucket[homeSlot(lineHash[i + PREFETCH_LINES], part)]);
+        if (i + PREFETCH_LINES <= n)
+            __builtin_prefetch(&hashBucket[homeSlot(lineHash[i + PREFETCH_LINES], slots)]);
         backSlot[i] = i <= nA ? SLOT_FILE_A_BACK : SLOT_FILE_B_BACK;
         foreSlot[i] = SLOT_UNMATCHED;
-        ULONG j = firstClassSlot(i, h, part);
+        ULONG h = lineHash[i];
+        ULONG j = firstClassSlot(i, h, slots);
         if (j != NO_SLOT) {
             partner[i] = hashBucket[j].line;
             hashBucket[j] = {h, i};
         } else { // another class has this hash
             ULONG key = h ^ (secondLineHash(i) * 0x85EBCA6Bu);
-            j = furtherClassSlot(i, key, part);
+            j = furtherClassSlot(i, key, slots);
             partner[i] = -hashBucket[j].line;
             hashBucket[j] = {key, -i};
         }
     }
-}
-
-static void buildPartThere(void *p)
-{
-    buildPart((int)(std::intptr_t)p);
-}
-
-void buildHashTable()
-{
-    LONG n = totalLines;
-    ULONG slots = hashSlotCount(n);
-    partCount = n >= hashTogetherLines && twoCoresAvailable() ? TABLE_PARTS : 1;
-    if (partCount == 1) {
-        parts[0] = {0, slots};
-        buildPart(0);
-    } else {
-        // Each part gets twice its lines: they are counted first.
-        LONG inFirst = 0;
-        for (LONG i = 1; i <= n; i++) inFirst += partOf(lineHash[i]) == 0;
-        parts[0] = {0, 2 * (ULONG)inFirst + 2};
-        parts[1] = {parts[0].slots, slots - parts[0].slots};
-        runTogether(buildPartThere, (void *)(std::intptr_t)0, buildPartThere, (void *)(std::intptr_t)1);
-    }
     partner[0] = 0;
 }
 
-// Pairs the classes of part p: a chain of exactly two lines, one in each
-// file, is a pair; every other chain is undone. A class lies in one part,
-// so the parts touch disjoint lines.
-static void pairPart(int p)
+void pairUniqueLines()
 {
     LONG nA = lineCount[0];
-    const TablePart part = parts[p];
-    for (ULONG b = part.first; b < part.first + part.slots; b++) {
+    ULONG slots = hashSlotCount(totalLines);
+    for (ULONG b = 0; b < slots; b++) {
         LONG e = hashBucket[b].line;
         if (e == 0) continue;
         if (e < 0) e = -e; // a further class of its hash
-        LONG partnerOf = partner[e];
-        if (partnerOf != 0 && partner[partnerOf] == 0 && e > nA && partnerOf <= nA) {
-            partner[partnerOf] = e;
+        LONG p = partner[e];
+        if (p != 0 && partner[p] == 0 && e > nA && p <= nA) {
+            partner[p] = e;
             continue;
         }
         for (LONG x = e; x != 0;) {
@@ -167,19 +117,6 @@ static void pairPart(int p)
             x = older;
         }
     }
-}
-
-static void pairPartThere(void *p)
-{
-    pairPart((int)(std::intptr_t)p);
-}
-
-void pairUniqueLines()
-{
-    if (partCount == 1)
-        pairPart(0);
-    else
-        runTogether(pairPartThere, (void *)(std::intptr_t)0, pairPartThere, (void *)(std::intptr_t)1);
 }
 
 static inline bool freeAndEqual(LONG a, LONG b)

@@ -8,10 +8,6 @@
 // hashBucket and chain equal lines through partner; keep only the pairs of lines unique in both
 // files; grow every pair and the begin and end of both files over equal lines.
 void buildHashTable();
-// The table is built in two parts on two cores from this many lines on;
-// tests lower it to check the two parts against one table.
-#define TABLE_PARTS 2
-extern LONG hashTogetherLines;
 void pairUniqueLines();
 void extendMatches();
 

@@ -1,6 +1,6 @@
 // Two pieces of one pass at once: the engine parts a pass where its halves
-// touch disjoint entries (File A's lines and File B's, the two parts of the
-// hash table), runs one half on a second thread and the other here, and
+// touch disjoint entries (File A's lines and File B's, each in cache lines
+// of its own), runs one half on a second thread and the other here, and
 // goes on when both are done. The results are those of running them one
 // after the other, in either order.
 #pragma once

@@ -343,13 +343,6 @@ TEST_F(OrderDifferentialTest, CollidingHashesChangeNoResult)
                 << "round " << round << " kind " << kind;
             ASSERT_TRUE(sameOrder(a, b, interleave, kind)) << "round " << round << " kind " << kind;
         }
-        // The table built in two parts, on two cores, gives the same result.
-        LONG saved = hashTogetherLines;
-        hashTogetherLines = 0;
-        for (HashKind kind : {DISTINCT_HASHES, FEW_HASHES, ONE_HASH})
-            EXPECT_TRUE(matchAndOrder(a, b, kind, interleave) == expected)
-                << "round " << round << " kind " << kind << " in two parts";
-        hashTogetherLines = saved;
     }
 }
 

@@ -1,8 +1,7 @@
 // The comparison engine under fuzzing: two files from the input, the five
 // comparison options from its first byte (and from its sixth and eighth
 // bits whether each line is repeated until the files hold more than 65,535 lines: few
-// distinct lines in large counts, where the line table's old limits lived;
-// from its seventh whether the hash table is built in two parts), a run abandoned at a chosen check
+// distinct lines in large counts, where the line table's old limits lived), a run abandoned at a chosen check
 // by a newer request (as the window makes it), the run that follows it, and
 // a reordering after the interleaving option is toggled. Every completed
 // run is checked against the model comparison (engine_model.cpp) and the
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include "engine/linetable.h"
-#include "engine/match.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "engine_model.h"
@@ -175,10 +173,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Large inputs are slow to check against the model: a quarter of the
     // inputs (the sixth and eighth bits) are expanded.
     if ((flags & 0xA0) == 0xA0) textA = expanded(textA), textB = expanded(textB);
-    // The seventh bit builds the hash table in two parts (on two cores),
-    // whatever the size; the result must be the same.
-    static const LONG defaultTogether = hashTogetherLines;
-    hashTogetherLines = (flags & 0x40) != 0 ? 0 : defaultTogether;
     if ((plan & 0x40) != 0) textA += '\x1A';
     if ((plan & 0x80) != 0) textB += '\x1A';
     writeFile(nameA, textA);
