@@ -298,7 +298,9 @@ VECTOR_TARGET static inline ULONG hashShortLineVector(const UCHAR *p, const UCHA
 // twice: for every processor, and for those with the vector instructions
 // (where the vector hash is inlined into it, as a call per line would cost
 // a good part of a short line's time).
-template <bool LEADING, bool TRAILING, bool ALL, bool FOLD, bool VECTOR>
+// Without HASH, the loop records the lines' starts (and widths) alone, for
+// texts whose lines need no hash.
+template <bool LEADING, bool TRAILING, bool ALL, bool FOLD, bool VECTOR, bool HASH = true>
 __attribute__((always_inline)) static inline LONG
 splitLinesBody(const UCHAR *p, const UCHAR *end, LONG first, const LineOptions &flags, SplitResult *result)
 {
@@ -322,15 +324,18 @@ splitLinesBody(const UCHAR *p, const UCHAR *end, LONG first, const LineOptions &
                 nextWrap += (std::size_t)1 << 32;
             }
         }
-        if (bytes <= HASH_CHARS) {
+        if (HASH) {
+            if (bytes <= HASH_CHARS) {
 #if VELK_VECTOR_HASH
-            if (VECTOR)
-                hashes[i] = hashShortLineVector<LEADING, TRAILING, ALL, FOLD>(p, after, end);
-            else
+                if (VECTOR)
+                    hashes[i] = hashShortLineVector<LEADING, TRAILING, ALL, FOLD>(p, after, end);
+                else
 #endif
-                hashes[i] = hashShortLine<LEADING, TRAILING, ALL, FOLD>(p, after);
-        } else
-            hashLongLine(p, after, flags, &hashes[i]);
+                    hashes[i] = hashShortLine<LEADING, TRAILING, ALL, FOLD>(p, after);
+            } else {
+                hashLongLine(p, after, flags, &hashes[i]);
+            }
+        }
         // A line may be longer than any width we keep.
         LONG width = bytes > 4096 ? 4096 + 7 : (LONG)bytes + 7;
         if (width > longest) longest = width;
@@ -403,30 +408,7 @@ LONG splitStartsInto(const CHAR *text, const CHAR *textEnd, LONG first, SplitRes
 {
     const UCHAR *p = (const UCHAR *)text, *end = (const UCHAR *)textEnd;
     if (p == end) return first - 1;
-    LineFeedScanner scanner = {p, end, 0};
-    scanner.load();
-    LONG longest = result->longest;
-    ULONG *starts = lineStart;
-    const UCHAR *base = (const UCHAR *)fileText;
-    std::size_t nextWrap = (((std::size_t)(p - base) >> 32) + 1) << 32;
-    for (LONG i = first;; i++) {
-        const UCHAR *lf = scanner.next(p);
-        const UCHAR *after = lf < end ? lf + 1 : end;
-        long bytes = (long)(after - p);
-        std::size_t offset = (std::size_t)(p - base);
-        starts[i] = (ULONG)offset;
-        while (offset >= nextWrap && result->wraps < MAX_TEXT_WRAPS) {
-            result->wrapEntry[result->wraps++] = i;
-            nextWrap += (std::size_t)1 << 32;
-        }
-        LONG width = bytes > 4096 ? 4096 + 7 : (LONG)bytes + 7;
-        if (width > longest) longest = width;
-        p = after;
-        if (p == end) {
-            result->longest = longest;
-            return i;
-        }
-    }
+    return splitLinesBody<false, false, false, false, false, false>(p, end, first, lineOptions, result);
 }
 
 void joinSplitResult(const SplitResult &result)
