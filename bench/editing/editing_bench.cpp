@@ -1,30 +1,35 @@
-// Mark all, Copy and Save composite on a composite of 65535 lines (the line
-// table full), headless through the client window procedure: each is one
-// walk over the composite list; Copy and Save assemble the text in one
-// block. Copy includes handing the text to the desktop clipboard (Velk's
-// bytes and the UTF-8 text for other programs); Save includes the atomic
-// replace with its flush to disk, and is also measured without it (the
-// assembly alone).
+// Mark all, Copy, Cut, Paste and Save composite on a composite of every line
+// of File A and File B (none alike), headless through the client window
+// procedure: each is one walk over the composite list; Copy and Save
+// assemble the text in one block. Copy includes handing the text to the
+// desktop clipboard (Velk's bytes and the UTF-8 text for other programs);
+// Save includes the atomic replace with its flush to disk, and is also
+// measured without it (the assembly alone). Cut is followed by an Undo
+// outside the timing, so every Cut takes the whole composite; Paste puts the
+// copied text after the first line, and its Undo is outside the timing too.
+//
+// Built twice: with 32767 + 32768 lines (about 3 MB, velk_editing_bench)
+// and with a million lines from each file (about 90 MB,
+// velk_large_editing_bench), EDITING_LINES_A and EDITING_LINES_B.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/startup.h"
 #include "bench/lib/benchwindow.h"
 #include "editing/compose.h"
 #include "engine/linetable.h"
-#include "engine/settings.h"
-#include "engine/worker.h"
 #include "platform/pm/pm.h"
 #include "platform/pm/pmtest.h"
-#include "platform/system/dos.h"
 #include "resources/ids.h"
 #include "window/client.h"
+
+#ifndef EDITING_LINES_A
+#define EDITING_LINES_A 32767
+#define EDITING_LINES_B 32768
+#endif
 
 static HWND client;
 static std::string savePath;
@@ -35,14 +40,14 @@ static LONG answerSave(PFILEDLG dialog)
     return DID_OK;
 }
 
-// File A and File B of 32767 and 32768 lines that share no line, so the
-// composite holds all 65535 of them; about 3 MB of text.
+// File A and File B that share no line, so the composite holds all their
+// lines; about 45 bytes a line.
 static void writeFiles(const std::string &dir)
 {
     std::ofstream a(dir + "/a.txt"), b(dir + "/b.txt");
-    for (int i = 0; i < 32767; ++i)
+    for (int i = 0; i < EDITING_LINES_A; ++i)
         a << "\tline " << i << " of file A, with some text" << std::string(i % 40, '.') << "\n";
-    for (int i = 0; i < 32768; ++i)
+    for (int i = 0; i < EDITING_LINES_B; ++i)
         b << "\tline " << i << " of file B, other text " << std::string(i % 23, '#') << "\r\n";
 }
 
@@ -55,7 +60,7 @@ static bool setUp()
     client = hwndClient;
     savePath = benchFolder + "/saved.txt";
     pmtestSetFileDialogHook(answerSave);
-    ok = lineCount[2] == 65535 && entryCount == 65536;
+    ok = lineCount[2] == EDITING_LINES_A + EDITING_LINES_B;
     if (!ok) std::fprintf(stderr, "composite of %d lines\n", (int)lineCount[2]);
     return ok;
 }
@@ -77,7 +82,7 @@ static void BM_MarkAll(benchmark::State &state)
     for (auto _ : state) command(CMD_MARK_ALL);
     pmtestProcessEvents();
     addCounters(state, 0);
-    if (markedCount != 65535) state.SkipWithError("not every line marked");
+    if (markedCount != lineCount[2]) state.SkipWithError("not every line marked");
 }
 BENCHMARK(BM_MarkAll)->Unit(benchmark::kMicrosecond);
 
@@ -95,10 +100,50 @@ static void BM_ComposeAllLines(benchmark::State &state)
 {
     if (!setUp()) return state.SkipWithError("set-up failed");
     static std::string block(composeBound(), '\0');
-    for (auto _ : state) benchmark::DoNotOptimize(composeLines(block.data(), (ULONG)block.size(), FALSE));
+    for (auto _ : state) benchmark::DoNotOptimize(composeLines(block.data(), block.size(), FALSE));
     addCounters(state, (double)textSize);
 }
 BENCHMARK(BM_ComposeAllLines)->Unit(benchmark::kMicrosecond);
+
+static void BM_CutAllLines(benchmark::State &state)
+{
+    if (!setUp()) return state.SkipWithError("set-up failed");
+    LONG lines = lineCount[2];
+    for (auto _ : state) {
+        state.PauseTiming();
+        command(CMD_MARK_ALL);
+        state.ResumeTiming();
+        command(CMD_CUT);
+        state.PauseTiming();
+        if (lineCount[2] != 0) state.SkipWithError("lines left after the cut");
+        command(CMD_UNDO);
+        command(CMD_UNMARK_ALL);
+        pmtestProcessEvents();
+        state.ResumeTiming();
+    }
+    addCounters(state, (double)textSize);
+    if (lineCount[2] != lines) state.SkipWithError("the undo did not bring the lines back");
+}
+BENCHMARK(BM_CutAllLines)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+static void BM_PasteAllLines(benchmark::State &state)
+{
+    if (!setUp()) return state.SkipWithError("set-up failed");
+    command(CMD_MARK_ALL);
+    command(CMD_COPY);
+    command(CMD_UNMARK_ALL);
+    LONG lines = lineCount[2];
+    for (auto _ : state) {
+        command(CMD_PASTE);
+        state.PauseTiming();
+        if (lineCount[2] != 2 * lines) state.SkipWithError("the paste added the wrong count");
+        command(CMD_UNDO);
+        pmtestProcessEvents();
+        state.ResumeTiming();
+    }
+    addCounters(state, (double)(textSize / 2));
+}
+BENCHMARK(BM_PasteAllLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void BM_SaveComposite(benchmark::State &state)
 {
@@ -112,6 +157,7 @@ BENCHMARK(BM_SaveComposite)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     removeBenchFolder();
