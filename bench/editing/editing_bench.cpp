@@ -156,10 +156,5 @@ BENCHMARK(BM_SaveComposite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    removeBenchFolder();
-    return 0;
+    return runBenchWindowBenchmarks(argc, argv);
 }

@@ -5,6 +5,8 @@
 // client window as the worker would hand it.
 #include "bench/lib/benchwindow.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -70,4 +72,14 @@ void removeBenchFolder()
     if (benchFolder.empty()) return;
     std::error_code ignored;
     std::filesystem::remove_all(benchFolder, ignored);
+}
+
+int runBenchWindowBenchmarks(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    removeBenchFolder();
+    return 0;
 }

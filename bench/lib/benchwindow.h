@@ -17,3 +17,7 @@ extern std::string benchFolder;
 bool openBenchWindow(const char *name, void (*writeFiles)(const std::string &folder));
 
 void removeBenchFolder();
+
+// The main of a benchmark program on such a window: runs the benchmarks the
+// command line asks for, then takes the scratch folder away.
+int runBenchWindowBenchmarks(int argc, char **argv);

@@ -135,10 +135,5 @@ BENCHMARK(BM_PairsAndRunsOfThePage)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    removeBenchFolder();
-    return 0;
+    return runBenchWindowBenchmarks(argc, argv);
 }
