@@ -166,36 +166,45 @@ static void giveBackScratch(int array, void *pointer)
     release(pointer);
 }
 
-// Splitting File B on a second core while this one splits File A pays from
-// about this much text; below it, starting the thread costs more.
+// Counting and splitting File B on a second core while this one does File A
+// pays from about this much text; below it, starting the thread costs more.
 #define SPLIT_TOGETHER_BYTES (256u << 10)
 
-// The work of the second core: counting, then splitting File B's lines.
-struct SplitJob {
+// One file's part of counting and splitting, done on either core: the two
+// files' parts write disjoint entries and keep what they find apart.
+struct FileWork {
     const CHAR *text, *end;
-    LONG first;
+    std::size_t lines; // counted
+    LONG first;        // the number of its first line
     LineOptions options;
-    bool count, measure;
-    std::size_t lines;
-    LONG last;
+    bool measure;
     SplitResult result;
     LONG widest[DRAWN_COLUMNS + 2];
 };
-static SplitJob jobB;
+static FileWork fileWork[2];
 
-static void runSplitJob(SplitJob *job)
+static void countFile(void *work)
 {
-    if (job->count) {
-        job->lines = countTextLines(job->text, job->end);
-        return;
-    }
-    job->last = splitTextInto(job->text, job->end, job->first, job->options, &job->result);
-    if (job->measure) measureDrawnWidthsOf(job->first, job->last, job->widest);
+    FileWork *w = (FileWork *)work;
+    w->lines = countTextLines(w->text, w->end);
 }
 
-static void splitJobThread(void *)
+static void splitFile(void *work)
 {
-    runSplitJob(&jobB);
+    FileWork *w = (FileWork *)work;
+    LONG last = splitTextInto(w->text, w->end, w->first, w->options, &w->result);
+    if (w->measure) measureDrawnWidthsOf(w->first, last, w->widest);
+}
+
+// Does `step` for both files: File B's on a second core when `together`.
+static void forBothFiles(void (*step)(void *), bool together)
+{
+    if (together) {
+        runTogether(step, &fileWork[0], step, &fileWork[1]);
+    } else {
+        step(&fileWork[0]);
+        step(&fileWork[1]);
+    }
 }
 
 static bool splitTogether()
@@ -203,47 +212,28 @@ static bool splitTogether()
     return twoCoresAvailable() && textUsed >= SPLIT_TOGETHER_BYTES;
 }
 
-static void countA(void *lines)
-{
-    *(std::size_t *)lines = countTextLines(fileText, fileTextEndA);
-}
-
-struct SplitA {
-    LineOptions options;
-    bool measure;
-    SplitResult result;
-};
-
-static void splitA(void *argument)
-{
-    SplitA *a = (SplitA *)argument;
-    splitTextInto(fileText, fileTextEndA, 1, a->options, &a->result);
-    if (a->measure) measureDrawnWidthsOf(1, lineCount[0], widestOther);
-}
-
 // Counts the lines of both files (of one, when the texts are the same) and
 // takes the arrays that hold them.
 static int countLines(bool together, bool identical)
 {
-    std::size_t linesA = 0;
-    jobB = SplitJob{};
-    jobB.text = fileTextB, jobB.end = fileTextEndB, jobB.count = true;
+    fileWork[0] = FileWork{};
+    fileWork[1] = FileWork{};
+    fileWork[0].text = fileText, fileWork[0].end = fileTextEndA;
+    fileWork[1].text = fileTextB, fileWork[1].end = fileTextEndB;
     if (identical) {
-        countA(&linesA);
-        jobB.lines = linesA;
-    } else if (together) {
-        runTogether(countA, &linesA, splitJobThread, nullptr);
+        countFile(&fileWork[0]);
+        fileWork[1].lines = fileWork[0].lines;
     } else {
-        countA(&linesA);
-        runSplitJob(&jobB);
+        forBothFiles(countFile, together);
     }
+    std::size_t lines = fileWork[0].lines + fileWork[1].lines;
     // More than the table's numbers reach, or than memory holds with the text.
-    if (linesA + jobB.lines > MAX_TOTAL_LINES || !memoryAllows(textUsed, linesA + jobB.lines)) {
+    if (lines > MAX_TOTAL_LINES || !memoryAllows(textUsed, lines)) {
         setMessage(IDS_NO_MEMORY, nullptr);
         return RUN_FAILED;
     }
-    lineCount[0] = (LONG)linesA;
-    lineCount[1] = (LONG)jobB.lines;
+    lineCount[0] = (LONG)fileWork[0].lines;
+    lineCount[1] = (LONG)fileWork[1].lines;
     totalLines = lineCount[0] + lineCount[1];
     entryCount = totalLines + 1;
     return takeLineArrays(!identical) ? RUN_COMPLETED : RUN_FAILED;
@@ -256,31 +246,32 @@ static void splitFiles(const LineOptions &options, bool together, bool identical
     textWraps = 0;
     longestLine = 7;
     bool measure = drawnWidthsWanted;
-    SplitA a = {options, measure, {7, 0, {}}};
     LONG nA = lineCount[0];
+    for (int side = 0; side < 2; side++) {
+        FileWork &w = fileWork[side];
+        w.first = side == 0 ? 1 : nA + 1;
+        w.options = options;
+        w.measure = measure;
+        w.result = SplitResult{7, 0, {}};
+    }
     if (identical) {
         // File B's lines lie where File A's do, one text further on; no
         // line needs its hash.
-        splitStartsInto(fileText, fileTextEndA, 1, &a.result);
-        if (measure) measureDrawnWidthsOf(1, nA, widestOther);
+        FileWork &a = fileWork[0];
+        splitStartsInto(a.text, a.end, 1, &a.result);
+        if (measure) measureDrawnWidthsOf(1, nA, a.widest);
         ULONG distance = (ULONG)(fileTextB - fileText);
-        for (LONG i = 1; i <= nA; i++) {
-            lineStart[nA + i] = lineStart[i] + distance;
-        }
+        for (LONG i = 1; i <= nA; i++) lineStart[nA + i] = lineStart[i] + distance;
         joinSplitResult(a.result);
     } else {
-        jobB.count = false;
-        jobB.first = nA + 1, jobB.options = options, jobB.measure = measure;
-        jobB.result = SplitResult{7, 0, {}};
-        if (together) {
-            runTogether(splitA, &a, splitJobThread, nullptr);
-        } else {
-            splitA(&a);
-            runSplitJob(&jobB);
-        }
-        joinSplitResult(a.result);
-        joinSplitResult(jobB.result);
-        if (measure) joinDrawnWidths(jobB.widest);
+        forBothFiles(splitFile, together);
+        joinSplitResult(fileWork[0].result);
+        joinSplitResult(fileWork[1].result);
+    }
+    if (measure) {
+        for (LONG &w : widestOther) w = -1;
+        joinDrawnWidths(fileWork[0].widest);
+        if (!identical) joinDrawnWidths(fileWork[1].widest);
     }
     setLineOffset(totalLines + 1, textUsed);
     if (longestLine > 512) longestLine = 512;
