@@ -17,6 +17,7 @@
 #include "editing/compose.h"
 #include "editing/undo.h"
 #include "engine/linetable.h"
+#include "engine/load.h"
 #include "engine/pastedtext.h"
 #include "engine/settings.h"
 #include "engine/tablememory.h"
@@ -65,20 +66,6 @@ void cutMarkedLines(void)
     deleteMarkedLines();
 }
 
-// The lines a text of `length` bytes splits into: one after each line
-// feed, and the rest after the last one when there is any.
-static std::size_t countLines(const CHAR *text, std::size_t length)
-{
-    std::size_t lines = 0;
-    const CHAR *end = text + length;
-    for (const CHAR *p = text; p < end;) {
-        const CHAR *feed = (const CHAR *)std::memchr(p, LINE_FEED, (size_t)(end - p));
-        ++lines;
-        p = feed ? feed + 1 : end;
-    }
-    return lines;
-}
-
 // Makes room for the clipboard's text and its lines: the text appended to
 // fileText at *offset, the arrays grown for the entries. FALSE when there is
 // no text, or no memory (which says so); the table is then as it was.
@@ -91,7 +78,7 @@ static BOOL takeClipboardText(std::size_t *offset, std::size_t *length)
         WinCloseClipbrd(hab);
         return FALSE;
     }
-    std::size_t lines = countLines(text, size);
+    std::size_t lines = countTextLines(text, text + size);
     BOOL room = (std::size_t)entryCount + lines <= MAX_TABLE_ENTRIES &&
                 memoryAllows(textUsed + size, (std::size_t)entryCount + lines) &&
                 growEntries(entryCount + (LONG)lines) && appendPastedText(text, size, offset);

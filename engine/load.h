@@ -42,6 +42,8 @@ LONG splitStartsInto(const CHAR *text, const CHAR *textEnd, LONG first, SplitRes
 // Joins a split's result into longestLine and the text's boundaries; the
 // results of File A's split before File B's.
 void joinSplitResult(const SplitResult &result);
+// The line feeds in text..textEnd, 16 bytes at a time.
+std::size_t countLineFeeds(const CHAR *text, const CHAR *textEnd);
 // The lines text..textEnd splits into: one after each LF, and the rest
 // after the last one when there is any.
 std::size_t countTextLines(const CHAR *text, const CHAR *textEnd);

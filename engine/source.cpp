@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/linetable.h"
+#include "engine/load.h"
 #include "engine/message.h"
 #include "engine/source.h"
 #include "engine/tablememory.h"
@@ -70,16 +71,6 @@ static BOOL keep(PCSZ name, CHAR *text, std::size_t size)
     return FALSE;
 }
 
-static std::size_t countLineFeeds(const CHAR *bytes, std::size_t count)
-{
-    std::size_t feeds = 0;
-    const CHAR *end = bytes + count;
-    for (const CHAR *p = bytes; (p = (const CHAR *)std::memchr(p, LINE_FEED, (size_t)(end - p))) != nullptr;
-         p++)
-        feeds++;
-    return feeds;
-}
-
 // Reads `file` to its end into a new buffer (*text, *size). On failure the
 // message is set and nothing is left allocated.
 static BOOL readToEnd(HFILE file, PCSZ shown, CHAR **text, std::size_t *size)
@@ -116,7 +107,7 @@ static BOOL readToEnd(HFILE file, PCSZ shown, CHAR **text, std::size_t *size)
             return FALSE;
         }
         if (got == 0) break;
-        feeds += countLineFeeds(buffer + used, got);
+        feeds += countLineFeeds(buffer + used, buffer + used + got);
         used += got;
         if (!memoryAllows(used, feeds)) { // this text and its lines could never be compared
             setMessage(IDS_NO_MEMORY, nullptr);

@@ -430,8 +430,9 @@ LONG splitAndHash(const CHAR *text, const CHAR *textEnd, LONG first)
 // Line feeds 16 bytes at a time: each compare gives -1 for a line feed,
 // subtracted into byte counters, which are summed (psadbw) before any of
 // them can pass 255. About a quarter of an instruction a byte.
-static std::size_t countLineFeeds(const UCHAR *p, const UCHAR *end)
+std::size_t countLineFeeds(const CHAR *text, const CHAR *textEnd)
 {
+    const UCHAR *p = (const UCHAR *)text, *end = (const UCHAR *)textEnd;
     std::size_t feeds = 0;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8(LINE_FEED), zero = _mm_setzero_si128();
@@ -458,5 +459,5 @@ std::size_t countTextLines(const CHAR *text, const CHAR *textEnd)
 {
     const UCHAR *p = (const UCHAR *)text, *end = (const UCHAR *)textEnd;
     if (p == end) return 0;
-    return countLineFeeds(p, end) + (end[-1] != LINE_FEED ? 1 : 0);
+    return countLineFeeds(text, textEnd) + (end[-1] != LINE_FEED ? 1 : 0);
 }

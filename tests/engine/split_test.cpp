@@ -1,4 +1,5 @@
 // Splitting text into lines and hashing them.
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -203,7 +204,7 @@ TEST_F(FourGigabyteTest, ASplitRecordsTheEntriesPastEachBoundary)
 {
     std::string text = "abc\nde\nfgh\nij";
     const std::size_t before = ((std::size_t)1 << 32) - 6;
-    fileText = (PCHAR)text.data() - before;
+    fileText = (PCHAR)((std::uintptr_t)text.data() - before); // never read below text.data()
     textWraps = 0;
     LONG last = splitAndHash(text.data(), text.data() + text.size(), 5);
     ASSERT_EQ(last, 8);
