@@ -305,7 +305,7 @@ static void matchIdentical()
 }
 
 bool tableWhenIdentical = true;
-bool textsIdentical, tableSkipped;
+bool tableSkipped;
 
 // Splitting, hashing, matching and colouring; RUN_COMPLETED when it got through.
 static int matchStage()
@@ -315,7 +315,6 @@ static int matchStage()
     drawnWidthsMeasured = false;
     bool together = splitTogether();
     bool identical = sameTexts();
-    textsIdentical = identical;
     tableSkipped = identical && !tableWhenIdentical;
     if (tableSkipped) return RUN_COMPLETED;
     int counted = countLines(together, identical);

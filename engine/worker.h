@@ -50,11 +50,9 @@ extern CompareReportFn compareReport;
 // the same bytes (true, as the window needs it). Batch mode clears it when
 // its output is the composite or the status alone: both follow from the
 // text (File A's text is the composite), so the run then stops after the
-// load with textsIdentical set and no table.
+// load, builds no table and sets tableSkipped.
 extern bool tableWhenIdentical;
-// Set by a run at STAGE_MATCH or above: whether the two texts are the same
-// bytes, and whether the run then built no table.
-extern bool textsIdentical, tableSkipped;
+extern bool tableSkipped;
 
 // The thread body (DosCreateThread); the parameter is unused.
 void CompareWorker(ULONG);
