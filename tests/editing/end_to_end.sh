@@ -65,15 +65,7 @@ xdotool key --clearmodifiers shift+Insert
 sleep 0.5
 
 # Save under a new name through the save dialog.
-xdotool key --clearmodifiers alt+v
-awaitWindow dialog "Save composite"
-focus "$dialog"
-sleep 0.5
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "$work/saved.txt"
-xdotool key --clearmodifiers Return
-for _ in $(seq 50); do [ -f "$work/saved.txt" ] && break; sleep 0.1; done
-[ -f "$work/saved.txt" ] || fail "nothing saved"
+saveComposite "$work/saved.txt"
 saved=$(od -An -c "$work/saved.txt" | tr -s ' ')
 expected=$(printf 'b1\nfrom xclip\nlast\nb2\nb3\n' | od -An -c | tr -s ' ')
 [ "$saved" = "$expected" ] || fail "saved bytes:$saved (expected$expected)"

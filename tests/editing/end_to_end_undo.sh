@@ -28,15 +28,7 @@ sleep 0.5
 xdotool key --clearmodifiers ctrl+z
 sleep 0.5
 
-xdotool key --clearmodifiers alt+v
-awaitWindow dialog "Save composite"
-focus "$dialog"
-sleep 0.5
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "$work/saved.txt"
-xdotool key --clearmodifiers Return
-for _ in $(seq 50); do [ -f "$work/saved.txt" ] && break; sleep 0.1; done
-[ -f "$work/saved.txt" ] || fail "nothing saved"
+saveComposite "$work/saved.txt"
 cmp -s "$work/saved.txt" "$work/expected.txt" ||
     fail "saved bytes:$(od -An -c "$work/saved.txt" | tr -s ' ') (expected$(od -An -c "$work/expected.txt" | tr -s ' '))"
 

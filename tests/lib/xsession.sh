@@ -104,6 +104,20 @@ startVelk() {
     sleep "${velkSettle:-0.5}"
 }
 
+# saveComposite FILE: Save composite (Alt+V) through the save dialog, the
+# name FILE typed over the offered one; fails when no FILE appears.
+saveComposite() {
+    xdotool key --clearmodifiers alt+v
+    awaitWindow dialog "Save composite"
+    focus "$dialog"
+    sleep 0.5
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key --clearmodifiers Return
+    for _ in $(seq 50); do [ -f "$1" ] && break; sleep 0.1; done
+    [ -f "$1" ] || fail "nothing saved"
+}
+
 # shoot WINDOW FILE: a screenshot of the window as a binary PPM.
 shoot() {
     import -window "$1" -depth 8 "$2" 2>/dev/null || fail "no screenshot of window $1"
