@@ -50,11 +50,6 @@ class Byte1ATest : public EditTest {
         EXPECT_TRUE(boxesSeen.empty());
         return readFile(saveAnswer);
     }
-    void cursorTo(LONG row)
-    {
-        moveCursor(client, row - position.cursorRow);
-        process();
-    }
     // Checks that composite row `row` (0 = top) shows `text` (its bytes
     // without the line feed): formatted in full, ink in the columns after
     // its first 0x1A, and none in the columns after its end.

@@ -19,23 +19,7 @@
 #include "resources/ids.h"
 #include "window/window.h"
 
-class ClipboardTest : public EditTest {
-  protected:
-    void markPositions(const std::vector<LONG> &rows)
-    {
-        std::vector<LONG> lines = compositeLines();
-        for (LONG row : rows) {
-            markFlag[lines[row - 1]] = -1;
-            ++markedCount;
-        }
-    }
-    // Puts the cursor on composite position `row`.
-    void cursorTo(LONG row)
-    {
-        moveCursor(client, row - position.cursorRow);
-        process();
-    }
-};
+class ClipboardTest : public EditTest {};
 
 TEST_F(ClipboardTest, PasteSplitsAfterEachLineFeedAfterTheCursorLine)
 {

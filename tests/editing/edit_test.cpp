@@ -24,14 +24,6 @@ class EditingTest : public EditTest {
         ASSERT_EQ(position.topRow, 7);
         ASSERT_EQ(position.cursorRow, 12);
     }
-    void markPositions(const std::vector<LONG> &rows)
-    {
-        std::vector<LONG> lines = compositeLines();
-        for (LONG row : rows) {
-            markFlag[lines[row - 1]] = -1;
-            ++markedCount;
-        }
-    }
     // The composite list read backwards is the forward list reversed.
     void expectListConsistent()
     {

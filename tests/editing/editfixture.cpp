@@ -65,6 +65,15 @@ std::vector<std::string> EditTest::compositeTexts()
     return texts;
 }
 
+void EditTest::markPositions(const std::vector<LONG> &rows)
+{
+    std::vector<LONG> lines = compositeLines();
+    for (LONG row : rows) {
+        markFlag[lines[row - 1]] = -1;
+        ++markedCount;
+    }
+}
+
 std::vector<LONG> EditTest::markedLines()
 {
     std::vector<LONG> marked;

@@ -19,6 +19,8 @@ class EditTest : public ClientTest {
     std::vector<std::string> compositeTexts();
     // Line table indexes of the marked composite lines.
     std::vector<LONG> markedLines();
+    // Marks the composite lines at positions `rows` (1-based).
+    void markPositions(const std::vector<LONG> &rows);
     // The composite line at view position `row` (1-based).
     LONG lineAtRow(LONG row);
 

@@ -80,19 +80,6 @@ class UndoTest : public EditTest {
         std::reverse(backward.begin(), backward.end());
         EXPECT_EQ(backward, now.order);
     }
-    void markRows(const std::vector<LONG> &rows)
-    {
-        std::vector<LONG> lines = compositeLines();
-        for (LONG row : rows) {
-            markFlag[lines[row - 1]] = -1;
-            ++markedCount;
-        }
-    }
-    void cursorTo(LONG row)
-    {
-        moveCursor(client, row - position.cursorRow);
-        process();
-    }
     void undoKey()
     {
         pmtestPressKey(client, 0, 'z', KC_CTRL);
@@ -131,7 +118,7 @@ TEST_F(UndoTest, EachEditIsUndoneAndRedone)
         std::vector<LONG> marked = c.marked;
         if (marked.empty() && c.command == CMD_DELETE)
             for (LONG row = 4; row <= lineCount[VIEW_COMPOSITE]; ++row) marked.push_back(row);
-        markRows(marked);
+        markPositions(marked);
         if (*c.clipboard) setClipboardText(c.clipboard);
         Record before = take();
         command(c.command);
@@ -170,7 +157,7 @@ TEST_F(UndoTest, AMixedRunGoesBackToTheComparedCompositeAndForwardAgain)
     };
     std::vector<Step> steps = {
         {[&] {
-             markRows({2, 3, 10});
+             markPositions({2, 3, 10});
          },
          CMD_DELETE},
         {[&] {
@@ -180,7 +167,7 @@ TEST_F(UndoTest, AMixedRunGoesBackToTheComparedCompositeAndForwardAgain)
          CMD_PASTE},
         // A pasted line, the line before the paste and one far below.
         {[&] {
-             markRows({4, 6, 18});
+             markPositions({4, 6, 18});
          },
          CMD_CUT},
         {[&] {
@@ -196,7 +183,7 @@ TEST_F(UndoTest, AMixedRunGoesBackToTheComparedCompositeAndForwardAgain)
          },
          CMD_PASTE},
         {[&] {
-             markRows({1, 2});
+             markPositions({1, 2});
          },
          CMD_DELETE},
     };
@@ -224,7 +211,7 @@ TEST_F(UndoTest, AMixedRunGoesBackToTheComparedCompositeAndForwardAgain)
     EXPECT_EQ(itemAttr(CMD_UNDO, MIA_DISABLED), MIA_DISABLED);
     EXPECT_EQ(itemAttr(CMD_REDO, MIA_DISABLED), 0);
 
-    markRows({2, 3, 10}); // as step 0 found them
+    markPositions({2, 3, 10}); // as step 0 found them
     for (size_t i = 0; i < steps.size(); ++i) {
         redoKey(i % 2 == 1);
         expectSame(take(), after[i], "redo of step " + std::to_string(i));
@@ -235,7 +222,7 @@ TEST_F(UndoTest, AMixedRunGoesBackToTheComparedCompositeAndForwardAgain)
     undoKey();
     undoKey();
     command(CMD_UNMARK_ALL);
-    markRows({1});
+    markPositions({1});
     Record marked = take();
     command(CMD_DELETE);
     EXPECT_EQ(itemAttr(CMD_REDO, MIA_DISABLED), MIA_DISABLED);
@@ -257,7 +244,7 @@ TEST_F(UndoTest, UndoOfAPasteTakesTheMarksOfItsLinesAway)
     command(CMD_PASTE);
     std::vector<LONG> lines = compositeLines();
     LONG pasted = lines[3];
-    markRows({4, 10});
+    markPositions({4, 10});
     undoKey();
     EXPECT_EQ(compositeLines(), before.order);
     EXPECT_EQ(markFlag[pasted], 0);
@@ -281,7 +268,7 @@ TEST_F(UndoTest, EveryComparisonRunStartsANewHistory)
     boxAnswer = MBID_YES;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
-        markRows({1, 2});
+        markPositions({1, 2});
         command(CMD_DELETE);
         ASSERT_EQ(itemAttr(CMD_UNDO, MIA_DISABLED), 0);
         command(c.command);
@@ -303,7 +290,7 @@ TEST_F(UndoTest, TheQuestionsFollowWhatTheCompositeIsNotWhatWasDone)
 {
     saveAnswer = tempDir + "/saved.txt";
     auto deleteFirst = [&] {
-        markRows({1});
+        markPositions({1});
         command(CMD_DELETE);
     };
     auto paste = [&] {
@@ -359,7 +346,7 @@ TEST_F(UndoTest, TheQuestionsFollowWhatTheCompositeIsNotWhatWasDone)
 TEST_F(UndoTest, ClosingAsksWhenTheSavedCompositeWasUndone)
 {
     saveAnswer = tempDir + "/saved.txt";
-    markRows({1});
+    markPositions({1});
     command(CMD_DELETE);
     command(CMD_SAVE_COMPOSITE);
     undoKey();
@@ -376,7 +363,7 @@ TEST_F(UndoTest, UndoAndRedoItemsFollowTheHistoryAndTheView)
     auto redoOff = [&] { return itemAttr(CMD_REDO, MIA_DISABLED) == MIA_DISABLED; };
     EXPECT_TRUE(undoOff());
     EXPECT_TRUE(redoOff());
-    markRows({1});
+    markPositions({1});
     command(CMD_DELETE);
     EXPECT_FALSE(undoOff());
     EXPECT_TRUE(redoOff());
@@ -405,7 +392,7 @@ TEST_F(UndoTest, UndoAndRedoItemsFollowTheHistoryAndTheView)
 
 TEST_F(UndoTest, AnEditTheHistoryHasNoRoomForIsRefusedWhole)
 {
-    markRows({2, 3});
+    markPositions({2, 3});
     setClipboardText("p1\np2\n");
     Record before = take();
     LONG entries = entryCount;

@@ -178,6 +178,12 @@ void ClientTest::process()
     pmtestProcessEvents();
 }
 
+void ClientTest::cursorTo(LONG row)
+{
+    moveCursor(client, row - position.cursorRow);
+    process();
+}
+
 void ClientTest::command(USHORT id)
 {
     WinSendMsg(client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, 0));

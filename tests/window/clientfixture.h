@@ -39,6 +39,8 @@ class ClientTest : public ::testing::Test {
     // part of one more) and `columns` whole columns.
     void sizeForPage(LONG rows, LONG columns);
     void process();
+    // Puts the cursor on composite (or view) position `row`.
+    void cursorTo(LONG row);
     void command(USHORT id);
     void key(USHORT vk);
     // Invalidates the whole client and repaints it.

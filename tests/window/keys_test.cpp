@@ -17,11 +17,6 @@ class KeysTest : public ClientTest {
         pmtestPressKey(client, vk, 0, flags);
         process();
     }
-    void cursorTo(LONG row)
-    {
-        moveCursor(client, row - position.cursorRow);
-        process();
-    }
     // The composite positions (1-based) whose lines are marked.
     std::vector<LONG> markedRows()
     {
