@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,14 +14,6 @@
 #include "tests/app/without_dac_override.h"
 
 namespace {
-
-std::string readAll(const std::string &name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class ProfileTest : public ::testing::Test {
   protected:

@@ -6,9 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,14 +19,6 @@
 #include "tests/app/without_dac_override.h"
 
 namespace {
-
-std::string readAll(const std::string &name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> namesIn(const std::string &directory)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "engine/linetable.h"
 #include "engine/worker.h"
@@ -78,6 +79,14 @@ std::vector<LONG> partnersAfter(const std::string &textA, const std::string &tex
 std::string lineText(LONG i)
 {
     return std::string((const char *)lineBytes(i), (const char *)lineBytesEnd(i));
+}
+
+std::string readAll(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::string linesOf(const std::string &letters)

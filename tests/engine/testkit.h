@@ -23,6 +23,9 @@ class TempDir {
     std::string path_;
 };
 
+// The bytes of file `name` (empty when it cannot be read).
+std::string readAll(const std::string &name);
+
 // Sets the worker's file-name buffers (maxPathLength bytes each) to the names.
 void setFileNames(const std::string &nameA, const std::string &nameB);
 // Runs one comparison of two texts at STAGE_LOAD in a temporary directory;
