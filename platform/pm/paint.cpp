@@ -389,10 +389,18 @@ struct GlyphExtents {
 
 static GlyphExtents drawnExtents(const QFont &font, const QPaintDevice *device)
 {
+    // Every row of a paint asks for the same font: the last answer is kept,
+    // so that a row costs no key string.
+    static QFont lastFont;
+    static int lastDpi = -1;
+    static GlyphExtents last;
+    if (device->logicalDpiY() == lastDpi && font == lastFont) return last;
     static std::map<QString, GlyphExtents> known;
     QString key = font.key() + QLatin1Char('@') + QString::number(device->logicalDpiY());
+    lastFont = font;
+    lastDpi = device->logicalDpiY();
     auto it = known.find(key);
-    if (it != known.end()) return it->second;
+    if (it != known.end()) return last = it->second;
     QFontMetrics m(font, device);
     GlyphExtents extents{m.ascent(), m.descent()};
     auto cover = [&](char32_t first, char32_t last) {
@@ -407,7 +415,7 @@ static GlyphExtents drawnExtents(const QFont &font, const QPaintDevice *device)
     cover(0x21, 0x7E);  // ASCII
     cover(0xA1, 0x17F); // Latin-1 Supplement and Latin Extended-A
     known.emplace(key, extents);
-    return extents;
+    return last = extents;
 }
 
 static const QRawFont &rawFontFor(const QFont &font, const QImage &device)
