@@ -40,20 +40,37 @@ privateRuntime() {
     mkdir -m 700 "$XDG_RUNTIME_DIR" || fail "no runtime folder"
 }
 
-# Our own X server on a free display number; velk is to draw on it.
+# Our own X server on a free display number; velk is to draw on it. The
+# server is taken only once a client can connect to it: one that another
+# server starting at the same moment beat to its display, or that is not
+# yet serving, is replaced by a new one (three tries).
 startX() {
     export QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfbPid=$!
-    exec 3>&-
-    for _ in $(seq 200); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
+    for _ in 1 2 3; do
+        : >"$work/display"
+        exec 3>"$work/display"
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        xvfbPid=$!
+        exec 3>&-
+        for _ in $(seq 200); do
+            [ -s "$work/display" ] && break
+            kill -0 "$xvfbPid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -s "$work/display" ]; then
+            export DISPLAY=:$(head -n1 "$work/display")
+            for _ in $(seq 50); do
+                kill -0 "$xvfbPid" 2>/dev/null || break
+                xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+                sleep 0.1
+            done
+        fi
+        kill "$xvfbPid" 2>/dev/null
+        wait "$xvfbPid" 2>/dev/null
+        xvfbPid=
     done
-    [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=:$(head -n1 "$work/display")
+    fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 # awaitWindow [-v] VAR TITLE [PID LOG]: waits up to 30 s for a window titled
