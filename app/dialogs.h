@@ -1,6 +1,6 @@
 // Dialog procedures of Velk's start-up and small dialogs. Each is run modally
 // with WinDlgBox from its template in resources/ (IDD_OPEN_FILES,
-// IDD_TAB, IDD_COLOUR_INFO, IDD_ABOUT).
+// IDD_TAB, IDD_ABOUT).
 #pragma once
 
 #include "platform/base.h"
@@ -17,17 +17,5 @@ MRESULT MYENTRYFIELDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Tab setting (template 160): sets Settings tabWidth, 0 to 511.
 MRESULT TABDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// Colour information (template 150): the default and the current colour of
-// each colour slot. Run on HM_INFORM by every window that can be the active
-// help window.
-MRESULT COLOURINFODLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-
 // About (template 110).
 MRESULT ABOUTDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-
-// The Help push button of a dialog: the extended help of the active panel,
-// when there is a help instance.
-void showExtendedHelp();
-
-// HM_INFORM from the help window: the Colour information dialog, modal.
-void showColourInformation();

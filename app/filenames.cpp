@@ -8,13 +8,13 @@
 // Open Files dialog opens there.
 #include "app/filenames.h"
 
-#include "app/startup.h"
 #include "engine/filename.h"
 #include "engine/message.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
+#include "services/services.h"
 
 #include <cstdio>
 #include <cstring>

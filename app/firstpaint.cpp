@@ -12,7 +12,7 @@
 //
 // Nothing here runs otherwise: the hook is installed when Qt makes its
 // application object and only looks at the environment then.
-#include "app/startup.h"
+#include "services/services.h"
 #include "window/client.h"
 
 #include <QCoreApplication>

@@ -9,10 +9,11 @@
 // name comes from getPathBuffer and has maxPathLength bytes; a name that
 // would not fit is refused with a message and the dialog stays as it was.
 #include "app/dialogs.h"
+#include "services/help.h"
+#include "services/services.h"
 
-#include "app/filenames.h"
 #include "app/opendlg.h"
-#include "app/startup.h"
+#include "app/filenames.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
 #include "resources/ids.h"

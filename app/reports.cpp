@@ -4,8 +4,8 @@
 // none that came before the window is lost.
 #include "app/reports.h"
 
-#include "app/startup.h"
 #include "platform/pm/pm.h"
+#include "services/services.h"
 
 #include <mutex>
 

@@ -2,8 +2,8 @@
 // screen, 0 to 511. OK stores the spin button's value when it is valid;
 // Cancel and Escape change nothing.
 #include "app/dialogs.h"
+#include "services/help.h"
 
-#include "app/startup.h"
 #include "engine/settings.h"
 #include "resources/ids.h"
 

@@ -13,7 +13,6 @@
 
 #include <cstring>
 
-#include "app/startup.h"
 #include "editing/compose.h"
 #include "editing/undo.h"
 #include "engine/linetable.h"
@@ -24,6 +23,7 @@
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/client.h"
 
 static void showStringProblem(ULONG id)

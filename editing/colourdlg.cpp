@@ -15,13 +15,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/dialogs.h"
-#include "app/startup.h"
 #include "editing/editing.h"
 #include "editing/fonts.h"
 #include "engine/settings.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
+#include "services/help.h"
+#include "services/services.h"
 
 #define COLOUR_CHOICES    16
 #define FOREGROUND_SLOTS  5

@@ -10,9 +10,9 @@
 // the entries it unlinked, in order, with the line each followed.
 #include "editing/editing.h"
 
-#include "app/startup.h"
 #include "editing/undo.h"
 #include "engine/linetable.h"
+#include "services/services.h"
 #include "window/client.h"
 
 BOOL compositeEditable(void)

@@ -9,11 +9,11 @@
 
 #include <cstdio>
 
-#include "app/dialogs.h"
-#include "app/startup.h"
 #include "editing/editing.h"
 #include "editing/fonts.h"
 #include "resources/ids.h"
+#include "services/help.h"
+#include "services/services.h"
 
 // The entry highlighted while the dialog is open, or nullptr (empty list).
 static FontChoice *highlightedFont;

@@ -7,11 +7,11 @@
 
 #include <cstring>
 
-#include "app/startup.h"
 #include "engine/settings.h"
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
+#include "services/services.h"
 
 #define FONT_POOL_SIZE  8192
 #define CODEPAGE_SYMBOL 65400

@@ -11,15 +11,15 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/startup.h"
 #include "editing/compose.h"
-#include "engine/message.h"
 #include "editing/undo.h"
+#include "engine/message.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
 #include "platform/system/replace.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/client.h"
 
 static void showSaveFailure(PCSZ name, int error)

@@ -26,11 +26,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/startup.h"
 #include "editing/editing.h"
 #include "engine/linetable.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/client.h"
 
 BOOL undoRefuseMemory;

@@ -3,9 +3,9 @@
 // window procedure.
 #include "window/window.h"
 #include "window/find.h"
-#include "app/dialogs.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
+#include "services/help.h"
 
 MRESULT CLIENTWNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {

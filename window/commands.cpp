@@ -10,7 +10,6 @@
 
 #include "app/batch/session.h"
 #include "app/dialogs.h"
-#include "app/startup.h"
 #include "editing/editing.h"
 #include "editing/fonts.h"
 #include "editing/undo.h"
@@ -22,6 +21,7 @@
 #include "engine/worker.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
+#include "services/services.h"
 
 static HWND frameOf(HWND hwnd)
 {

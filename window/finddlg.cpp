@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/startup.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
+#include "services/services.h"
 
 HWND hwndFind = NULLHANDLE;
 static HWND findClient = NULLHANDLE; // the main window the searches run in

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/startup.h"
 #include "editing/fonts.h"
 #include "engine/inlineoption.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
+#include "services/services.h"
 
 // Below the smallest useful size the formulas give zero or negative sizes;
 // the children are placed by the same formulas, with sizes no smaller than 0.

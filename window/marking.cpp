@@ -21,9 +21,9 @@
 // marks nothing: the windowing layer tells which press that was.
 #include "window/window.h"
 
-#include "app/startup.h"
 #include "engine/linetable.h"
 #include "engine/worker.h"
+#include "services/services.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // user waits before the lists show (the directory search and the sorted
 // inserts into the Files list).
 #include "app/dialogs.h"
-#include "app/startup.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
+#include "services/services.h"
 
 #include <benchmark/benchmark.h>
 

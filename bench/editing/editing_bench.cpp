@@ -17,13 +17,13 @@
 #include <fstream>
 #include <string>
 
-#include "app/startup.h"
 #include "bench/lib/benchwindow.h"
 #include "editing/compose.h"
 #include "engine/linetable.h"
 #include "platform/pm/pm.h"
 #include "platform/pm/pmtest.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/client.h"
 
 #ifndef EDITING_LINES_A

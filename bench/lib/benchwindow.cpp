@@ -12,8 +12,6 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/services.h"
-#include "app/startup.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
@@ -21,6 +19,8 @@
 #include "platform/pm/pmtest.h"
 #include "platform/system/dos.h"
 #include "resources/ids.h"
+#include "services/pool.h"
+#include "services/services.h"
 #include "window/client.h"
 
 std::string benchFolder;

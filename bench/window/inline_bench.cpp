@@ -9,13 +9,13 @@
 #include <fstream>
 #include <string>
 
-#include "app/startup.h"
 #include "bench/lib/benchwindow.h"
 #include "engine/inline.h"
 #include "engine/inlineoption.h"
 #include "engine/linetable.h"
 #include "platform/pm/pm.h"
 #include "platform/pm/pmtest.h"
+#include "services/services.h"
 #include "window/client.h"
 #include "window/window.h"
 

@@ -9,13 +9,13 @@
 #include <random>
 #include <string>
 
-#include "app/startup.h"
 #include "bench/lib/benchwindow.h"
 #include "engine/linetable.h"
 #include "engine/worker.h"
 #include "platform/pm/pm.h"
 #include "platform/pm/pmtest.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/client.h"
 #include "window/window.h"
 

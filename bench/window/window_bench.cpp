@@ -10,7 +10,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/startup.h"
 #include "bench/lib/benchwindow.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
@@ -19,6 +18,7 @@
 #include "platform/pm/pmtest.h"
 #include "platform/system/dos.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/client.h"
 #include "window/window.h"
 

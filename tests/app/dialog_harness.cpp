@@ -1,7 +1,7 @@
 #include "tests/app/dialog_harness.h"
 
-#include "app/startup.h"
 #include "resources/ids.h"
+#include "services/services.h"
 
 std::map<ULONG, DialogScript> dialogScripts;
 std::vector<ULONG> dialogsOpened;

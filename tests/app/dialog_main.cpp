@@ -1,7 +1,7 @@
 // The dialog tests run on the window thread of a headless windowing layer.
 #include "tests/app/dialog_harness.h"
 
-#include "app/startup.h"
+#include "services/services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/app/fake_services.h"
 
-#include "app/startup.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
+#include "services/services.h"
 
 #include <cstdlib>
 #include <map>

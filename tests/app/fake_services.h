@@ -1,4 +1,4 @@
-// A stand-in for start-up's services in tests of the name handling and the
+// A stand-in for the window thread's services in tests of the name handling and the
 // dialogs: problems are recorded instead of shown, and path buffers come
 // from the heap at exactly the size asked for, so that the sanitizers catch
 // any write past one, and the test can see that every buffer was given back

@@ -3,9 +3,9 @@
 // directory, names with blanks and non-ASCII characters.
 #include "app/dialogs.h"
 #include "app/opendlg.h"
-#include "app/startup.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "tests/app/dialog_harness.h"
 #include "tests/app/fake_services.h"
 #include "tests/app/temptree.h"

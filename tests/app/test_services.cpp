@@ -1,9 +1,9 @@
 // The problem box and the pool of path buffers, with the real services and
 // the windowing layer's message-box hook.
-#include "app/services.h"
-#include "app/startup.h"
 #include "platform/pm/pmtest.h"
 #include "resources/ids.h"
+#include "services/pool.h"
+#include "services/services.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "engine/worker.h"
 #include "platform/pm/pmtest.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "tests/app/temptree.h"
 
 #include <gtest/gtest.h>

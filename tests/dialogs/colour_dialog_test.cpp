@@ -8,11 +8,11 @@
 #include <cstring>
 #include <set>
 
-#include "app/startup.h"
 #include "editing/fonts.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/client.h"
 
 namespace {

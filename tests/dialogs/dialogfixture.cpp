@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/startup.h"
 #include "editing/editing.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/client.h"
 
 void DialogTest::SetUpTestSuite()

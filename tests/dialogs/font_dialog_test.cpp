@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/startup.h"
 #include "editing/fonts.h"
 #include "engine/settings.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/client.h"
 
 namespace {

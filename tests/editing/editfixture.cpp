@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/startup.h"
 #include "engine/linetable.h"
+#include "services/services.h"
 #include "window/window.h"
 
 std::string EditTest::saveAnswer, EditTest::saveOffered;

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #include "editing/editing.h"
 #include "engine/linetable.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/window.h"
 
 namespace {

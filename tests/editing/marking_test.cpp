@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/startup.h"
+#include "services/services.h"
 
 #include "engine/linetable.h"
 #include "engine/worker.h"

@@ -16,12 +16,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/startup.h"
 #include "editing/editing.h"
 #include "engine/label.h"
 #include "engine/linetable.h"
 #include "platform/system/replace.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/window.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/startup.h"
 #include "editing/editing.h"
 #include "editing/undo.h"
 #include "engine/linetable.h"
 #include "engine/pastedtext.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/window.h"
 
 namespace {

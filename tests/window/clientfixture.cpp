@@ -7,8 +7,6 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/services.h"
-#include "app/startup.h"
 #include "editing/editing.h"
 #include "editing/fonts.h"
 #include "engine/linetable.h"
@@ -17,6 +15,8 @@
 #include "platform/system/dos.h"
 #include "platform/system/prf.h"
 #include "resources/ids.h"
+#include "services/pool.h"
+#include "services/services.h"
 #include "window/client.h"
 #include "window/window.h"
 

@@ -13,7 +13,6 @@
 #include <mutex>
 #include <thread>
 
-#include "app/startup.h"
 #include "editing/editing.h"
 #include "editing/fonts.h"
 #include "engine/label.h"
@@ -23,6 +22,7 @@
 #include "platform/system/dos.h"
 #include "platform/system/prf.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/window.h"
 
 static bool eventPosted()

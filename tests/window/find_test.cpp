@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/find.h"
 #include "window/window.h"
 

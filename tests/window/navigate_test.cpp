@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "resources/ids.h"
+#include "services/services.h"
 #include "window/window.h"
 
 namespace {

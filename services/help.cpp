@@ -1,10 +1,10 @@
 // Help as every Velk window and dialog gives it: the Help push button shows
 // the extended help of the panel in force, and the help window's colour
 // information link (HM_INFORM) opens the Colour information dialog.
-#include "app/dialogs.h"
+#include "services/help.h"
 
-#include "app/startup.h"
 #include "resources/ids.h"
+#include "services/services.h"
 
 void showExtendedHelp()
 {

@@ -8,12 +8,12 @@
 // short-lived scratch buffers of the name handling and of the frame title;
 // each of those is given back, with the size it was taken with, by the step
 // that took it.
-#include "app/services.h"
+#include "services/services.h"
 
-#include "app/startup.h"
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
+#include "services/pool.h"
 
 HAB hab;
 HWND hwndHelp;

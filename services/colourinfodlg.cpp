@@ -1,12 +1,12 @@
 // The colour information dialog: for each colour slot the default colour
 // (fixed text in the template) beside the colour now in force, as they
 // stand when the dialog opens.
-#include "app/dialogs.h"
+#include "services/help.h"
 
-#include "app/startup.h"
 #include "engine/settings.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
+#include "services/services.h"
 
 // The colour names are indexed 0 to 15; white and black, which Velk keeps
 // as the negative indices, are shown under the names of 0 and 7.
