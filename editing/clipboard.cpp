@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "editing/compose.h"
+#include "editing/composite_view.h"
 #include "editing/undo.h"
 #include "engine/linetable.h"
 #include "engine/load.h"
@@ -24,7 +25,6 @@
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
 #include "services/services.h"
-#include "window/client.h"
 
 static void showStringProblem(ULONG id)
 {

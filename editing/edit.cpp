@@ -10,10 +10,10 @@
 // the entries it unlinked, in order, with the line each followed.
 #include "editing/editing.h"
 
+#include "editing/composite_view.h"
 #include "editing/undo.h"
 #include "engine/linetable.h"
 #include "services/services.h"
-#include "window/client.h"
 
 BOOL compositeEditable(void)
 {
@@ -25,7 +25,7 @@ void markCompositeEdited(void)
     compositeChanged();
     compositeEdited = TRUE;
     viewTitle[VIEW_COMPOSITE] = compositeEditedLabel;
-    showViewTitle();
+    WinSendMsg(hwndClient, WMU_TITLE_CHANGED, 0, 0);
 }
 
 // The marked lines of the composite: the entries a delete will unlink.
@@ -86,8 +86,7 @@ static void setAllMarks(SHORT value, LONG count)
 {
     markedCount = count;
     for (LONG line = compositeNext[0]; line != 0; line = compositeNext[line]) markFlag[line] = value;
-    RECTL area = {0, scrollBarHeight, layout.textWidth, layout.textTop};
-    WinInvalidateRect(hwndClient, &area, TRUE);
+    WinSendMsg(hwndClient, WMU_MARKS_CHANGED, 0, 0);
 }
 
 void markAllLines(void)

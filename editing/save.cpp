@@ -20,7 +20,6 @@
 #include "platform/system/replace.h"
 #include "resources/ids.h"
 #include "services/services.h"
-#include "window/client.h"
 
 static void showSaveFailure(PCSZ name, int error)
 {

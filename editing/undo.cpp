@@ -26,12 +26,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "editing/composite_view.h"
 #include "editing/editing.h"
 #include "engine/linetable.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
 #include "services/services.h"
-#include "window/client.h"
 
 BOOL undoRefuseMemory;
 

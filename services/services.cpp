@@ -19,6 +19,7 @@ HAB hab;
 HWND hwndHelp;
 HWND hwndFrame;
 HWND hwndClient;
+HWND hwndMenu;
 LONG exitStatus;
 
 static PVOID subHeap;
@@ -38,6 +39,11 @@ void unsetSubHeap()
     // be reading the file names in it.
     if (subHeap) DosSubUnsetMem(subHeap);
     subHeap = nullptr;
+}
+
+void setMenuItemAttr(USHORT id, USHORT attr, BOOL on)
+{
+    WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(attr, on ? attr : 0));
 }
 
 void showProblem(PCSZ text)

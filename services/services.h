@@ -12,7 +12,12 @@
 extern HAB hab;                    // anchor block of the window thread
 extern HWND hwndHelp;              // help instance (NULLHANDLE when none)
 extern HWND hwndFrame, hwndClient; // main frame and its client, once created
+extern HWND hwndMenu;              // main frame's menu, once the client is created
 extern LONG exitStatus;            // 1 once a composite was saved, else 0
+
+// Sends MM_SETITEMATTR to the main frame's menu for `id` (searching
+// submenus) setting `attr` (MIA_CHECKED or MIA_DISABLED) on or off.
+void setMenuItemAttr(USHORT id, USHORT attr, BOOL on);
 
 // Shows `text` in the problem box ("Problem", one OK button, the exclamation
 // icon, window id 201) and returns when the user has pressed OK. The box is

@@ -26,6 +26,12 @@ MRESULT CLIENTWNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case HM_INFORM: showColourInformation(); return 0;
     case WM_WHEEL: return wheelScroll(hwnd, mp2);
     case WMU_FIND_STEP: return findStep(hwnd, mp1);
+    case WMU_TITLE_CHANGED: showViewTitle(); return 0;
+    case WMU_MARKS_CHANGED: {
+        RECTL area = textAreaRect();
+        WinInvalidateRect(hwnd, &area, TRUE);
+        return 0;
+    }
     case WM_DESTROY: destroyFindDialog(); break;
     case WM_BUTTON1DOWN:
         if (overviewClick(hwnd, (SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1))) return MRFROMSHORT(1);

@@ -1,21 +1,19 @@
 // Velk's main window: the client window procedure and the window state that
-// the window's own files, editing and start-up share.
+// the window's own files and start-up share. The part of it that editing
+// works on is in editing/composite_view.h.
 //
 // The client shows one of three views (File A, File B, Composite) in a text
 // area with its own scroll bars and a one-line title, and keeps the overview
 // strip at its right edge. Everything here runs on the window thread.
 #pragma once
 
+#include "editing/composite_view.h"
 #include "platform/base.h"
 #include "platform/pm/pm.h"
+#include "services/services.h"
 
 // Class name under which start-up registers CLIENTWNDPROC.
 #define CLIENT_CLASS_NAME "Velk"
-
-// View numbers (currentView, savedPosition, viewTitle, lineCount).
-#define VIEW_FILE_A    0
-#define VIEW_FILE_B    1
-#define VIEW_COMPOSITE 2
 
 // Child window ids of the client.
 #define ID_VSCROLL 1
@@ -35,10 +33,6 @@ void startComparison(USHORT stage);
 // its buffer at that moment.
 void showViewTitle(void);
 
-// Sends MM_SETITEMATTR for `id` (searching submenus) setting `attr`
-// (MIA_CHECKED or MIA_DISABLED) on or off.
-void setMenuItemAttr(USHORT id, USHORT attr, BOOL on);
-
 // Geometry of the client in device pixels, origin bottom left, y up. All
 // zero until the first WM_SIZE.
 struct WindowLayout {
@@ -52,31 +46,17 @@ struct WindowLayout {
 };
 extern WindowLayout layout;
 
-// Scroll state of one view; `position` is the live state of the current
-// view, savedPosition[v] keeps each view's state while another is shown.
-struct ViewPosition {
-    LONG topLine;    // line table index on the first row (0: none)
-    LONG topRow;     // position of topLine in the view, from 1
-    LONG cursorRow;  // position of the cursor line, from 1
-    LONG leftColumn; // first text column shown, from 1
-};
-extern ViewPosition position;
+// Each view's scroll state while another is shown (the current view's is
+// `position`).
 extern ViewPosition savedPosition[3];
 
-extern USHORT currentView; // VIEW_FILE_A, VIEW_FILE_B or VIEW_COMPOSITE
-extern PSZ viewTitle[3];   // File A path, File B path, composite label
-extern BOOL resultsReady;  // a comparison result is shown
 extern LONG overviewScale; // larger of nA and nB, set with each result
 
 // Window resources, fixed once the client is created.
-extern HWND hwndMenu, hwndVScroll, hwndHScroll, hwndTitle;
+extern HWND hwndVScroll, hwndHScroll, hwndTitle;
 extern HPOINTER waitPointer, arrowPointer;
-extern CHAR compositeLabel[201], compositeEditedLabel[201];
 extern LONG scrollBarWidth, scrollBarHeight, titleHeight, scrollRate;
 
 // The line table index `n` positions after (n > 0) or before (n < 0) `line`
 // in the current view; in the composite 0 once the list ends.
 LONG stepLine(LONG line, LONG n);
-// The composite list was changed (an edit, an undo or redo, a new result):
-// the window's indexes of the composite are built again when next needed.
-void compositeChanged(void);

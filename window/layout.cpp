@@ -34,11 +34,6 @@ static void placeChildren(void)
                     SWP_SIZE | SWP_MOVE | SWP_SHOW);
 }
 
-void setMenuItemAttr(USHORT id, USHORT attr, BOOL on)
-{
-    WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(attr, on ? attr : 0));
-}
-
 void showViewTitle(void)
 {
     std::lock_guard<std::mutex> hold(fileNameLock);

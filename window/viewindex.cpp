@@ -24,8 +24,6 @@
 
 namespace {
 
-ULONG compositeGeneration = 1;
-
 // What an index was built from: if any of it differs the index is old.
 struct Source {
     ULONG generation = 0;
@@ -68,11 +66,6 @@ BOOL startsDifference(LONG before, LONG line)
     if (backSlot[line] == SLOT_MATCHED_BACK) return FALSE;
     if (before == 0 || backSlot[before] == SLOT_MATCHED_BACK) return TRUE;
     return foreSlot[line] != SLOT_UNMATCHED && !sameBlock(before, line);
-}
-
-void compositeChanged(void)
-{
-    ++compositeGeneration;
 }
 
 static LONG firstLineOfView(void)
