@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/batch/session.h"
 #include "app/dialogs.h"
 #include "editing/editing.h"
 #include "editing/fonts.h"
@@ -17,6 +16,7 @@
 #include "engine/inlineoption.h"
 #include "engine/label.h"
 #include "engine/linetable.h"
+#include "engine/session.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/system/loadstring.h"

@@ -1,65 +1,13 @@
-// Session options: for each comparison flag, the value the command line
-// gave (or BATCH_FLAG_KEEP), and while that holds, the profile's value it
-// replaced.
+// The window's command line gives its comparison options to the session:
+// they hold for this run over the profile's values (engine/session.cpp).
 #include "app/batch/session.h"
 
-#include <cstddef>
-
-#define SESSION_FLAGS 5
-
-// The comparison flags, by their place in the Settings record.
-static const std::size_t flagOffset[SESSION_FLAGS] = {
-    offsetof(Settings, ignoreLeadingBlanks), offsetof(Settings, ignoreTrailingBlanks),
-    offsetof(Settings, ignoreAllBlanks),     offsetof(Settings, caseSensitive),
-    offsetof(Settings, interleaveUnmatched),
-};
-
-struct SessionFlags {
-    SHORT given[SESSION_FLAGS];   // from the command line, or BATCH_FLAG_KEEP
-    USHORT stored[SESSION_FLAGS]; // the profile's value, while given holds
-    bool overriding[SESSION_FLAGS];
-};
-
-static SessionFlags session = {
-    {BATCH_FLAG_KEEP, BATCH_FLAG_KEEP, BATCH_FLAG_KEEP, BATCH_FLAG_KEEP, BATCH_FLAG_KEEP},
-    {0, 0, 0, 0, 0},
-    {false, false, false, false, false}};
-
-static USHORT *flagIn(Settings *record, int which)
-{
-    return (USHORT *)((char *)record + flagOffset[which]);
-}
+static_assert(BATCH_FLAG_KEEP == SESSION_FLAG_KEEP, "a flag the command line leaves is left in the session");
 
 void setSessionFlags(const BatchOptions *options)
 {
-    session.given[0] = options->ignoreLeadingBlanks;
-    session.given[1] = options->ignoreTrailingBlanks;
-    session.given[2] = options->ignoreAllBlanks;
-    session.given[3] = options->caseSensitive;
-    session.given[4] = options->interleaveUnmatched;
-    for (bool &overriding : session.overriding) overriding = false;
-}
-
-void applySessionFlags(Settings *record)
-{
-    for (int which = 0; which < SESSION_FLAGS; which++) {
-        session.overriding[which] = session.given[which] != BATCH_FLAG_KEEP;
-        if (!session.overriding[which]) continue;
-        USHORT *flag = flagIn(record, which);
-        session.stored[which] = *flag;
-        *flag = (USHORT)session.given[which];
-    }
-}
-
-void releaseSessionFlag(const USHORT *flag)
-{
-    for (int which = 0; which < SESSION_FLAGS; which++)
-        if (flag == flagIn(&settings, which)) session.overriding[which] = false;
-}
-
-void settingsForProfile(const Settings *record, Settings *stored)
-{
-    *stored = *record;
-    for (int which = 0; which < SESSION_FLAGS; which++)
-        if (session.overriding[which]) *flagIn(stored, which) = session.stored[which];
+    const SHORT given[SESSION_FLAGS] = {options->ignoreLeadingBlanks, options->ignoreTrailingBlanks,
+                                        options->ignoreAllBlanks, options->caseSensitive,
+                                        options->interleaveUnmatched};
+    setSessionFlags(given);
 }
