@@ -10,8 +10,6 @@
 #include "app/startup.h"
 
 #include "app/batch/session.h"
-#include "app/dialogs.h"
-#include "app/filenames.h"
 #include "app/reports.h"
 #include "engine/columns.h"
 #include "engine/inlineoption.h"
@@ -26,6 +24,8 @@
 #include "services/pool.h"
 #include "services/services.h"
 #include "window/client.h"
+#include "window/dialogs.h"
+#include "window/filenames.h"
 #include "window/window.h"
 
 #include <clocale>

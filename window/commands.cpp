@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/dialogs.h"
 #include "editing/editing.h"
 #include "editing/fonts.h"
 #include "editing/undo.h"
@@ -22,6 +21,7 @@
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
 #include "services/services.h"
+#include "window/dialogs.h"
 
 static HWND frameOf(HWND hwnd)
 {

@@ -1,10 +1,10 @@
 // Opening the Open Files dialog on a directory of many files: the time the
 // user waits before the lists show (the directory search and the sorted
 // inserts into the Files list).
-#include "app/dialogs.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
 #include "services/services.h"
+#include "window/dialogs.h"
 
 #include <benchmark/benchmark.h>
 

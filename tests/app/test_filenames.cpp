@@ -1,10 +1,10 @@
 // Command-line file names: resolution of one name and the start decision,
 // on a temporary tree with files, a sub-directory, names with blanks and
 // non-ASCII characters, and names that do not exist.
-#include "app/filenames.h"
 #include "engine/worker.h"
 #include "tests/app/fake_services.h"
 #include "tests/app/temptree.h"
+#include "window/filenames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,6 @@
 // The Open Files dialog, driven headless through its messages and keys on a
 // temporary tree: files, sub-directories, a hidden file, an unreadable
 // directory, names with blanks and non-ASCII characters.
-#include "app/dialogs.h"
-#include "app/opendlg.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
 #include "services/services.h"
@@ -10,6 +8,8 @@
 #include "tests/app/fake_services.h"
 #include "tests/app/temptree.h"
 #include "tests/app/without_dac_override.h"
+#include "window/dialogs.h"
+#include "window/opendlg.h"
 
 #include <gtest/gtest.h>
 

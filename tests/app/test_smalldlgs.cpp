@@ -1,11 +1,11 @@
 // The Tab setting, colour information and About dialogs, driven headless.
-#include "app/dialogs.h"
 #include "engine/settings.h"
 #include "resources/ids.h"
 #include "services/help.h"
 #include "services/services.h"
 #include "tests/app/dialog_harness.h"
 #include "tests/app/fake_services.h"
+#include "window/dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -18,10 +18,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/filenames.h"
 #include "engine/worker.h"
 #include "fuzz.h"
 #include "tests/app/fake_services.h"
+#include "window/filenames.h"
 
 namespace {
 

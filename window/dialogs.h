@@ -1,6 +1,6 @@
-// Dialog procedures of Velk's start-up and small dialogs. Each is run modally
-// with WinDlgBox from its template in resources/ (IDD_OPEN_FILES,
-// IDD_TAB, IDD_ABOUT).
+// Dialog procedures of the window's menu (Open Files, which start-up runs
+// too, Tab setting, About). Each is run modally with WinDlgBox from its
+// template in resources/ (IDD_OPEN_FILES, IDD_TAB, IDD_ABOUT).
 #pragma once
 
 #include "platform/base.h"

@@ -1,6 +1,6 @@
 // The About dialog: Velk's name and four lines about it, all in the
 // template.
-#include "app/dialogs.h"
+#include "window/dialogs.h"
 
 #include "resources/ids.h"
 

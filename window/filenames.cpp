@@ -6,7 +6,7 @@
 // the Open Files dialog and the worker read as "directory". A name that does
 // not exist is reported and replaced by the current directory, so that the
 // Open Files dialog opens there.
-#include "app/filenames.h"
+#include "window/filenames.h"
 
 #include "engine/filename.h"
 #include "engine/message.h"

@@ -1,11 +1,11 @@
 // The Tab setting dialog: how many blanks a tab character stands for on
 // screen, 0 to 511. OK stores the spin button's value when it is valid;
 // Cancel and Escape change nothing.
-#include "app/dialogs.h"
-#include "services/help.h"
+#include "window/dialogs.h"
 
 #include "engine/settings.h"
 #include "resources/ids.h"
+#include "services/help.h"
 
 #define TAB_WIDTH_MIN 0
 #define TAB_WIDTH_MAX 511

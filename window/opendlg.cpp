@@ -8,15 +8,15 @@
 // text, unless the entry text is itself absolute. Every buffer that holds a
 // name comes from getPathBuffer and has maxPathLength bytes; a name that
 // would not fit is refused with a message and the dialog stays as it was.
-#include "app/dialogs.h"
-#include "services/help.h"
-#include "services/services.h"
+#include "window/dialogs.h"
 
-#include "app/opendlg.h"
-#include "app/filenames.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
 #include "resources/ids.h"
+#include "services/help.h"
+#include "services/services.h"
+#include "window/filenames.h"
+#include "window/opendlg.h"
 
 #include <cstring>
 #include <mutex>
