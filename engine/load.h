@@ -28,7 +28,10 @@ LONG splitAndHash(const CHAR *text, const CHAR *textEnd, LONG first);
 // What one split found, kept apart so that two splits can run at once.
 struct SplitResult {
     LONG longest; // the longest line's width measure, as longestLine
-    int wraps;    // 4 GB boundaries of the text passed by the split's lines
+    // The 4 GB boundaries of the text at or below the split's last line,
+    // counted from the first: wrapEntry[k] is the first of the split's lines
+    // at or past boundary k + 1.
+    int wraps;
     LONG wrapEntry[MAX_TEXT_WRAPS];
 };
 // splitAndHash under the given options, into `result` instead of the
@@ -40,7 +43,8 @@ LONG splitTextInto(const CHAR *text, const CHAR *textEnd, LONG first, const stru
 // matched without comparing them.
 LONG splitStartsInto(const CHAR *text, const CHAR *textEnd, LONG first, SplitResult *result);
 // Joins a split's result into longestLine and the text's boundaries; the
-// results of File A's split before File B's.
+// results of File A's split before File B's. A boundary already recorded
+// keeps its entry.
 void joinSplitResult(const SplitResult &result);
 // The line feeds in text..textEnd, 16 bytes at a time.
 std::size_t countLineFeeds(const CHAR *text, const CHAR *textEnd);

@@ -23,7 +23,10 @@
 // large as the lines need, and File B's lines can be split on a second core
 // while File A's are split on this one: each split writes only its own
 // entries and keeps what it finds (the longest line, the 4 GB boundaries)
-// in its own SplitResult, and the results are joined in index order.
+// in its own SplitResult, and the results are joined in index order. A
+// split records every boundary from the first, as far as its own lines
+// reach: File A's last line (or its end byte) may straddle a boundary that
+// only File B's first line is past.
 #include <cstdint>
 #include <cstring>
 #if defined(__x86_64__)
@@ -310,8 +313,11 @@ splitLinesBody(const UCHAR *p, const UCHAR *end, LONG first, const LineOptions &
     ULONG *starts = lineStart;
     ULONG *hashes = lineHash;
     const UCHAR *base = (const UCHAR *)fileText;
-    // The next 4 GB boundary of the text that a line may start at or past.
-    std::size_t nextWrap = (((std::size_t)(p - base) >> 32) + 1) << 32;
+    // The first 4 GB boundary not yet passed: every boundary at or below the
+    // first line's offset is recorded at that line too, since the split
+    // cannot know whether the lines before its text (File A's, when this is
+    // File B's) passed it; joining keeps the earlier split's entries.
+    std::size_t nextWrap = (std::size_t)1 << 32;
     for (LONG i = first;; i++) {
         const UCHAR *lf = scanner.next(p);
         const UCHAR *after = lf < end ? lf + 1 : end;
@@ -414,7 +420,9 @@ LONG splitStartsInto(const CHAR *text, const CHAR *textEnd, LONG first, SplitRes
 void joinSplitResult(const SplitResult &result)
 {
     if (result.longest > longestLine) longestLine = result.longest;
-    for (int k = 0; k < result.wraps && textWraps < MAX_TEXT_WRAPS; k++)
+    // A result's entry k is that of boundary k + 1; boundaries the earlier
+    // texts' lines already passed keep their (lower) entries.
+    for (int k = textWraps; k < result.wraps && textWraps < MAX_TEXT_WRAPS; k++)
         textWrapEntry[textWraps++] = result.wrapEntry[k];
 }
 

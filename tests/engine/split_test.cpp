@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/linetable.h"
+#include "engine/linetext.h"
 #include "engine/load.h"
 #include "engine/settings.h"
 #include "testkit.h"
@@ -222,6 +223,117 @@ TEST_F(FourGigabyteTest, ASplitRecordsTheEntriesPastEachBoundary)
     EXPECT_EQ(lines, (std::vector<std::string>{"abc\n", "de\n", "fgh\n", "ij"}));
     fileText = nullptr;
     fileTextEndA = nullptr;
+}
+
+// File A's and File B's texts split as a run splits them (each into a
+// result of its own, joined File A's first) and the table closed with the
+// offset after File B's end byte; the texts lie at the offsets of a text of
+// 4 GB or more, their bytes in `block`.
+struct PlacedTexts {
+    std::string block; // File A, 0x1A, File B, 0x1A
+    std::size_t at;    // where File A's first byte lies in the whole text
+    std::size_t sizeA; // File A's bytes without its end byte
+};
+
+const std::size_t GB4 = (std::size_t)1 << 32;
+
+LONG splitPlaced(const PlacedTexts &t, LONG *nA)
+{
+    const CHAR *a = t.block.data(), *endA = a + t.sizeA, *b = endA + 1;
+    const CHAR *endB = a + t.block.size() - 1;
+    fileText = (PCHAR)((std::uintptr_t)a - t.at); // never read below the block
+    fileTextEndA = (PCHAR)endA;
+    fileTextB = (PCHAR)b;
+    fileTextEndB = (PCHAR)endB;
+    textUsed = t.at + t.block.size();
+    textWraps = 0;
+    LineOptions options = readLineOptions();
+    SplitResult resultA = {7, 0, {}}, resultB = {7, 0, {}};
+    // File B's split first: a split must not depend on the other's result.
+    LONG last = splitTextInto(b, endB, countTextLines(a, endA) + 1, options, &resultB);
+    *nA = splitTextInto(a, endA, 1, options, &resultA);
+    joinSplitResult(resultA);
+    joinSplitResult(resultB);
+    lineCount[0] = *nA;
+    lineCount[1] = last - *nA;
+    totalLines = last;
+    entryCount = totalLines + 1;
+    setLineOffset(totalLines + 1, textUsed);
+    return last;
+}
+
+// Each entry's bytes and offset, read back through the table, as the
+// block holds them.
+void expectLinesOfBlock(const PlacedTexts &t, const char *what)
+{
+    std::size_t offset = t.at;
+    for (LONG x = 1; x <= totalLines; x++) {
+        if (x == lineCount[0] + 1) offset = t.at + t.sizeA + 1; // past File A's end byte
+        // A wrong offset is reported before it is read from.
+        ASSERT_EQ(lineOffset(x), offset) << what << ": entry " << x;
+        std::string bytes((const char *)lineBytes(x), (const char *)lineBytesEnd(x));
+        std::size_t feed = t.block.find('\n', offset - t.at);
+        std::size_t fileEnd = x <= lineCount[0] ? t.sizeA : t.block.size() - 1;
+        std::size_t end = feed < fileEnd ? feed + 1 : fileEnd;
+        EXPECT_EQ(bytes, t.block.substr(offset - t.at, end - (offset - t.at))) << what << ": entry " << x;
+        offset = t.at + end;
+    }
+    EXPECT_EQ(lineOffset(totalLines + 1), textUsed) << what;
+}
+
+TEST_F(FourGigabyteTest, FileBPastAFileAThatEndsAtOrAcrossABoundary)
+{
+    struct Case {
+        const char *what;
+        std::size_t at;
+        std::string a, b;
+        std::vector<LONG> firstEntries; // of each boundary passed
+    } cases[] = {
+        // File A's bytes end 2 bytes before the boundary, its end byte just
+        // before it: File B's first line starts on it.
+        {"File A ends just before the boundary", GB4 - 7, "ab\ncd\n", "ef\ngh\n", {3}},
+        {"File A's end byte on the boundary", GB4 - 6, "ab\ncd\n", "ef\ngh\n", {3}},
+        {"File A's last line across the boundary", GB4 - 4, "ab\ncd\n", "ef\ngh\n", {3}},
+        {"File A's last line without LF across it", GB4 - 4, "ab\ncde", "ef\n", {3}},
+        {"File A's last line starts on the boundary", GB4 - 3, "ab\ncd\n", "ef\ngh\n", {2}},
+        {"File B's first line across the boundary", GB4 - 10, "ab\ncd\n", "efgh\nij\n", {4}},
+        {"File B's second line starts on the boundary", GB4 - 12, "ab\ncd\n", "efgh\nij\n", {4}},
+        {"the closing offset on the boundary", GB4 - 16, "ab\ncd\n", "efgh\nij\n", {5}},
+        {"nothing reaches the boundary", GB4 - 17, "ab\ncd\n", "efgh\nij\n", {}},
+        {"no lines in File B after File A across it", GB4 - 4, "ab\ncd\n", "", {3}},
+        {"no lines in File A, File B's first on the boundary", GB4 - 1, "", "ab\ncd\n", {1}},
+        {"both files past the boundary", GB4 + 5, "ab\n", "cd\n", {1}},
+        {"both files past two boundaries", 2 * GB4 + 5, "ab\n", "cd\n", {1, 1}},
+    };
+    for (const Case &c : cases) {
+        PlacedTexts t = {c.a + '\x1A' + c.b + '\x1A', c.at, c.a.size()};
+        LONG nA = 0;
+        splitPlaced(t, &nA);
+        EXPECT_EQ(std::vector<LONG>(textWrapEntry, textWrapEntry + textWraps), c.firstEntries) << c.what;
+        EXPECT_NO_FATAL_FAILURE(expectLinesOfBlock(t, c.what));
+    }
+}
+
+// File A's last line of more than 4 GB: File B's first line is past two
+// boundaries at once. File B's bytes lie in a block of their own, placed
+// where its text starts.
+TEST_F(FourGigabyteTest, FileBPastTwoBoundariesThatFileAsLastLineCrosses)
+{
+    std::string a = "ab\ncd", b = "ef\ngh\n";
+    const std::size_t atA = GB4 - 5, atB = 2 * GB4 + 9;
+    LineOptions options = readLineOptions();
+    SplitResult resultA = {7, 0, {}}, resultB = {7, 0, {}};
+    fileText = (PCHAR)((std::uintptr_t)b.data() - atB);
+    ASSERT_EQ(splitTextInto(b.data(), b.data() + b.size(), 3, options, &resultB), 4);
+    fileText = (PCHAR)((std::uintptr_t)a.data() - atA);
+    ASSERT_EQ(splitTextInto(a.data(), a.data() + a.size(), 1, options, &resultA), 2);
+    textWraps = 0;
+    joinSplitResult(resultA);
+    joinSplitResult(resultB);
+    EXPECT_EQ(std::vector<LONG>(textWrapEntry, textWrapEntry + textWraps), (std::vector<LONG>{3, 3}));
+    EXPECT_EQ(lineOffset(2), atA + 3);
+    EXPECT_EQ(lineOffset(3), atB);
+    EXPECT_EQ(lineOffset(4), atB + 3);
 }
 
 TEST_F(FourGigabyteTest, OffsetsPastSeveralBoundariesComeBackWhole)
