@@ -47,6 +47,11 @@ void releasePastedText()
     textSize -= pastedCounted < textSize ? pastedCounted : textSize;
     pastedCounted = 0;
     textUsed -= pastedTextBytes();
+    // The 4 GB boundaries that only pasted lines passed go with them: the
+    // next paste's entries take the same numbers at other offsets. The files'
+    // boundaries are those at or below the offset after File B's end byte.
+    std::size_t filesBoundaries = filesTextEnd() >> 32;
+    if ((std::size_t)textWraps > filesBoundaries) textWraps = (int)filesBoundaries;
 }
 
 std::size_t pastedTextBytes()

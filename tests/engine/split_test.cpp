@@ -7,6 +7,7 @@
 #include "engine/linetable.h"
 #include "engine/linetext.h"
 #include "engine/load.h"
+#include "engine/pastedtext.h"
 #include "engine/settings.h"
 #include "testkit.h"
 
@@ -334,6 +335,66 @@ TEST_F(FourGigabyteTest, FileBPastTwoBoundariesThatFileAsLastLineCrosses)
     EXPECT_EQ(lineOffset(2), atA + 3);
     EXPECT_EQ(lineOffset(3), atB);
     EXPECT_EQ(lineOffset(4), atB + 3);
+}
+
+// Pasted lines lie after File B's end byte and may cross a boundary too;
+// when a run drops them, the boundaries only they passed go with them, so
+// that the next paste's entries (the same numbers) find their own offsets.
+TEST_F(FourGigabyteTest, PastedTextAcrossTheBoundary)
+{
+    PlacedTexts t = {"ab\x1A"
+                     "cd\n\x1A",
+                     GB4 - 12, 2};
+    t.block.reserve(64); // pasted bytes follow in place
+    LONG nA = 0;
+    splitPlaced(t, &nA);
+    ASSERT_EQ(textWraps, 0);
+    const std::size_t filesEnd = textUsed; // after File B's end byte
+    ASSERT_EQ(filesEnd, GB4 - 5);
+    // Appends a paste's bytes and enters its lines as pasting does: each at
+    // its offset, then the offset after the last.
+    auto paste = [&](const std::string &bytes) {
+        std::size_t start = textUsed, end = start + bytes.size();
+        t.block.resize(start - t.at);
+        t.block += bytes;
+        LONG entry = entryCount;
+        for (std::size_t p = start; p < end; entry++) {
+            setLineOffset(entry, p);
+            std::size_t feed = bytes.find('\n', p - start);
+            p = feed == std::string::npos ? end : start + feed + 1;
+        }
+        setLineOffset(entry, end);
+        textUsed = end;
+        entryCount = entry;
+    };
+    struct Expected {
+        LONG entry;
+        std::size_t offset;
+        std::string bytes;
+    };
+    auto expectPasted = [&](const std::vector<LONG> &firstEntries, const std::vector<Expected> &lines,
+                            const char *what) {
+        EXPECT_EQ(std::vector<LONG>(textWrapEntry, textWrapEntry + textWraps), firstEntries) << what;
+        for (const Expected &e : lines) {
+            ASSERT_EQ(lineOffset(e.entry), e.offset) << what << ": entry " << e.entry;
+            std::size_t length = lineOffset(e.entry + 1) - lineOffset(e.entry);
+            ASSERT_EQ(length, e.bytes.size()) << what << ": entry " << e.entry;
+            EXPECT_EQ(std::string((const char *)lineBytes(e.entry), length), e.bytes) << what;
+        }
+    };
+    paste("pqrstu\nv");
+    expectPasted({4}, {{3, GB4 - 5, "pqrstu\n"}, {4, GB4 + 2, "v"}}, "a paste across the boundary");
+    paste("w\nx");
+    expectPasted({4}, {{5, GB4 + 3, "w\n"}, {6, GB4 + 5, "x"}}, "a second paste after it");
+
+    // A run drops the pasted lines; the same entries are pasted again, with
+    // the boundary further on.
+    releasePastedText();
+    EXPECT_EQ(textUsed, filesEnd);
+    entryCount = totalLines + 1;
+    paste("p\nq\nr\ns");
+    expectPasted({6}, {{3, GB4 - 5, "p\n"}, {4, GB4 - 3, "q\n"}, {5, GB4 - 1, "r\n"}, {6, GB4 + 1, "s"}},
+                 "a paste after a run");
 }
 
 TEST_F(FourGigabyteTest, OffsetsPastSeveralBoundariesComeBackWhole)
