@@ -5,7 +5,8 @@
 // by a newer request (as the window makes it), the run that follows it, and
 // a reordering after the interleaving option is toggled. Every completed
 // run is checked against the model comparison (engine_model.cpp) and the
-// line-table invariants.
+// line-table invariants, and its text, placed at offsets around a 4 GB
+// boundary and split again with pastes after it, against the offset model.
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include "engine/linetable.h"
+#include "engine/linetext.h"
+#include "engine/load.h"
+#include "engine/pastedtext.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "engine_model.h"
@@ -149,7 +153,7 @@ std::string difference(const ModelResult &model)
     return "";
 }
 
-void checkAgainstModel(const std::string &textA, const std::string &textB, ModelOptions options)
+ModelResult checkAgainstModel(const std::string &textA, const std::string &textB, ModelOptions options)
 {
     ::testing::AssertionResult invariants = lineTableInvariants();
     FUZZ_CHECK(invariants, "%s", invariants.message());
@@ -157,6 +161,152 @@ void checkAgainstModel(const std::string &textA, const std::string &textB, Model
     modelCompare(textA, textB, options, &model);
     std::string different = difference(model);
     FUZZ_CHECK(different.empty(), "%s", different.c_str());
+    return model;
+}
+
+// The text of a completed run placed at other offsets of a text of 4 GB or
+// more: File A's and File B's lines split again as a run splits them (each
+// into a result of its own, File B's first, joined File A's first), then
+// two pastes entered as pasting enters them, each entry's offset and bytes
+// checked against the offset model, and the boundaries after the pasted
+// lines are dropped. The bytes stay where they are: fileText is placed
+// before them, as far as each case needs, and never read below them.
+const size_t GB4 = (size_t)1 << 32;
+struct SavedTable {
+    PCHAR text, textB, endA, endB;
+    size_t used;
+    ULONG *starts, *hashes;
+    LONG longest, entries;
+    int wraps;
+};
+
+// The model's offsets of a text placed at 0, placed at `at` instead.
+std::vector<size_t> placed(std::vector<size_t> offsets, size_t at)
+{
+    for (size_t x = 1; x < offsets.size(); x++) offsets[x] += at;
+    return offsets;
+}
+
+std::string placedDifference(const ModelResult &model, const std::vector<size_t> &offsetsAt0,
+                             const std::vector<size_t> &filesAt0, size_t at,
+                             const std::vector<std::string> &pastes, std::string *block)
+{
+    std::vector<size_t> offsets = placed(offsetsAt0, at);
+    long n = model.n;
+    std::vector<ULONG> starts(offsets.size() + 1), hashes(offsets.size() + 1);
+    lineStart = starts.data();
+    lineHash = hashes.data();
+    PCHAR base = (PCHAR)block->data();
+    fileTextEndA = base + (fileTextEndA - fileText);
+    fileTextB = base + (fileTextB - fileText);
+    fileTextEndB = base + (fileTextEndB - fileText);
+    fileText = (PCHAR)((uintptr_t)base - at);
+    size_t filesEnd = at + (size_t)(fileTextEndB + 1 - base);
+    textUsed = filesEnd;
+    textWraps = 0;
+    LineOptions options = readLineOptions();
+    SplitResult resultA = {7, 0, {}}, resultB = {7, 0, {}};
+    LONG last = splitTextInto(fileTextB, fileTextEndB, lineCount[0] + 1, options, &resultB);
+    if (splitTextInto(base, fileTextEndA, 1, options, &resultA) != lineCount[0] || last != n)
+        return "the lines split again";
+    joinSplitResult(resultA);
+    joinSplitResult(resultB);
+    setLineOffset(n + 1, filesEnd);
+    // Pasting: each paste's bytes after the text in use, its lines entered
+    // one by one, then the offset after them.
+    LONG entry = (LONG)n + 1;
+    for (const std::string &paste : pastes) {
+        size_t start = textUsed, end = start + paste.size();
+        block->resize(start - at);
+        block->append(paste);
+        for (size_t p = start; p < end; entry++) {
+            setLineOffset(entry, p);
+            size_t feed = paste.find('\n', p - start);
+            p = feed == std::string::npos ? end : start + feed + 1;
+        }
+        setLineOffset(entry, end);
+        textUsed = end;
+    }
+    entryCount = entry;
+    char text[160];
+    if (std::vector<long>(textWrapEntry, textWrapEntry + textWraps) != modelBoundaryEntries(offsets)) {
+        std::snprintf(text, sizeof text, "%d boundaries recorded, first at entry %ld", textWraps,
+                      textWraps > 0 ? (long)textWrapEntry[0] : 0L);
+        return text;
+    }
+    for (LONG x = 1; x < entryCount; x++) {
+        if (lineOffset(x) != offsets[(size_t)x] || lineOffset(x + 1) != offsets[(size_t)x + 1]) {
+            std::snprintf(text, sizeof text, "entry %ld at %zu, model %zu", (long)x, lineOffset(x),
+                          offsets[(size_t)x]);
+            return text;
+        }
+        // A file's last line ends at its end byte; every other at the next entry.
+        const UCHAR *end = x <= n ? lineBytesEnd(x) : lineBytes(x + 1);
+        size_t length = (size_t)(end - lineBytes(x));
+        const char *expected =
+            x <= n ? model.lines[(size_t)x].data() : block->data() + (offsets[(size_t)x] - at);
+        if ((x <= n && length != model.lines[(size_t)x].size()) ||
+            std::memcmp(lineBytes(x), expected, length) != 0)
+            return "bytes of entry " + std::to_string(x);
+    }
+    // The run after a paste drops it, and the boundaries only it passed.
+    releasePastedText();
+    std::vector<long> files = modelBoundaryEntries(placed(filesAt0, at));
+    if (textUsed != filesEnd || std::vector<long>(textWrapEntry, textWrapEntry + textWraps) != files)
+        return "the boundaries after the pasted text was dropped";
+    return "";
+}
+
+void checkPlacedOffsets(const std::string &textA, const std::string &textB, const ModelResult &model,
+                        uint8_t choice)
+{
+    SavedTable saved = {fileText,  fileTextB, fileTextEndA, fileTextEndB, textUsed,
+                        lineStart, lineHash,  longestLine,  entryCount,   textWraps};
+    LONG savedWraps[MAX_TEXT_WRAPS];
+    std::memcpy(savedWraps, textWrapEntry, sizeof savedWraps);
+    size_t filesEnd = (size_t)(fileTextEndB + 1 - fileText), endA = (size_t)(fileTextEndA - fileText);
+    // Pasted texts: from the input's own bytes, one with a last line
+    // without LF.
+    std::string tail = textB.size() > 9 ? textB.substr(textB.size() - 9) : textB + "p\nq";
+    std::vector<std::string> pastes = {"x\ny", tail};
+    size_t pastedBytes = pastes[0].size() + pastes[1].size();
+    // Where the boundary falls in the text: File A's end byte just before
+    // it, on it, just after it; inside File A's last line, inside File B's
+    // first, on the offset after File B's end byte, inside each paste, a
+    // place the input chooses; and the whole text past one boundary or two.
+    size_t lastA = model.nA > 0 ? (size_t)(lineBytes((LONG)model.nA) - (const UCHAR *)fileText) : 0;
+    size_t firstB =
+        model.n > model.nA ? (size_t)(lineBytesEnd((LONG)model.nA + 1) - (const UCHAR *)fileText) : 0;
+    size_t places[] = {endA + 1,
+                       endA,
+                       endA > 0 ? endA - 1 : 0,
+                       (lastA + endA + 1) / 2,
+                       (endA + 1 + firstB + 1) / 2,
+                       filesEnd,
+                       filesEnd + 1,
+                       filesEnd + pastes[0].size() + tail.size() / 2,
+                       (filesEnd + pastedBytes) * choice / 255};
+    std::vector<size_t> offsetsAt0 = modelOffsets(textA, textB, pastes, 0),
+                        filesAt0 = modelOffsets(textA, textB, {}, 0);
+    std::string block;
+    block.reserve(filesEnd + pastedBytes); // pasted bytes follow in place
+    std::vector<size_t> ats;
+    for (size_t place : places) ats.push_back(GB4 - place);
+    ats.push_back(GB4 + choice);
+    ats.push_back(2 * GB4 + choice);
+    for (size_t at : ats) {
+        block.assign(saved.text, filesEnd);
+        fileText = saved.text, fileTextB = saved.textB, fileTextEndA = saved.endA, fileTextEndB = saved.endB;
+        std::string different = placedDifference(model, offsetsAt0, filesAt0, at, pastes, &block);
+        FUZZ_CHECK(different.empty(), "placed %zu bytes before 4 GB: %s", GB4 - at, different.c_str());
+        FUZZ_CHECK(block.data() == (const char *)fileText + at, "the placed text moved");
+    }
+    fileText = saved.text, fileTextB = saved.textB, fileTextEndA = saved.endA, fileTextEndB = saved.endB;
+    textUsed = saved.used;
+    lineStart = saved.starts, lineHash = saved.hashes;
+    longestLine = saved.longest, entryCount = saved.entries;
+    textWraps = saved.wraps;
+    std::memcpy(textWrapEntry, savedWraps, sizeof savedWraps);
 }
 
 } // namespace
@@ -203,7 +353,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     USHORT stage = abandonAt > 2 ? STAGE_MATCH : STAGE_LOAD;
     int outcome = run(stage, 0);
     FUZZ_CHECK(outcome == RUN_COMPLETED, "run at stage %d ended %d: %s", stage, outcome, messageText);
-    checkAgainstModel(textA, textB, options);
+    checkPlacedOffsets(textA, textB, checkAgainstModel(textA, textB, options), split);
 
     if ((plan & 0x20) != 0) {
         options.interleave = !options.interleave;

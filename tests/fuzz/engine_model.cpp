@@ -11,7 +11,8 @@
 // neighbours hold. Ordering: the longest same-slot run of in-range lines
 // (the first of equal length) stays in place; both sides recurse; a range
 // without one is merged unmatched-A, unmatched-B, moved-A block, moved-B
-// block, over again.
+// block, over again. Offsets: the lines of each text follow one another, a
+// file's text ends with one end byte, whether it had one or got one.
 #include "engine_model.h"
 
 #include <map>
@@ -203,4 +204,47 @@ void modelCompare(const std::string &textA, const std::string &textB, const Mode
     result->foreSlot = m.fore;
     result->backSlot = m.back;
     result->composite = m.composite;
+}
+
+// The lines of a pasted text: after each LF, and the rest after the last.
+static std::vector<std::string> pastedLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t feed = text.find('\n', at);
+        size_t next = feed == std::string::npos ? text.size() : feed + 1;
+        lines.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    return lines;
+}
+
+std::vector<size_t> modelOffsets(const std::string &textA, const std::string &textB,
+                                 const std::vector<std::string> &pastes, size_t at)
+{
+    std::vector<size_t> offsets(1, 0);
+    size_t offset = at;
+    for (const std::string *text : {&textA, &textB}) {
+        for (const std::string &line : modelLines(*text)) {
+            offsets.push_back(offset);
+            offset += line.size();
+        }
+        offset++; // the end byte
+    }
+    for (const std::string &paste : pastes) {
+        for (const std::string &line : pastedLines(paste)) {
+            offsets.push_back(offset);
+            offset += line.size();
+        }
+    }
+    offsets.push_back(offset);
+    return offsets;
+}
+
+std::vector<long> modelBoundaryEntries(const std::vector<size_t> &offsets)
+{
+    std::vector<long> entries;
+    for (size_t x = 1; x < offsets.size(); x++)
+        while (offsets[x] >> 32 > entries.size()) entries.push_back((long)x);
+    return entries;
 }

@@ -1,7 +1,8 @@
 // A plain model of one comparison, written from what the engine promises
 // rather than from how it is built: lines compared as normalised strings,
 // unique lines paired by counting, pairs grown over equal lines, blocks
-// coloured and the composite ordered by plain recursion over vectors.
+// coloured and the composite ordered by plain recursion over vectors; and
+// where each line lies in the loaded text, whatever its size.
 #pragma once
 
 #include <string>
@@ -28,3 +29,15 @@ std::vector<std::string> modelLines(const std::string &text);
 std::string modelKey(const std::string &line, const ModelOptions &options);
 void modelCompare(const std::string &textA, const std::string &textB, const ModelOptions &options,
                   ModelResult *result);
+
+// Where each entry begins in the text a run loads (File A, its end byte,
+// File B, its end byte) followed by pasted texts, placed `at` bytes into a
+// text that may be larger than 4 GB: entries 1..n are the files' lines,
+// entry n + 1 the offset after File B's end byte, and each paste's lines
+// follow it (the first where the files' text or the last paste ends) with
+// the offset after them. Entry 0 is unused.
+std::vector<size_t> modelOffsets(const std::string &textA, const std::string &textB,
+                                 const std::vector<std::string> &pastes, size_t at);
+// The first entry at or past each 4 GB boundary, in order: entry x lies
+// past boundary k when its offset is at least k times 4 GB.
+std::vector<long> modelBoundaryEntries(const std::vector<size_t> &offsets);
