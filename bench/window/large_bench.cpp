@@ -1,7 +1,8 @@
 // The main window on a composite of about a million lines from each file,
 // headless: the first paint of a result (the strip's list made, the page
 // drawn), a page down, Next difference and a thumb drag at places spread
-// over the whole composite, each of which must stay well inside a frame.
+// over the whole composite, each of which must stay well inside a frame,
+// and a repaint of the overview strip alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -151,6 +152,24 @@ static void BM_FirstAndLastLineByTurns(benchmark::State &state)
     addCounters(state);
 }
 BENCHMARK(BM_FirstAndLastLineByTurns)->Unit(benchmark::kMicrosecond);
+
+// The overview strip alone repainted (its list already made): about 20,000
+// blocks and as many runs over a million lines, many to each pixel row.
+static void BM_StripOfAMillionLines(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    WinUpdateWindow(client);
+    RECTL strip = {layout.textWidth + scrollBarWidth, 0, layout.clientWidth, layout.clientHeight};
+    for (auto _ : state) {
+        WinInvalidateRect(client, &strip, FALSE);
+        WinUpdateWindow(client);
+    }
+    addCounters(state);
+}
+BENCHMARK(BM_StripOfAMillionLines)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

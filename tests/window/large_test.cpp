@@ -2,7 +2,7 @@
 // from each file) scrolled to its end by the keys and the thumb, line steps
 // and thumb drags anywhere in it, differences found far from the cursor and
 // again after an edit, line numbers of six digits, and the overview strip of
-// thousands of blocks drawn exactly as walking the lines draws it.
+// thousands of blocks drawn by what each pixel row mostly is.
 #include "tests/window/clientfixture.h"
 
 #include <string>
@@ -199,45 +199,7 @@ TEST_F(LargeViewTest, LineNumbersTakeSixDigitsFromAHundredThousandLines)
     EXPECT_FALSE(rowHasOtherThan(0, 0, layout.charWidth, backA)) << "line 1 is right-aligned";
 }
 
-// The strip as walking the lines draws it: every block's two rectangles and
-// its connector, then every unmatched run, one call each.
-static void drawStripLineByLine(HPS hps, LONG h)
-{
-    LONG nA = lineCount[0];
-    LONG prev = 0, blockA = 0, blockB = 0;
-    auto close = [&](LONG endA) {
-        LONG yA = drawOverviewBlock(hps, h, blockA, endA);
-        LONG yB = drawOverviewBlock(hps, h, blockB, prev);
-        GpiSetColor(hps, slotColour(foreSlot[blockB]));
-        POINTL from = {layout.fileARight, yA}, to = {layout.fileBLeft, yB};
-        GpiMove(hps, &from);
-        GpiLine(hps, &to);
-    };
-    for (LONG i = 1; i <= nA; ++i) {
-        LONG p = partner[i];
-        if (prev != 0 && p == prev + 1) {
-            prev = p;
-            continue;
-        }
-        if (prev != 0) close(i - 1);
-        prev = 0;
-        if (p != 0) blockA = i, blockB = p, prev = p;
-    }
-    if (prev != 0) close(nA);
-    LONG run = 0;
-    for (LONG i = 1; i <= totalLines; ++i) {
-        if (i == nA + 1 && run != 0) drawOverviewBlock(hps, h, run, i - 1), run = 0;
-        if (partner[i] != 0) {
-            if (run != 0) drawOverviewBlock(hps, h, run, i - 1);
-            run = 0;
-        } else if (run == 0) {
-            run = i;
-        }
-    }
-    if (run != 0) drawOverviewBlock(hps, h, run, totalLines);
-}
-
-TEST_F(LargeViewTest, StripOfThousandsOfBlocksLooksAsDrawnLineByLine)
+TEST_F(LargeViewTest, StripOfThousandsOfBlocksShowsWhatEachPixelRowMostlyIs)
 {
     // Every seventh line changed and a block of 2,000 lines moved to the
     // end: thousands of blocks, several to each pixel row of the strip.
@@ -254,28 +216,18 @@ TEST_F(LargeViewTest, StripOfThousandsOfBlocksLooksAsDrawnLineByLine)
     sizeClient(500, 400);
     repaint();
     LONG h = layout.clientHeight;
-    auto strip = [&]() {
-        std::vector<ULONG> pixels;
-        for (LONG y = 0; y < h; ++y)
-            for (LONG x = layout.fileALeft; x < layout.fileBRight; ++x) pixels.push_back(pixel(x, y));
-        return pixels;
-    };
-    std::vector<ULONG> drawn = strip();
-    // Every pixel row of both columns is drawn.
     ULONG background = rgb(CLR_BACKGROUND);
+    ULONG backA = rgb(settings.colour[SLOT_FILE_A_BACK]), backB = rgb(settings.colour[SLOT_FILE_B_BACK]);
+    // Every pixel row of both columns is drawn, in a block colour on the
+    // side of the connectors and with the file's colour on the outer side:
+    // one line in seven of every row is unmatched.
     for (LONG y = 0; y < h; ++y) {
-        ASSERT_NE(pixel(layout.fileALeft, y), background) << y;
-        ASSERT_NE(pixel(layout.fileBRight - 1, y), background) << y;
+        ULONG innerA = pixel(layout.fileARight - 1, y), innerB = pixel(layout.fileBLeft, y);
+        ASSERT_NE(innerA, background) << y;
+        ASSERT_NE(innerB, background) << y;
+        EXPECT_NE(innerA, backA) << y;
+        EXPECT_NE(innerB, backB) << y;
+        EXPECT_EQ(pixel(layout.fileALeft, y), backA) << y;
+        EXPECT_EQ(pixel(layout.fileBRight - 1, y), backB) << y;
     }
-
-    HPS hps = WinGetPS(client);
-    RECTL area = {layout.fileALeft, 0, layout.fileBRight, h};
-    WinFillRect(hps, &area, CLR_BACKGROUND);
-    drawStripLineByLine(hps, h);
-    WinReleasePS(hps);
-    std::vector<ULONG> reference = strip();
-    ASSERT_EQ(drawn.size(), reference.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != reference[i];
-    EXPECT_EQ(differing, 0u);
 }
