@@ -86,6 +86,7 @@ _velk()
                 --ignore-all-blanks --no-ignore-all-blanks
                 --ignore-case --case-sensitive --interleave --no-interleave
                 --ignore-all-space --ignore-trailing-space --brief --text
+                --word-diff
                 --help --version --"
             mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
             return

@@ -6,11 +6,13 @@
 # terminal, where a Tab completes `velk with` and the command receives
 # "with space.txt" as one argument; and the zsh completion, where zsh is
 # installed, loaded by compinit and completing the same name in zsh on a
-# terminal.
+# terminal. Both completions offer every long option that `velk --help`
+# lists, so that an option added to velk cannot be left out of them.
 #
-#   bash tests/linux/completion_test.sh DATA_FOLDER
+#   bash tests/linux/completion_test.sh DATA_FOLDER VELK
 set -u
 data=$(cd "$1" && pwd)
+velk=${2:?the velk program}
 work=$(mktemp -d /tmp/velk-completion-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -59,6 +61,35 @@ expected=$(sed 's/ *$//' <<<"$cases")
 actual=$(sed 's/ *$//' <<<"$result")
 [ "$actual" = "$expected" ] || fail "bash completion gave
 $(diff <(echo "$expected") <(echo "$actual"))"
+
+# The long options --help lists: on a line of their own, indented, after an
+# optional short option ("-L, "), with an optional argument ("=TEXT",
+# "[=WHEN]"), followed by two blanks, a second option (the comparison
+# options stand in pairs) or the end of the line. Options named in running
+# text are not definitions.
+helpOptions=$("$velk" --help | sed -nE 's/^ +(-[[:alnum:]], )?(--[a-z][a-z-]*)(\[?=[A-Z_]+\]?)?( {2,}(-[[:alnum:]], )?(--[a-z][a-z-]*))?( {2,}.*)?$/\2 \6/p' |
+    tr ' ' '\n' | sed '/^$/d' | sort -u) || fail "velk --help failed"
+for option in --help --version --listing --label; do
+    grep -qx -- "$option" <<<"$helpOptions" || fail "the options read from --help lack $option: $helpOptions"
+done
+bashOptions=$(bash --norc --noprofile -c '
+    source "$1"
+    COMP_WORDS=(velk --)
+    COMP_CWORD=1
+    COMPREPLY=()
+    _velk
+    printf "%s\n" "${COMPREPLY[@]}"
+' _ "$data/velk.bash")
+# An option spec of _arguments: the option followed by its description
+# ("["), its argument ("=", "+") or the next name of a brace list; names in
+# an exclusion list "(...)" do not count.
+zshOptions=$(grep -oE -- '--[a-z][a-z-]*[]=+,}[]' "$data/_velk" | sed 's/.$//')
+missing=
+while IFS= read -r option; do
+    grep -qx -- "$option" <<<"$bashOptions" || missing+=" bash:$option"
+    grep -qx -- "$option" <<<"$zshOptions" || missing+=" zsh:$option"
+done <<<"$helpOptions"
+[ -z "$missing" ] || fail "options --help lists that the completion does not offer:$missing"
 
 # The real thing: an interactive bash on a pseudo-terminal, the user typing
 # `velk with` and Tab. velk is a function here that prints its arguments.
