@@ -135,7 +135,7 @@ const DLGITEMDEF findItems[] = {
 const DLGTEMPLATEDEF templates[] = {
     {IDD_OPEN_FILES, "Open Files", dialogFrame, 16, 16, 360, 200, ITEMS(openFilesItems)},
     {IDD_ABOUT, "About", dialogFrame, 32, 32, 208, 72, ITEMS(aboutItems)},
-    {IDD_COLOURS, "Colour defintion", dialogFrame, 32, 32, 200, 160, ITEMS(colourItems)},
+    {IDD_COLOURS, "Colour definition", dialogFrame, 32, 32, 200, 160, ITEMS(colourItems)},
     {IDD_FONT, "Set Font Used", dialogFrame, 16, 16, 172, 88, ITEMS(fontItems)},
     {IDD_COLOUR_INFO, "Velk Colours", dialogFrame, 100, 100, 184, 120, ITEMS(colourInfoItems)},
     {IDD_TAB, "Tab setting", dialogFrame, 32, 32, 152, 64, ITEMS(tabItems)},

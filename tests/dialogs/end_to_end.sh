@@ -63,9 +63,9 @@ read -r yellow pink <<<"$(bands "$window" yellow pink)"
 # background" (its colour Yellow); in the colour list three up is Pink;
 # the next tab stop is Set.
 keys "$window" alt+d
-awaitWindow -v dialog "Colour defintion" "$velkPid" "$work/velk.log"
+awaitWindow -v dialog "Colour definition" "$velkPid" "$work/velk.log"
 keys "$dialog" Down Down Down Down Down Tab Up Up Up Tab space
-awaitGone "Colour defintion" || fail "'Colour defintion' is still open"
+awaitGone "Colour definition" || fail "'Colour definition' is still open"
 sleep 0.5
 read -r yellow pink <<<"$(bands "$window" yellow pink)"
 [ "$pink" -gt 3 ] || fail "the File A-only line is not pink after Set (pink $pink)"

@@ -39,7 +39,7 @@ const Expected expected[] = {
     {IDD_OPEN_FILES, "Open Files", {101, 102, 103, 104, 105, 106, 107, 108, 1, 2, 3}, 19},
     {IDD_ABOUT, "About", {1}, 6},
     {IDD_COLOURS,
-     "Colour defintion",
+     "Colour definition",
      {121, 122, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 1, 2, 123, 3},
      23},
     {IDD_FONT, "Set Font Used", {141, 142, 143, 1, 2, 3}, 7},
