@@ -31,7 +31,10 @@ static void showSaveFailure(PCSZ name, int error)
     size_t room = sizeof text - std::strlen(prefix) - std::strlen(reason) - 7;
     BOOL whole = TRUE;
     escapeName(shown, room < sizeof shown ? room : sizeof shown, name, &whole);
-    std::snprintf(text, sizeof text, "%s%s%s: %s", prefix, shown, whole ? "" : "...", reason);
+    // `room` keeps the whole message inside `text`; should the C library
+    // still refuse to format it, the box says at least what failed.
+    if (std::snprintf(text, sizeof text, "%s%s%s: %s", prefix, shown, whole ? "" : "...", reason) < 0)
+        std::snprintf(text, sizeof text, "%s", prefix);
     showProblem(text);
 }
 

@@ -54,8 +54,9 @@ static void resolveExistingPart(FullName *full)
     std::string real;
     for (size_t cut = full->text.size(); cut > 0; cut = full->text.rfind('/', cut - 1)) {
         if (realName(full->text.substr(0, cut), &real)) {
-            full->text = (real == "/" ? "" : real) + full->text.substr(cut);
-            if (full->text.empty()) full->text = "/";
+            std::string rest = full->text.substr(cut);
+            if (real != "/") rest.insert(0, real);
+            full->text = rest.empty() ? "/" : rest;
             return;
         }
     }

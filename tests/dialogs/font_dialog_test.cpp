@@ -134,8 +134,9 @@ TEST_F(FontDialog, ListShowsEveryDisplayFontAsFaceAndSizeInReverseOfTheReport)
     for (size_t n = 1; n < list.size(); ++n) {
         int byName = strcasecmp(list[n - 1]->attrs.szFacename, list[n]->attrs.szFacename);
         EXPECT_LE(byName, 0) << entryText(list[n]);
-        if (std::strcmp(list[n - 1]->attrs.szFacename, list[n]->attrs.szFacename) == 0)
+        if (std::strcmp(list[n - 1]->attrs.szFacename, list[n]->attrs.szFacename) == 0) {
             EXPECT_LT(list[n - 1]->pointSize, list[n]->pointSize) << entryText(list[n]);
+        }
     }
 }
 
@@ -166,7 +167,9 @@ TEST_F(FontDialog, StartChoosesTheSavedFontWithItsFlagsOrElseTheSmallest)
         EXPECT_EQ(currentFont, entryFor(c.chosen));
         EXPECT_EQ(currentFont->attrs.fsSelection, c.bold);
         for (FontChoice *f : entries())
-            if (f != currentFont) EXPECT_EQ(f->attrs.fsSelection, 0) << entryText(f);
+            if (f != currentFont) {
+                EXPECT_EQ(f->attrs.fsSelection, 0) << entryText(f);
+            }
         // The dialog opens on the current font, its Bold switch as the
         // font has it.
         std::vector<FontChoice *> list = entries();

@@ -146,7 +146,9 @@ TEST_F(SaveTest, AReplacedFileKeepsItsPermissionsAndASymbolicLinkStays)
     // Run as root the test can give the file another owner, which the new
     // file keeps too.
     bool root = geteuid() == 0;
-    if (root) ASSERT_EQ(chown(target.c_str(), 12345, 12346), 0);
+    if (root) {
+        ASSERT_EQ(chown(target.c_str(), 12345, 12346), 0);
+    }
     ASSERT_EQ(symlink("target.txt", link.c_str()), 0);
 
     ASSERT_EQ(replaceFile(link.c_str(), "new\n", 4), 0);
@@ -224,11 +226,14 @@ TEST_F(SaveTest, FailedSavesLeaveTheOldFileAndSayWhy)
         bool oldFile = c.kind != NO_DIRECTORY && c.kind != FIFO && c.kind != READ_ONLY_DIRECTORY;
         if (oldFile) writeFileBytes(path, "the old text\n");
         if (c.kind == READ_ONLY_FILE) chmod(path.c_str(), 0444);
-        if (c.kind == READ_ONLY_MOUNT)
+        if (c.kind == READ_ONLY_MOUNT) {
             ASSERT_EQ(mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        }
         if (c.kind == READ_ONLY_DIRECTORY) chmod(dir.c_str(), 0555);
         if (c.kind == NO_DIRECTORY) path = tempDir + "/missing/old.txt";
-        if (c.kind == FIFO) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        if (c.kind == FIFO) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
         std::vector<std::string> namesBefore = directoryNames(dir);
 
         saveAnswer = path;
@@ -254,7 +259,9 @@ TEST_F(SaveTest, FailedSavesLeaveTheOldFileAndSayWhy)
         EXPECT_EQ(exitStatus, 0);
         if (c.kind != NO_DIRECTORY) {
             EXPECT_EQ(directoryNames(dir), namesBefore); // no temporary file left
-            if (oldFile) EXPECT_EQ(readFile(path), "the old text\n");
+            if (oldFile) {
+                EXPECT_EQ(readFile(path), "the old text\n");
+            }
         }
         chmod(dir.c_str(), 0755);
         if (mounted) umount2(dir.c_str(), MNT_DETACH);
@@ -284,7 +291,9 @@ TEST_F(SaveTest, AFailureNamesTheTargetWithItsControlBytesEscaped)
         EXPECT_EQ(text.find('\x1B'), std::string::npos) << text;
         EXPECT_NE(text.find(c.shown), std::string::npos) << text;
         EXPECT_NE(text.find(": No such file or directory"), std::string::npos) << text;
-        if (c.target.size() > 500) EXPECT_NE(text.find("...: No such file"), std::string::npos) << text;
+        if (c.target.size() > 500) {
+            EXPECT_NE(text.find("...: No such file"), std::string::npos) << text;
+        }
     }
 }
 
@@ -313,6 +322,8 @@ TEST_F(SaveTest, CloseWaitsForASuccessfulSave)
         EXPECT_EQ(std::filesystem::exists(profilePath()), c.closes) << "the state is saved on closing only";
         EXPECT_EQ(compositeEdited, !c.closes);
         EXPECT_EQ(exitStatus, c.closes ? 1 : 0);
-        if (c.closes) EXPECT_EQ(readFile(saveAnswer), "a\nb\n");
+        if (c.closes) {
+            EXPECT_EQ(readFile(saveAnswer), "a\nb\n");
+        }
     }
 }

@@ -151,8 +151,12 @@ TEST(MessageBox, LongFileNamesBreakOnlyAtSlashesOrBlanks)
         EXPECT_EQ(joined.toStdString(), text);
         EXPECT_GE(labelWidth, widest) << "a line is cut off";
         EXPECT_LE(boxWidth, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN));
-        if (text.size() < 60) EXPECT_EQ(lines.size(), 1) << "a short text wraps";
-        if (text.size() > 300) EXPECT_GT(lines.size(), 1) << "the box is wider than the screen allows";
+        if (text.size() < 60) {
+            EXPECT_EQ(lines.size(), 1) << "a short text wraps";
+        }
+        if (text.size() > 300) {
+            EXPECT_GT(lines.size(), 1) << "the box is wider than the screen allows";
+        }
     }
 }
 

@@ -198,9 +198,10 @@ TEST_F(Help, TextsSpeakOfLinuxAndNameWhatTheUserSees)
     ASSERT_NE(tpl, nullptr);
     for (ULONG n = 0; n < tpl->cItems; ++n) {
         const DLGITEMDEF &item = tpl->items[n];
-        if (std::strcmp(item.pszClass, WC_STATIC) == 0 && item.pszText && *item.pszText)
+        if (std::strcmp(item.pszClass, WC_STATIC) == 0 && item.pszText && *item.pszText) {
             EXPECT_NE(open.find(item.pszText), std::string::npos)
                 << "the help does not name " << item.pszText;
+        }
     }
     std::string keys = panelText(help, PANEL_KEYS);
     for (const char *key : {"Ctrl+C", "Ctrl+X", "Ctrl+V", "Ctrl+A", "Ctrl+S", "Ctrl+Q", "F5", "Alt+Down",

@@ -269,7 +269,9 @@ TEST_F(Menu, AKeyActsOnlyWhenItsItemIsOfferedAfterItsPullDownIsBroughtUpToDate)
     EXPECT_TRUE(commands().empty());
     EXPECT_EQ(initMenus(), std::vector<USHORT>{IDM_EDIT});
     for (const Received &r : received)
-        if (r.msg == WM_CHAR) EXPECT_TRUE(SHORT1FROMMP(r.mp1) & KC_KEYUP);
+        if (r.msg == WM_CHAR) {
+            EXPECT_TRUE(SHORT1FROMMP(r.mp1) & KC_KEYUP);
+        }
 
     // The client's WM_INITMENU decides: enabling the item there lets the
     // key act at once, and the pull-down is brought up to date before it.
