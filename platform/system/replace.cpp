@@ -13,16 +13,25 @@
 //
 // A rename asks only the directory, so the target is first opened for
 // writing: a file the user may not write is refused, as the save would be on
-// a system that writes in place. Two targets are written in place (truncate,
-// write, flush): a file with several hard links, whose other names a rename
-// would leave on the old text, and a writable file in a directory that takes
-// no new file.
+// a system that writes in place, and so is a file whose mode grants no write
+// bit, which a privileged user could otherwise overwrite without a word.
+//
+// Two targets are written in place: a file with several hard links, whose
+// other names a rename would leave on the old text, and a writable file in a
+// directory that takes no new file. In place nothing makes the change
+// atomic, so it is ordered to fail early and to be undone: the old text is
+// read into memory, the space for the new one is reserved (a full disk or a
+// file-size limit fails there, before any byte changes), the new text is
+// written over the old without truncating first, and the length is cut
+// last. Should a write fail after bytes changed, the old text is written
+// back and cut to its old length; the caller learns whether that worked.
 #include "platform/system/replace.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
@@ -31,6 +40,7 @@
 #include <unistd.h>
 
 bool replaceWithoutUnnamedFiles = false;
+ReplaceWriteFault replaceWriteFault;
 
 namespace {
 
@@ -74,16 +84,39 @@ void splitName(Target *target)
     target->directory = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
 }
 
-int writeAll(int fd, const char *bytes, size_t size)
+// The injected write fault: the error the next write gets, or 0 with *size
+// cut to what the fault still lets through.
+int injectedFault(size_t *size)
 {
+    ReplaceWriteFault &fault = replaceWriteFault;
+    if (fault.failAfterBytes < 0) return 0;
+    if (fault.failAfterBytes == 0) {
+        if (fault.once) fault.failAfterBytes = -1;
+        return fault.error;
+    }
+    if ((unsigned long long)*size > (unsigned long long)fault.failAfterBytes)
+        *size = (size_t)fault.failAfterBytes;
+    fault.failAfterBytes -= (long long)*size;
+    return 0;
+}
+
+// Writes `size` bytes at `offset`; *written (when not null) counts the bytes
+// that reached the file, also when a later write fails.
+int writeAt(int fd, const char *bytes, size_t size, off_t offset, size_t *written = nullptr)
+{
+    if (written) *written = 0;
     while (size > 0) {
-        ssize_t written = write(fd, bytes, size);
-        if (written < 0) {
+        size_t chunk = size;
+        if (int error = injectedFault(&chunk)) return error;
+        ssize_t put = pwrite(fd, bytes, chunk, offset);
+        if (put < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
-        bytes += written;
-        size -= (size_t)written;
+        bytes += put;
+        size -= (size_t)put;
+        offset += put;
+        if (written) *written += (size_t)put;
     }
     return 0;
 }
@@ -171,7 +204,7 @@ int replaceThrough(Kind kind, const Target &target, const char *bytes, size_t si
         if (fd < 0) return errno;
     }
     int error = setOwnerAndMode(fd, target, newFileMode);
-    if (!error) error = writeAll(fd, bytes, size);
+    if (!error) error = writeAt(fd, bytes, size, 0);
     if (!error && fsync(fd) != 0) error = errno;
     if (!error && kind == UNNAMED) {
         error = nameUnnamedFile(fd, target, &temporary);
@@ -202,29 +235,101 @@ int replaceAtomically(const Target &target, const char *bytes, size_t size, mode
     return replaceThrough(NAMED, target, bytes, size, newFileMode, &refused);
 }
 
-int writeInPlace(int fd, const char *bytes, size_t size)
+// Reads the `size` bytes of the file `fd` from its start into `out`.
+int readWhole(int fd, char *out, size_t size)
 {
-    if (ftruncate(fd, 0) != 0) return errno;
-    if (int error = writeAll(fd, bytes, size)) return error;
-    return fsync(fd) == 0 ? 0 : errno;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t got = pread(fd, out + done, size - done, (off_t)done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (got == 0) return EIO; // shorter than it said: someone else is changing it
+        done += (size_t)got;
+    }
+    return 0;
+}
+
+// Reserves the blocks of the file's first `size` bytes, so that writing them
+// cannot run out of space or past a size limit. The reservation may lengthen
+// the file, never change a byte of it. Where the file system cannot reserve,
+// the writes go on unreserved (a failure is then put right by writing back).
+int reserve(int fd, size_t size)
+{
+    if (size == 0) return 0;
+    int error;
+    do error = posix_fallocate(fd, 0, (off_t)size);
+    while (error == EINTR);
+    return error == EOPNOTSUPP || error == ENOSYS ? 0 : error;
+}
+
+// Puts the old text back after a failed write in place: its bytes, its
+// length, flushed. FALSE when that failed too.
+bool writeBack(int fd, const char *old, size_t oldSize, bool bytesChanged)
+{
+    if (bytesChanged && writeAt(fd, old, oldSize, 0) != 0) return false;
+    if (ftruncate(fd, (off_t)oldSize) != 0) return false;
+    return fsync(fd) == 0;
+}
+
+// Writes the new text over the old in the file `fd` (open for reading and
+// writing), so that every name of the file sees it. *oldTextLost tells, on
+// failure, whether the old text could not be put back.
+int writeInPlace(int fd, const char *bytes, size_t size, bool *oldTextLost)
+{
+    struct stat info;
+    if (fstat(fd, &info) != 0) return errno;
+    size_t oldSize = (size_t)info.st_size;
+    char *old = (char *)std::malloc(oldSize > 0 ? oldSize : 1);
+    if (!old) return ENOMEM;
+    int error = readWhole(fd, old, oldSize);
+    if (!error) {
+        error = reserve(fd, size);
+        size_t written = 0;
+        bool truncated = false;
+        if (!error) error = writeAt(fd, bytes, size, 0, &written);
+        if (!error && size < oldSize) {
+            truncated = ftruncate(fd, (off_t)size) == 0;
+            if (!truncated) error = errno;
+        }
+        if (!error && fsync(fd) != 0) error = errno;
+        if (error) *oldTextLost = !writeBack(fd, old, oldSize, written > 0 || truncated);
+    }
+    std::free(old);
+    return error;
 }
 
 } // namespace
 
-int replaceFile(const char *path, const void *bytes, size_t size, ReplaceWay way, mode_t newFileMode)
+int replaceFile(const char *path, const void *bytes, size_t size, ReplaceWay way, mode_t newFileMode,
+                bool *oldTextLost)
 {
+    bool lost = false;
+    if (!oldTextLost) oldTextLost = &lost;
+    *oldTextLost = false;
     Target target;
     if (int error = followLinks(path, &target.name)) return error;
     splitName(&target);
     target.exists = stat(target.name.c_str(), &target.info) == 0;
     if (!target.exists && errno != ENOENT) return errno;
     if (target.exists && !S_ISREG(target.info.st_mode)) return S_ISDIR(target.info.st_mode) ? EISDIR : EINVAL;
+    // A mode without write bits says "do not change this file" to everyone,
+    // including a user whose privileges would let the open below succeed.
+    if (target.exists && (target.info.st_mode & 0222) == 0) return EACCES;
 
     // Opening the file for writing asks what a rename does not: whether the
-    // user may write it. The descriptor serves a write in place.
+    // user may write it. The descriptor serves a write in place, which also
+    // reads the old text, so it is opened for reading too where it can be.
     int fd = -1;
+    bool readable = true;
     if (target.exists) {
-        fd = open(target.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+        fd = open(target.name.c_str(), O_RDWR | flags);
+        if (fd < 0 && errno == EACCES) {
+            readable = false;
+            fd = open(target.name.c_str(), O_WRONLY | flags);
+        }
         if (fd < 0) return errno;
         struct stat opened;
         if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
@@ -234,14 +339,18 @@ int replaceFile(const char *path, const void *bytes, size_t size, ReplaceWay way
     }
     const char *text = (const char *)bytes;
     bool inPlaceAllowed = target.exists && way == REPLACE_OR_WRITE_IN_PLACE;
+    // A file whose old text cannot be read cannot be put right after a
+    // failed write in place, so it is not written in place.
+    int inPlaceRefusal = readable ? 0 : EACCES;
     int error;
     if (inPlaceAllowed && target.info.st_nlink > 1) {
-        error = writeInPlace(fd, text, size);
+        error = inPlaceRefusal ? inPlaceRefusal : writeInPlace(fd, text, size, oldTextLost);
     } else {
         error = replaceAtomically(target, text, size, newFileMode);
         // No temporary file could be made or renamed there: the directory
         // takes no new name from this user, though the file takes writes.
-        if ((error == EACCES || error == EPERM) && inPlaceAllowed) error = writeInPlace(fd, text, size);
+        if ((error == EACCES || error == EPERM) && inPlaceAllowed)
+            error = inPlaceRefusal ? inPlaceRefusal : writeInPlace(fd, text, size, oldTextLost);
     }
     if (fd >= 0 && close(fd) != 0 && !error) error = errno;
     return error;
