@@ -15,6 +15,7 @@
 #include "engine/inlineoption.h"
 #include "engine/label.h"
 #include "engine/linetable.h"
+#include "engine/message.h"
 #include "engine/session.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
@@ -330,14 +331,20 @@ MRESULT compareFailed(HWND hwnd, MPARAM mp1)
     return 0;
 }
 
+// "Velk", then File A's and File B's names as messages show them: a name
+// that is not UTF-8 reads the same in the title as in a problem box.
 static void setFrameTitle(HWND hwnd)
 {
     PCSZ nameA = viewTitle[VIEW_FILE_A] ? viewTitle[VIEW_FILE_A] : "";
     PCSZ nameB = viewTitle[VIEW_FILE_B] ? viewTitle[VIEW_FILE_B] : "";
-    ULONG size = (ULONG)(std::strlen("Velk  ") + std::strlen(nameA) + std::strlen(nameB) + 1);
+    // An escape takes at most four bytes for each byte it stands for.
+    ULONG size = (ULONG)(std::strlen("Velk  ") + 4 * (std::strlen(nameA) + std::strlen(nameB)) + 1);
     PSZ title = getPathBuffer(size);
     if (!title) return;
-    std::snprintf(title, size, "Velk %s %s", nameA, nameB);
+    size_t length = (size_t)std::snprintf(title, size, "Velk ");
+    length += escapeName(title + length, size - length, nameA, nullptr);
+    title[length++] = ' ';
+    escapeName(title + length, size - length, nameB, nullptr);
     WinSetWindowText(frameOf(hwnd), title);
     freePathBuffer(title, size);
 }

@@ -4,11 +4,13 @@
 // other part of the window computes with.
 #include "window/window.h"
 
+#include <climits>
 #include <cstdio>
 #include <mutex>
 
 #include "editing/fonts.h"
 #include "engine/inlineoption.h"
+#include "engine/message.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/system/loadstring.h"
@@ -36,8 +38,12 @@ static void placeChildren(void)
 
 void showViewTitle(void)
 {
+    // A name is shown as messages show it (a label too), so that one that
+    // is not UTF-8 reads the same everywhere.
+    static CHAR shown[4 * PATH_MAX + 1];
     std::lock_guard<std::mutex> hold(fileNameLock);
-    WinSetWindowText(hwndTitle, viewTitle[currentView] ? viewTitle[currentView] : "");
+    escapeName(shown, sizeof shown, viewTitle[currentView] ? viewTitle[currentView] : "", nullptr);
+    WinSetWindowText(hwndTitle, shown);
 }
 
 void showGpiError(PCSZ call)

@@ -301,6 +301,32 @@ TEST_F(ClientTest, LabelsNameTheFilesInTheTitles)
     setFileLabel(1, nullptr);
 }
 
+// A name is shown in the titles as messages show it: a byte that is not
+// UTF-8 as \xHH (never as a code page 437 glyph), a control byte by its
+// escape; a UTF-8 name as it is.
+TEST_F(ClientTest, TitlesShowNamesAsMessagesDo)
+{
+    struct Case {
+        std::string name, shown;
+    } cases[] = {
+        {"b\xFF\xE9-latin1.txt", "b\\xFF\\xE9-latin1.txt"},
+        {"tab\there.txt", "tab\\there.txt"},
+        {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},
+    };
+    compare("x\n", "y\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string fileB = tempDir + "/" + c.name;
+        std::ofstream(fileB) << "z\n";
+        std::snprintf(fileNameB, maxPathLength, "%s", fileB.c_str());
+        runPending(STAGE_LOAD);
+        EXPECT_EQ(windowText(frame), "Velk " + pathA + " " + tempDir + "/" + c.shown);
+        command(CMD_SHOW_FILE_B);
+        EXPECT_EQ(windowText(hwndTitle), tempDir + "/" + c.shown);
+        command(CMD_SHOW_COMPOSITE);
+    }
+}
+
 TEST_F(ClientTest, ViewSwitchesKeepEachViewsPositionAndTheMenuState)
 {
     compare(numberedLines("a", 100), numberedLines("a", 100) + "extra\n");
