@@ -117,6 +117,8 @@
 #define IDS_FILE_TOO_LARGE      618
 #define IDS_EMPTY_NAME          619
 #define IDS_SAVE_FAILED         631
+#define IDS_SAVE_FILE_KEPT      632 // after a failed save: the old file is as it was
+#define IDS_SAVE_FILE_DAMAGED   633 // after a failed save: its old text could not be put back
 #define IDS_FIND_WRAPPED_TOP    660
 #define IDS_FIND_WRAPPED_BOTTOM 661
 #define IDS_FIND_NOT_FOUND      662

@@ -59,6 +59,9 @@ const StringEntry stringTable[] = {
     {IDS_FILE_TOO_LARGE, "File too large to compare: "},
     {IDS_EMPTY_NAME, "The file name is empty: give the name of a file"},
     {IDS_SAVE_FAILED, "Can not save the composite to "},
+    {IDS_SAVE_FILE_KEPT, "The file keeps its old text."},
+    {IDS_SAVE_FILE_DAMAGED, "Its old text could not be written back: the file may hold part of the composite. "
+                            "Save the composite to another file."},
     {IDS_FIND_WRAPPED_TOP, "Search wrapped to the top"},
     {IDS_FIND_WRAPPED_BOTTOM, "Search wrapped to the bottom"},
     {IDS_FIND_NOT_FOUND, "Not found: "},

@@ -1,11 +1,13 @@
-// Saving the composite: the dialog's starting name, the bytes written, the
-// edited state and exit status, atomic replacement (permissions, symbolic
-// links, File B's text in memory) and failures that leave the old file as
-// it was.
+// Saving the composite: the dialog's starting name (none for a File B that
+// is no file), the bytes written, the edited state and exit status, atomic
+// replacement (permissions, symbolic links, File B's text in memory),
+// failures that leave the old file as it was and say so, and read-only
+// files refused whoever saves.
 #include "tests/editing/editfixture.h"
 #include "tests/app/without_dac_override.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -19,6 +21,7 @@
 #include "editing/editing.h"
 #include "engine/label.h"
 #include "engine/linetable.h"
+#include "engine/worker.h"
 #include "platform/system/replace.h"
 #include "resources/ids.h"
 #include "services/services.h"
@@ -267,6 +270,110 @@ TEST_F(SaveTest, FailedSavesLeaveTheOldFileAndSayWhy)
         if (mounted) umount2(dir.c_str(), MNT_DETACH);
         std::filesystem::remove_all(dir);
     }
+}
+
+// A file written in place (it has a second name here) whose write fails part
+// way gets its old text back, and the message says so; when even that
+// fails, the message says the file may now hold part of the composite. A
+// file that did not exist has no old text to speak of.
+TEST_F(SaveTest, AFailedSaveSaysWhetherTheOldTextIsIntact)
+{
+    struct Case {
+        const char *name;
+        bool existing;
+        bool faultStays; // the write back fails too
+        const char *says;
+    } cases[] = {
+        {"old text written back", true, false, ": Input/output error. The file keeps its old text."},
+        {"old text lost", true, true,
+         ": Input/output error. Its old text could not be written back: the file may hold part of the "
+         "composite. Save the composite to another file."},
+        {"no old file", false, false, ": Input/output error"},
+    };
+    std::string big;
+    for (int i = 0; i < 500; ++i) big += "composite line " + std::to_string(i) + "\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        compare(big, "b\n");
+        command(CMD_DELETE); // edited
+        boxesSeen.clear();
+        const std::string target = tempDir + "/linked.txt", other = tempDir + "/other-name.txt";
+        std::remove(target.c_str());
+        std::remove(other.c_str());
+        if (c.existing) {
+            writeFileBytes(target, "the old text\n");
+            ASSERT_EQ(link(target.c_str(), other.c_str()), 0);
+        }
+        saveAnswer = target;
+        replaceWriteFault = {1000, EIO, !c.faultStays};
+        command(CMD_SAVE_COMPOSITE);
+        replaceWriteFault = ReplaceWriteFault();
+        ASSERT_EQ(boxesSeen.size(), 1u);
+        const std::string &text = boxesSeen[0].text;
+        EXPECT_EQ(text.substr(text.size() - std::strlen(c.says)), c.says) << text;
+        EXPECT_NE(text.find(target), std::string::npos) << text;
+        if (c.existing && !c.faultStays) {
+            EXPECT_EQ(readFile(target), "the old text\n");
+            EXPECT_EQ(readFile(other), "the old text\n");
+        }
+        EXPECT_TRUE(compositeEdited);
+        EXPECT_EQ(exitStatus, 0);
+    }
+}
+
+// A mode without write bits is a refusal for root too (CI runs as root):
+// the file is not replaced and the user is told why.
+TEST_F(SaveTest, AReadOnlyTargetIsRefusedWhoeverSaves)
+{
+    compare("a\n", "b\n");
+    const std::string target = tempDir + "/read-only.txt";
+    writeFileBytes(target, "kept\n");
+    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    saveAnswer = target;
+    command(CMD_SAVE_COMPOSITE);
+    ASSERT_EQ(boxesSeen.size(), 1u);
+    EXPECT_NE(boxesSeen[0].text.find(target + ": Permission denied. The file keeps its old text."),
+              std::string::npos)
+        << boxesSeen[0].text;
+    EXPECT_EQ(readFile(target), "kept\n");
+    struct stat info;
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_EQ(exitStatus, 0);
+}
+
+// File B read from a pipe, standard input or a device is no file to save
+// over: the dialog gets no name and starts empty. A File B removed since it
+// was read is offered again, to be made anew.
+TEST_F(SaveTest, AFileBThatIsNoFileOffersNoName)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const std::string fifo = tempDir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char *name;
+        std::string fileB, offered;
+    } cases[] = {
+        {"process substitution", "/dev/fd/" + std::to_string(pipeEnds[0]), ""},
+        {"named pipe", fifo, ""},
+        {"standard input", "-", ""},
+        {"device", "/dev/null", ""},
+        {"removed since", tempDir + "/gone.txt", tempDir + "/gone.txt"},
+    };
+    compare("a\n", "b\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::snprintf(fileNameB, maxPathLength, "%s", c.fileB.c_str());
+        saveDialogs = 0;
+        saveOffered = "not asked";
+        command(CMD_SAVE_COMPOSITE);
+        EXPECT_EQ(saveDialogs, 1);
+        EXPECT_EQ(saveOffered, c.offered);
+    }
+    std::snprintf(fileNameB, maxPathLength, "%s", pathB.c_str());
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
 }
 
 // Yes to the close question saves first; when that save is cancelled or
