@@ -1,5 +1,5 @@
-// Modal dialogs built from the dialog templates of the resource tables,
-// message boxes, and the standard file dialog in save-as mode.
+// Modal dialogs built from the dialog templates of the resource tables, and
+// message boxes (the standard file dialog is in filedialog.cpp).
 //
 // A dialog is a QDialog behind a window handle; its controls are the
 // layer's controls, placed in dialog units (x: a quarter of the dialog
@@ -13,9 +13,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,7 +29,6 @@
 
 PMTEST_DIALOGHOOK dialogHook = nullptr;
 PMTEST_MESSAGEBOXHOOK messageBoxHook = nullptr;
-PMTEST_FILEDIALOGHOOK fileDialogHook = nullptr;
 
 void pmtestSetDialogHook(PMTEST_DIALOGHOOK hook)
 {
@@ -41,10 +37,6 @@ void pmtestSetDialogHook(PMTEST_DIALOGHOOK hook)
 void pmtestSetMessageBoxHook(PMTEST_MESSAGEBOXHOOK hook)
 {
     messageBoxHook = hook;
-}
-void pmtestSetFileDialogHook(PMTEST_FILEDIALOGHOOK hook)
-{
-    fileDialogHook = hook;
 }
 
 namespace {
@@ -76,46 +68,6 @@ class DialogWidget : public QDialog {
     }
     void reject() override {}
 };
-
-QWidget *ownerWidget(HWND hwndOwner)
-{
-    Window *owner = findWindow(hwndOwner);
-    return (owner && owner->widget) ? owner->widget->window() : nullptr;
-}
-
-LONG screenHeight()
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().height() : 768;
-}
-
-// The window a dialog or message box centres on: its owner's top-level
-// window when that is shown, else the main window (a frame that is shown),
-// else none (the screen).
-QWidget *centringWindow(QWidget *owner)
-{
-    if (owner && owner->isVisible()) return owner;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->isVisible())
-            if (Window *w = findWindow(hwndOfWidget(top)); w && w->kind == Kind::Frame) return top;
-    return nullptr;
-}
-
-// Places a window of `size` centred on `owner` (see centringWindow), kept
-// inside the screen's available area; returns its top-left corner.
-QPoint centredPlace(QWidget *owner, QSize size)
-{
-    QWidget *on = centringWindow(owner);
-    QScreen *screen = on ? on->screen() : QGuiApplication::primaryScreen();
-    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    QRect over = on ? on->frameGeometry() : area;
-    QPoint place = over.center() - QPoint(size.width() / 2, size.height() / 2) + QPoint(1, 1);
-    if (place.x() + size.width() > area.right() + 1) place.setX(area.right() + 1 - size.width());
-    if (place.y() + size.height() > area.bottom() + 1) place.setY(area.bottom() + 1 - size.height());
-    if (place.x() < area.left()) place.setX(area.left());
-    if (place.y() < area.top()) place.setY(area.top());
-    return place;
-}
 
 // A message box's text, broken into lines no wider than maxWidth where it
 // can be: after a blank, or after a '/' inside a file name, never elsewhere
@@ -184,6 +136,46 @@ ULONG runModal(Window *w, bool callHook)
 }
 
 } // namespace
+
+QWidget *ownerWidget(HWND hwndOwner)
+{
+    Window *owner = findWindow(hwndOwner);
+    return (owner && owner->widget) ? owner->widget->window() : nullptr;
+}
+
+static LONG screenHeight()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 768;
+}
+
+// The window a dialog or message box centres on: its owner's top-level
+// window when that is shown, else the main window (a frame that is shown),
+// else none (the screen).
+static QWidget *centringWindow(QWidget *owner)
+{
+    if (owner && owner->isVisible()) return owner;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            if (Window *w = findWindow(hwndOfWidget(top)); w && w->kind == Kind::Frame) return top;
+    return nullptr;
+}
+
+// Places a window of `size` centred on `owner` (see centringWindow), kept
+// inside the screen's available area; returns its top-left corner.
+QPoint centredPlace(QWidget *owner, QSize size)
+{
+    QWidget *on = centringWindow(owner);
+    QScreen *screen = on ? on->screen() : QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect over = on ? on->frameGeometry() : area;
+    QPoint place = over.center() - QPoint(size.width() / 2, size.height() / 2) + QPoint(1, 1);
+    if (place.x() + size.width() > area.right() + 1) place.setX(area.right() + 1 - size.width());
+    if (place.y() + size.height() > area.bottom() + 1) place.setY(area.bottom() + 1 - size.height());
+    if (place.x() < area.left()) place.setX(area.left());
+    if (place.y() < area.top()) place.setY(area.top());
+    return place;
+}
 
 HWND WinLoadDlg(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULONG idDlg, PVOID pCreateParams)
 {
@@ -398,73 +390,4 @@ ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG i
     ULONG result = runModal(w, false);
     WinDestroyWindow(hwnd);
     return result == DID_ERROR ? MBID_ERROR : result;
-}
-
-// ---------------------------------------------------------------------------
-// The standard file dialog, save-as mode
-
-HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
-{
-    if (!pfild) return 0;
-    if (fileDialogHook) {
-        pfild->lReturn = fileDialogHook(pfild);
-        return (HWND)1;
-    }
-    Window *w = newWindow(Kind::Dialog);
-    w->proc = WinDefDlgProc;
-    w->id = DID_FILE_DIALOG;
-    w->parent = HWND_DESKTOP;
-    w->owner = hwndOwner;
-    HWND hwnd = w->hwnd;
-    QFileDialog dialog(ownerWidget(hwndOwner), decodeText(pfild->pszTitle));
-    dialog.setProperty("pmHwnd", (qulonglong)hwnd);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode((pfild->fl & FDS_SAVEAS_DIALOG) ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    // File names are bytes. The dialog shows the starting name decoded as
-    // the locale says; a chosen name that is still that text is given back
-    // as the starting bytes, so a name that is not valid in the locale's
-    // encoding reaches the file system unchanged. A name the user typed or
-    // picked is encoded as the locale says.
-    std::string startBytes = pfild->szFullFile;
-    QString start = QFile::decodeName(pfild->szFullFile);
-    QString offered;
-    if (!start.isEmpty()) {
-        QFileInfo info(start);
-        dialog.setDirectory(info.absolutePath());
-        dialog.selectFile(info.fileName());
-        offered = info.absoluteFilePath();
-    }
-    if (pfild->fl & FDS_HELPBUTTON)
-        if (auto *box = dialog.findChild<QDialogButtonBox *>()) {
-            QPushButton *help = box->addButton(QDialogButtonBox::Help);
-            QObject::connect(help, &QPushButton::clicked, [hwnd] {
-                void helpForWindow(HWND, USHORT);
-                helpForWindow(hwnd, 0);
-            });
-        }
-    w->widget = &dialog;
-    dialog.adjustSize();
-    dialog.move(centredPlace(ownerWidget(hwndOwner), dialog.size()));
-    int accepted = dialog.exec();
-    helpWindowOwnerClosing(&dialog);
-    w->widget = nullptr;
-    pfild->lReturn = DID_CANCEL;
-    if (accepted == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        QString name = dialog.selectedFiles().first();
-        std::string chosen;
-        if (!offered.isEmpty() && name == offered) {
-            chosen = startBytes;
-        } else {
-            QByteArray bytes = QFile::encodeName(name);
-            chosen.assign(bytes.constData(), (size_t)bytes.size());
-        }
-        if (chosen.size() < sizeof pfild->szFullFile) {
-            std::memcpy(pfild->szFullFile, chosen.c_str(), chosen.size() + 1);
-            pfild->lReturn = DID_OK;
-        }
-    }
-    forgetWindow(w);
-    delete w;
-    return hwnd;
 }

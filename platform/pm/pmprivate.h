@@ -151,6 +151,10 @@ void helpForWindow(HWND hwndTop, USHORT idItem); // F1, Help buttons
 void helpForMenuItem(HWND hwndFrame, USHORT idItem);
 HWND helpInstanceFor(HWND hwndTop);
 void helpWindowOwnerClosing(QWidget *dialog);
+QWidget *ownerWidget(HWND hwndOwner); // the owner's top-level widget, if any
+// The top-left corner that centres a window of `size` on `owner` (on the
+// main window, else the screen, when the owner is not shown).
+QPoint centredPlace(QWidget *owner, QSize size);
 HWND activeTopWindow(); // modal dialog or frame
 void cursorWindowDestroyed(HWND hwnd);
 void timersWindowDestroyed(HWND hwnd);
