@@ -83,6 +83,8 @@ static void readFailed(PCSZ name, PCSZ shown, ULONG asked)
         setMessage(IDS_FILE_CHANGED, shown);
 }
 
+bool endByteInFile[2];
+
 BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned)
 {
     TextSource a, b;
@@ -110,11 +112,13 @@ BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned)
         } else if (newerRequest()) {
             *abandoned = TRUE;
         } else {
+            endByteInFile[0] = sizeA == a.size;
             fileTextEndA = fileText + sizeA - 1;
             fileTextB = fileText + sizeA;
             if (!placeText(&b, fileTextB, &sizeB)) {
                 readFailed(nameB, shownB, b.size);
             } else {
+                endByteInFile[1] = sizeB == b.size;
                 fileTextEndB = fileTextB + sizeB - 1;
                 textUsed = (std::size_t)(fileTextEndB + 1 - fileText);
                 if (newerRequest())

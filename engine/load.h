@@ -9,6 +9,11 @@
 #define HASH_CHARS 512 // characters of a line that enter its hash
 extern const ULONG hashMultiplier[HASH_CHARS];
 
+// Whether File A's (0) and File B's (1) last byte was their own 0x1A, so
+// that their text stops before it, or the end byte was added after them.
+// Output that must give a file back byte for byte (a patch) adds the byte.
+extern bool endByteInFile[2];
+
 // Reads *size bytes into `destination` and closes the file whatever
 // happens; appends 0x1A (and adds 1 to *size) unless the last byte is 0x1A.
 // Fails when fewer bytes than asked could be read.

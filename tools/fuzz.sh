@@ -2,7 +2,7 @@
 # Runs Velk's libFuzzer harnesses (tests/fuzz) for a given time each, all at
 # once, and reports what each did.
 #
-#   bash tools/fuzz.sh [SECONDS] [HARNESS...]     (default: 60, all four)
+#   bash tools/fuzz.sh [SECONDS] [HARNESS...]     (default: 60, all five)
 #
 # Builds build/fuzz with clang first. Each harness starts from its checked-in
 # seeds (tests/fuzz/corpus/NAME, never written to) and grows a working corpus
@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(engine options names profile)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(engine unified options names profile)
 jobs=${FUZZ_BUILD_JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -21,8 +21,8 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
 cmake --build build/fuzz -j "$jobs" --target "${harnesses[@]/#/fuzz_}"
 
 # The longest input of each harness: two files of a few thousand bytes for
-# the engine, a command line, two names, a profile.
-declare -A max_len=([engine]=4096 [options]=512 [names]=600 [profile]=2048)
+# the engine and the patch, a command line, two names, a profile.
+declare -A max_len=([engine]=4096 [unified]=4096 [options]=512 [names]=600 [profile]=2048)
 pids=()
 for name in "${harnesses[@]}"; do
   work=build/fuzz/corpus/$name findings=build/fuzz/findings/$name

@@ -22,7 +22,7 @@ test_packages=(
   "${run_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip x11-apps imagemagick fonts-dejavu-core fonts-terminus-otb python3
-  git help2man desktop-file-utils appstream man-db
+  git patch help2man desktop-file-utils appstream man-db
   dpkg-dev lintian zsh
   clang
 )

@@ -14,9 +14,11 @@
 #include "app/batch/options.h"
 #include "app/batch/output.h"
 #include "app/batch/session.h"
+#include "app/batch/unified.h"
 #include "engine/inline.h"
 #include "engine/label.h"
 #include "engine/linetable.h"
+#include "engine/load.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #define BATCH_EQUAL     0
@@ -128,6 +131,34 @@ static bool writeDiffers(const char *kind, char **names, bool directoryB, char *
     return std::fprintf(stdout, "%s %s and %s differ\n", kind, problem, problem + half) >= 0;
 }
 
+// A file's modification time for a unified header: that of the file read
+// ("-" is standard input), or now when the system gives none.
+static timespec modificationTime(const char *fullName)
+{
+    struct stat status;
+    int queried = std::strcmp(fullName, "-") == 0 ? fstat(STDIN_FILENO, &status) : stat(fullName, &status);
+    if (queried == 0) return status.st_mtim;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// The unified diff of the run, its headers naming the files as given.
+static bool writeUnified(const BatchOptions *options, char **names, bool directoryB, bool *differ,
+                         char *problem)
+{
+    std::size_t half = PROBLEM_SIZE / 2;
+    UnifiedHeader headers[2];
+    for (int side = 0; side < 2; side++) {
+        char *shown = problem + side * half;
+        nameAsGiven(side, names, directoryB, shown, half);
+        headers[side].label = fileLabel(side);
+        headers[side].name = shown;
+        headers[side].time = modificationTime(side == 0 ? fileNameA : fileNameB);
+    }
+    return writeUnifiedDiff(stdout, headers, options->context, differ);
+}
+
 // The result of a completed run, as the output options ask for it. `names`
 // are the names as given, and directoryB tells whether File B named a
 // directory.
@@ -138,6 +169,7 @@ static bool writeResult(const BatchOptions *options, bool differ, bool binary, c
         return !differ || writeDiffers("Files", names, directoryB, problem);
     if (options->output == BATCH_OUTPUT_COMPOSITE) return writeComposite(stdout);
     if (binary) return !differ || writeDiffers("Binary files", names, directoryB, problem);
+    if (options->output == BATCH_OUTPUT_UNIFIED) return true; // written by the caller
     ListingStyle style;
     style.separator = listingSeparator();
     style.tabWidth = settings.tabWidth;
@@ -166,6 +198,13 @@ static int compareAndWrite(const BatchOptions *options, char **names, char *prob
     // line table: the composite is File A's text.
     tableWhenIdentical = options->output == BATCH_OUTPUT_LISTING;
     int outcome = runComparison(STAGE_LOAD);
+    // Texts that differ only in a file's own closing 0x1A are the same text
+    // but not the same bytes: a patch needs their lines.
+    if (outcome == RUN_COMPLETED && tableSkipped && options->output == BATCH_OUTPUT_UNIFIED &&
+        endByteInFile[0] != endByteInFile[1]) {
+        tableWhenIdentical = true;
+        outcome = runComparison(STAGE_MATCH);
+    }
     if (outcome != RUN_COMPLETED) return reportTrouble(messageText);
     static char outputBuffer[1 << 16];
     if (tableSkipped) {
@@ -183,9 +222,14 @@ static int compareAndWrite(const BatchOptions *options, char **names, char *prob
     // written as it is, with the status of the comparison.
     bool binary = !options->text && options->output != BATCH_OUTPUT_COMPOSITE &&
                   (fileHasNulByte(0) || fileHasNulByte(1));
-    bool differ = binary ? !filesHaveSameBytes() : !filesCompareEqual();
+    bool differ =
+        binary ? !filesHaveSameBytes() || endByteInFile[0] != endByteInFile[1] : !filesCompareEqual();
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     bool written = writeResult(options, differ, binary, names, directoryB, problem);
+    // A patch differs exactly when it has a hunk: lines the options match
+    // but whose bytes differ are changes to it.
+    if (written && !binary && options->output == BATCH_OUTPUT_UNIFIED)
+        written = writeUnified(options, names, directoryB, &differ, problem);
     if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::snprintf(problem, PROBLEM_SIZE, "standard output: %s", std::strerror(errno));
         return reportTrouble(problem);

@@ -2,9 +2,10 @@
 //
 // Long options may be abbreviated to any prefix that names them alone (or
 // names several spellings of one option), --color takes its argument after
-// "=", and --label its text after "=" or as the next argument. The short
-// options -a, -i, -q, -w and -Z may be bundled (-iw); -L takes the rest of
-// its word or the next argument (-LTEXT, -L TEXT). "-" alone is a file name,
+// "=", --unified its count of context lines after "=", and --label its text
+// after "=" or as the next argument. The short options -a, -i, -N, -q, -u,
+// -w and -Z may be bundled (-iw); -L and -U take the rest of their word or
+// the next argument (-LTEXT, -L TEXT, -U5). "-" alone is a file name,
 // standard input, and "--" ends the options, so that a file whose name
 // begins with "-" can be compared.
 //
@@ -25,6 +26,7 @@
 enum OptionCode {
     OPT_COMPOSITE,
     OPT_LISTING,
+    OPT_UNIFIED,
     OPT_BRIEF,
     OPT_COLOUR,
     OPT_TEXT,
@@ -41,7 +43,8 @@ enum OptionCode {
     OPT_NO_INTERLEAVE,
     OPT_HELP,
     OPT_VERSION,
-    OPT_LABEL
+    OPT_LABEL,
+    OPT_NEW_FILE
 };
 
 struct OptionName {
@@ -55,6 +58,7 @@ struct OptionName {
 static const OptionName optionNames[] = {
     {"composite", OPT_COMPOSITE, false},
     {"listing", OPT_LISTING, false},
+    {"unified", OPT_UNIFIED, true},
     {"brief", OPT_BRIEF, false},
     {"color", OPT_COLOUR, true},
     {"colour", OPT_COLOUR, true},
@@ -75,6 +79,7 @@ static const OptionName optionNames[] = {
     {"help", OPT_HELP, false},
     {"version", OPT_VERSION, false},
     {"label", OPT_LABEL, true},
+    {"new-file", OPT_NEW_FILE, false},
 };
 
 // The short options without an argument; -L is handled apart.
@@ -84,8 +89,8 @@ struct ShortOption {
 };
 
 static const ShortOption shortOptions[] = {
-    {'a', OPT_TEXT},       {'i', OPT_IGNORE_CASE},     {'q', OPT_BRIEF},
-    {'w', OPT_IGNORE_ALL}, {'Z', OPT_IGNORE_TRAILING},
+    {'a', OPT_TEXT},       {'i', OPT_IGNORE_CASE},     {'q', OPT_BRIEF},    {'u', OPT_UNIFIED},
+    {'w', OPT_IGNORE_ALL}, {'Z', OPT_IGNORE_TRAILING}, {'N', OPT_NEW_FILE},
 };
 
 // The arguments --color accepts, with the GNU synonyms.
@@ -107,7 +112,7 @@ struct ParseState {
     BatchOptions *options;
     char *problem;
     std::size_t problemSize;
-    USHORT format;          // BATCH_OUTPUT_COMPOSITE or _LISTING once given
+    USHORT format;          // BATCH_OUTPUT_COMPOSITE, _LISTING or _UNIFIED once given
     bool brief;             // -q, --brief
     const char *needsBatch; // the first option that needs a batch option
 };
@@ -153,6 +158,28 @@ static bool takeLabel(ParseState *state, const char *text)
     return true;
 }
 
+// The option that asks for an output format, for messages.
+static const char *formatOption(USHORT format)
+{
+    return format == BATCH_OUTPUT_COMPOSITE ? "--composite"
+           : format == BATCH_OUTPUT_LISTING ? "--listing"
+                                            : "--unified";
+}
+
+// The N of -U N or --unified=N: a count of lines, 0 or more.
+static bool takeContext(ParseState *state, const char *text, const char *option)
+{
+    char *end = nullptr;
+    long lines = text[0] >= '0' && text[0] <= '9' ? std::strtol(text, &end, 10) : -1;
+    if (lines < 0 || *end != '\0' || lines > 0x7FFFFFFF) {
+        std::snprintf(state->problem, state->problemSize, "invalid context length '%s' for '%s'", text,
+                      option);
+        return false;
+    }
+    state->options->context = (LONG)lines;
+    return true;
+}
+
 static void setFlag(BatchOptions *options, int code)
 {
     switch (code) {
@@ -183,12 +210,18 @@ static int takePlainOption(ParseState *state, int code)
         state->options->wordDiff = true;
         if (!state->needsBatch) state->needsBatch = "--word-diff";
         break;
+    case OPT_NEW_FILE: state->options->newFile = true; break;
     case OPT_COMPOSITE:
-    case OPT_LISTING: {
-        USHORT format = code == OPT_COMPOSITE ? BATCH_OUTPUT_COMPOSITE : BATCH_OUTPUT_LISTING;
+    case OPT_LISTING:
+    case OPT_UNIFIED: {
+        USHORT format = code == OPT_COMPOSITE ? BATCH_OUTPUT_COMPOSITE
+                        : code == OPT_LISTING ? BATCH_OUTPUT_LISTING
+                                              : BATCH_OUTPUT_UNIFIED;
         if (state->format != BATCH_OUTPUT_NONE && state->format != format) {
-            std::snprintf(state->problem, state->problemSize,
-                          "options '--composite' and '--listing' cannot be used together");
+            USHORT first = format < state->format ? format : state->format;
+            USHORT second = format < state->format ? state->format : format;
+            std::snprintf(state->problem, state->problemSize, "options '%s' and '%s' cannot be used together",
+                          formatOption(first), formatOption(second));
             return BATCH_PARSE_USAGE;
         }
         state->format = format;
@@ -205,6 +238,16 @@ static int takeShortOptions(ParseState *state, int *index)
 {
     const char *letters = state->argv[*index] + 1;
     for (; *letters != '\0'; letters++) {
+        if (*letters == 'U') {
+            const char *text = letters[1] != '\0' ? letters + 1 : nullptr;
+            if (!text && *index + 1 < state->argc) text = state->argv[++*index];
+            if (!text) {
+                std::snprintf(state->problem, state->problemSize, "option requires an argument -- 'U'");
+                return BATCH_PARSE_USAGE;
+            }
+            if (!takeContext(state, text, "-U")) return BATCH_PARSE_USAGE;
+            return takePlainOption(state, OPT_UNIFIED);
+        }
         if (*letters == 'L') {
             const char *text = letters[1] != '\0' ? letters + 1 : nullptr;
             if (!text && *index + 1 < state->argc) text = state->argv[++*index];
@@ -269,6 +312,9 @@ static int takeLongOption(ParseState *state, int *index)
         }
         if (!state->needsBatch) state->needsBatch = argument;
         return BATCH_PARSE_RUN;
+    case OPT_UNIFIED:
+        if (equals && !takeContext(state, equals + 1, "--unified")) return BATCH_PARSE_USAGE;
+        return takePlainOption(state, OPT_UNIFIED);
     default: return takePlainOption(state, option->code);
     }
 }
@@ -308,9 +354,10 @@ static int checkNames(ParseState *state)
             std::snprintf(state->problem, state->problemSize, "missing operand after '%s'", names[0]);
         return BATCH_PARSE_USAGE;
     }
-    if (options->wordDiff && options->output == BATCH_OUTPUT_COMPOSITE) {
-        std::snprintf(state->problem, state->problemSize,
-                      "option '--word-diff' needs '--listing', not '--composite'");
+    if (options->wordDiff &&
+        (options->output == BATCH_OUTPUT_COMPOSITE || options->output == BATCH_OUTPUT_UNIFIED)) {
+        std::snprintf(state->problem, state->problemSize, "option '--word-diff' needs '--listing', not '%s'",
+                      formatOption(options->output));
         return BATCH_PARSE_USAGE;
     }
     // The window, too, compares two files: a third name is refused rather
@@ -333,6 +380,8 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *proble
     options->interleaveUnmatched = BATCH_FLAG_KEEP;
     options->text = false;
     options->wordDiff = false;
+    options->newFile = false;
+    options->context = BATCH_DEFAULT_CONTEXT;
     options->label[0] = options->label[1] = nullptr;
     options->labelCount = 0;
     options->firstName = argc > 0 ? argc : 1;

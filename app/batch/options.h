@@ -12,6 +12,10 @@
 #define BATCH_OUTPUT_COMPOSITE 1
 #define BATCH_OUTPUT_LISTING   2
 #define BATCH_OUTPUT_BRIEF     3 // only whether the files differ
+#define BATCH_OUTPUT_UNIFIED   4 // a unified diff (-u), for patch and git apply
+
+// Context lines of a unified diff unless -U or --unified=N says otherwise.
+#define BATCH_DEFAULT_CONTEXT 3
 
 // When the listing is coloured.
 #define BATCH_COLOUR_AUTO   0 // when standard output is a terminal
@@ -31,6 +35,8 @@ struct BatchOptions {
     SHORT interleaveUnmatched;
     bool wordDiff;        // --word-diff: the listing marks changed characters
     bool text;            // --text: files with NUL bytes are listed as text too
+    bool newFile;         // -N, --new-file: in folders, an absent file is an empty one
+    LONG context;         // -U N, --unified=N: lines of context around each hunk
     const char *label[2]; // --label / -L texts for File A and File B, or nullptr
     int labelCount;
     int firstName; // argv index of the first file name

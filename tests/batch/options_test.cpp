@@ -72,6 +72,15 @@ TEST(BatchOptions, BadCommandLinesAreUsageErrors)
         {{"-qL"}, "option requires an argument -- 'L'"},
         {{"a", "b", "--listing", "--composite"},
          "options '--composite' and '--listing' cannot be used together"},
+        {{"-u", "--listing", "a", "b"}, "options '--listing' and '--unified' cannot be used together"},
+        {{"--composite", "-U2", "a", "b"}, "options '--composite' and '--unified' cannot be used together"},
+        {{"-u", "--word-diff", "a", "b"}, "option '--word-diff' needs '--listing', not '--unified'"},
+        {{"a", "b", "-U"}, "option requires an argument -- 'U'"},
+        {{"-U", "x", "a", "b"}, "invalid context length 'x' for '-U'"},
+        {{"--unified=-1", "a", "b"}, "invalid context length '-1' for '--unified'"},
+        {{"--unified=", "a", "b"}, "invalid context length '' for '--unified'"},
+        {{"--unified=99999999999", "a", "b"}, "invalid context length '99999999999' for '--unified'"},
+        {{"-u", "a"}, "missing operand after 'a'"},
     };
     for (const UsageCase &c : cases) {
         Parsed parsed = parse(c.words);
@@ -397,4 +406,38 @@ TEST(BatchOptions, WordDiffGoesWithTheListing)
     EXPECT_EQ(parsed.result, BATCH_PARSE_RUN) << parsed.problem;
     EXPECT_TRUE(parsed.options.wordDiff);
     EXPECT_FALSE(parse({"--listing", "a", "b"}).options.wordDiff);
+}
+
+struct ContextCase {
+    std::vector<std::string> words;
+    LONG context;
+    bool newFile;
+};
+
+// -u, -U N and --unified[=N] ask for the same output; the count is the last
+// one given, 3 without one; -N and --new-file bundle and abbreviate as the
+// other options do.
+TEST(BatchOptions, UnifiedContextAndNewFile)
+{
+    const ContextCase cases[] = {
+        {{"-u", "a", "b"}, 3, false},
+        {{"--unified", "a", "b"}, 3, false},
+        {{"--unified=0", "a", "b"}, 0, false},
+        {{"-U", "7", "a", "b"}, 7, false},
+        {{"-U12", "a", "b"}, 12, false},
+        {{"-NU1", "a", "b"}, 1, true},
+        {{"-uN", "a", "b"}, 3, true},
+        {{"a", "-U", "5", "b", "--unif=2", "--new"}, 2, true},
+        {{"-U", "5", "-u", "a", "b"}, 5, false},
+    };
+    for (const ContextCase &c : cases) {
+        Parsed parsed = parse(c.words);
+        ASSERT_EQ(parsed.result, BATCH_PARSE_RUN) << c.words[0] << ": " << parsed.problem;
+        EXPECT_EQ(parsed.options.output, BATCH_OUTPUT_UNIFIED) << c.words[0];
+        EXPECT_EQ(parsed.options.context, c.context) << c.words[0];
+        EXPECT_EQ(parsed.options.newFile, c.newFile) << c.words[0];
+        EXPECT_EQ(parsed.options.nameCount, 2) << c.words[0];
+    }
+    // --brief wins over -u, as -q does over -u in the GNU tools.
+    EXPECT_EQ(parse({"-u", "-q", "a", "b"}).options.output, BATCH_OUTPUT_BRIEF);
 }

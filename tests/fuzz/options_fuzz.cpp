@@ -2,11 +2,12 @@
 // (arguments separated by NUL bytes), parsed into a problem buffer of a
 // size the input chooses. The outcome and every option are checked against
 // a plain model of the command line: long options, bundles of the short
-// options a, i, q, w, Z and L, anywhere before "--" (before the first name
+// options a, i, N, q, u, w, Z, L and U, anywhere before "--" (before the first name
 // with POSIXLY_CORRECT, which the input's first byte sets); an exact name or
 // a prefix of options that all mean the same; "--" ends the options; "-" is
 // a name; up to two labels, each after "=", glued to -L or as the next
-// argument. After a valid parse argv must hold the options, a "--" when one
+// argument; a count of context lines after --unified=, glued to -U or as the
+// next argument. After a valid parse argv must hold the options, a "--" when one
 // was given, then the names, each group in its first order.
 #include <cstdlib>
 #include <cstring>
@@ -20,14 +21,16 @@ namespace {
 
 struct ModelOption {
     const char *name;
-    char meaning; // c composite, l listing, q brief, t text, k colour, b label, h help, v version;
-                  // else the flag letter
+    char meaning; // c composite, l listing, u unified, q brief, t text, k colour, b label, h help,
+                  // v version, n new file; else the flag letter
     int value;    // the flag's value
 };
 
 const ModelOption MODEL_OPTIONS[] = {
     {"composite", 'c', 0},
     {"listing", 'l', 0},
+    {"unified", 'u', 0},
+    {"new-file", 'n', 0},
     {"brief", 'q', 0},
     {"text", 't', 0},
     {"word-diff", 'W', 0},
@@ -93,6 +96,8 @@ Expected model(const std::vector<std::string> &args, bool strict)
     e.options.caseSensitive = e.options.interleaveUnmatched = -1;
     e.options.text = false;
     e.options.wordDiff = false;
+    e.options.newFile = false;
+    e.options.context = BATCH_DEFAULT_CONTEXT;
     const Expected usage{BATCH_PARSE_USAGE, {}, {}, {}};
     bool needsBatch = false, brief = false, doubleDash = false;
     USHORT format = BATCH_OUTPUT_NONE;
@@ -115,6 +120,15 @@ Expected model(const std::vector<std::string> &args, bool strict)
         case 'C': e.options.caseSensitive = (SHORT)value; break;
         case 'I': e.options.interleaveUnmatched = (SHORT)value; break;
         }
+    };
+    // A count of context lines: digits alone, up to 2^31 - 1.
+    auto takeContext = [&](const std::string &count) {
+        if (count.empty() || count.size() > 10 || count.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        long long lines = std::stoll(count);
+        if (lines > 0x7FFFFFFF) return false;
+        e.options.context = (LONG)lines;
+        return true;
     };
     // Returns false on a usage error.
     auto takeFormat = [&](USHORT wanted) {
@@ -146,12 +160,26 @@ Expected model(const std::vector<std::string> &args, bool strict)
                     if (!takeLabel(glued.empty() ? nullptr : &glued)) return usage;
                     break;
                 }
+                if (letter == 'U') {
+                    std::string count = a.substr(k + 1);
+                    if (count.empty()) {
+                        if (i + 1 >= args.size()) return usage;
+                        count = args[++i];
+                        options.push_back(count);
+                    }
+                    if (!takeContext(count) || !takeFormat(BATCH_OUTPUT_UNIFIED)) return usage;
+                    break;
+                }
                 switch (letter) {
                 case 'a': e.options.text = true; break;
                 case 'q': brief = true; break;
                 case 'i': setFlag('C', 0); break;
                 case 'w': setFlag('A', 1); break;
                 case 'Z': setFlag('T', 1); break;
+                case 'N': e.options.newFile = true; break;
+                case 'u':
+                    if (!takeFormat(BATCH_OUTPUT_UNIFIED)) return usage;
+                    break;
                 default: return usage;
                 }
             }
@@ -161,7 +189,9 @@ Expected model(const std::vector<std::string> &args, bool strict)
         std::string name = a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const ModelOption *option = modelFind(name);
         if (option == nullptr) return usage;
-        if (equals != std::string::npos && option->meaning != 'k' && option->meaning != 'b') return usage;
+        if (equals != std::string::npos && option->meaning != 'k' && option->meaning != 'b' &&
+            option->meaning != 'u')
+            return usage;
         switch (option->meaning) {
         case 'h': return {BATCH_PARSE_HELP, e.options, {}, {}};
         case 'v': return {BATCH_PARSE_VERSION, e.options, {}, {}};
@@ -175,6 +205,11 @@ Expected model(const std::vector<std::string> &args, bool strict)
             if (!takeFormat(option->meaning == 'c' ? BATCH_OUTPUT_COMPOSITE : BATCH_OUTPUT_LISTING))
                 return usage;
             break;
+        case 'u':
+            if (equals != std::string::npos && !takeContext(a.substr(equals + 1))) return usage;
+            if (!takeFormat(BATCH_OUTPUT_UNIFIED)) return usage;
+            break;
+        case 'n': e.options.newFile = true; break;
         case 'q': brief = true; break;
         case 't': e.options.text = true; break;
         case 'W':
@@ -199,7 +234,8 @@ Expected model(const std::vector<std::string> &args, bool strict)
     e.options.nameCount = (int)names.size();
     if (e.options.output == BATCH_OUTPUT_NONE && needsBatch)
         e.outcome = BATCH_PARSE_USAGE;
-    else if (e.options.wordDiff && e.options.output == BATCH_OUTPUT_COMPOSITE) // marks need the listing
+    else if (e.options.wordDiff && (e.options.output == BATCH_OUTPUT_COMPOSITE ||
+                                    e.options.output == BATCH_OUTPUT_UNIFIED)) // marks need the listing
         e.outcome = BATCH_PARSE_USAGE;
     else if (e.options.output != BATCH_OUTPUT_NONE && e.options.nameCount < 2)
         e.outcome = BATCH_PARSE_USAGE;
@@ -262,6 +298,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                "a comparison flag differs from the model");
     FUZZ_CHECK(options.text == expected.options.text, "--text %d", (int)options.text);
     FUZZ_CHECK(options.wordDiff == expected.options.wordDiff, "--word-diff %d", (int)options.wordDiff);
+    FUZZ_CHECK(options.newFile == m.newFile && options.context == m.context, "--new-file %d, context %ld",
+               (int)options.newFile, (long)options.context);
     for (size_t k = 0; k < expected.ordered.size(); k++)
         FUZZ_CHECK(expected.ordered[k] == argv[k + 1], "argument %zu out of order", k + 1);
     FUZZ_CHECK(options.firstName == m.firstName && options.nameCount == m.nameCount, "names from %d (%d)",
