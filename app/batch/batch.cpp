@@ -8,7 +8,7 @@
 // memory, and batch mode never writes the profile.
 #include "app/batch/batch.h"
 
-#include "app/batch/colours.h"
+#include "app/batch/folders.h"
 #include "app/batch/help.h"
 #include "app/batch/names.h"
 #include "app/batch/options.h"
@@ -79,28 +79,6 @@ static void applyOptions(const BatchOptions *options)
     applyFlag(&settings.interleaveUnmatched, options->interleaveUnmatched);
 }
 
-// Whether the listing is coloured: always, never, or (auto) when standard
-// output is a terminal that takes colours and the user has not asked for
-// none with NO_COLOR.
-static bool listingInColour(USHORT when)
-{
-    if (when == BATCH_COLOUR_ALWAYS) return true;
-    if (when == BATCH_COLOUR_NEVER) return false;
-    if (!isatty(STDOUT_FILENO)) return false;
-    const char *noColour = std::getenv("NO_COLOR");
-    if (noColour && noColour[0]) return false;
-    const char *term = std::getenv("TERM");
-    return term && term[0] && std::strcmp(term, "dumb") != 0;
-}
-
-// The separator byte of the views is drawn as U+2502 where the locale
-// encodes it, as '|' elsewhere.
-static const char *listingSeparator()
-{
-    const char *codeset = nl_langinfo(CODESET);
-    return std::strcmp(codeset, "UTF-8") == 0 ? "\u2502" : "|";
-}
-
 // The name a "Files ... differ" line gives a file, as the GNU tools give it:
 // its label, else the name as given; a File B directory with File A's last
 // name component after it.
@@ -156,7 +134,7 @@ static bool writeUnified(const BatchOptions *options, char **names, bool directo
         headers[side].name = shown;
         headers[side].time = modificationTime(side == 0 ? fileNameA : fileNameB);
     }
-    return writeUnifiedDiff(stdout, headers, options->context, differ);
+    return writeUnifiedDiff(stdout, nullptr, headers, options->context, differ);
 }
 
 // The result of a completed run, as the output options ask for it. `names`
@@ -170,28 +148,25 @@ static bool writeResult(const BatchOptions *options, bool differ, bool binary, c
     if (options->output == BATCH_OUTPUT_COMPOSITE) return writeComposite(stdout);
     if (binary) return !differ || writeDiffers("Binary files", names, directoryB, problem);
     if (options->output == BATCH_OUTPUT_UNIFIED) return true; // written by the caller
-    ListingStyle style;
-    style.separator = listingSeparator();
-    style.tabWidth = settings.tabWidth;
-    style.colour = listingInColour(options->colourWhen);
-    style.ansiDepth = chooseAnsiDepth(std::getenv("COLORTERM"));
-    LONG painted[COLOUR_SLOTS]; // a colour none of the sixteen shows as its slot's default
-    for (int slot = 0; slot < COLOUR_SLOTS; slot++) painted[slot] = slotColour(slot);
-    style.slotColour = painted;
-    style.wordDiff = options->wordDiff;
-    forgetChangedPairs();
-    return writeListing(stdout, &style);
+    return writeListingAsAsked(stdout, options->colourWhen, options->wordDiff);
 }
 
-// Loads, compares and writes; returns the exit status.
-static int compareAndWrite(const BatchOptions *options, char **names, char *problem)
+// Loads, compares and writes; returns the exit status. Two folders are
+// compared file by file (argv: the whole command line, for the options it
+// gives).
+static int compareAndWrite(const BatchOptions *options, char **argv, char **names, char *problem)
 {
     if (!resolveBatchName(names[0], fileLabel(0), fileNameA, maxPathLength, problem, PROBLEM_SIZE) ||
         !resolveBatchName(names[1], fileLabel(1), fileNameB, maxPathLength, problem, PROBLEM_SIZE))
         return reportTrouble(problem);
+    std::size_t lengthA = std::strlen(fileNameA), lengthB = std::strlen(fileNameB);
+    if (lengthA > 0 && fileNameA[lengthA - 1] == '/' && lengthB > 0 && fileNameB[lengthB - 1] == '/') {
+        if (options->output == BATCH_OUTPUT_COMPOSITE)
+            return reportTrouble("--composite takes two files, not two folders: use --brief, --listing or -u");
+        return runFolderBatch(options, argv + 1, options->firstName - 1, names);
+    }
     bindFileLabel(0, fileNameA);
     bindFileLabel(1, fileNameB);
-    std::size_t lengthB = std::strlen(fileNameB);
     bool directoryB = lengthB > 0 && fileNameB[lengthB - 1] == '/';
 
     // The composite and the status of two files of the same bytes need no
@@ -237,7 +212,7 @@ static int compareAndWrite(const BatchOptions *options, char **names, char *prob
     return differ ? BATCH_DIFFERENT : BATCH_EQUAL;
 }
 
-static int runBatch(const BatchOptions *options, char **names)
+static int runBatch(const BatchOptions *options, char **argv)
 {
     // Only what the output needs of the user's locale: the character set
     // (the listing's separator) and the language of the system's reasons in
@@ -259,7 +234,7 @@ static int runBatch(const BatchOptions *options, char **names)
         WinLoadString(NULLHANDLE, NULLHANDLE, IDS_NO_MEMORY, sizeof text, text);
         status = reportTrouble(text);
     } else {
-        status = compareAndWrite(options, names, problem);
+        status = compareAndWrite(options, argv, argv + options->firstName, problem);
     }
 
     releaseTables(STAGE_QUIT);
@@ -295,5 +270,5 @@ int runBatchIfAsked(int argc, char **argv, int *firstName)
         *firstName = options.firstName;
         return -1;
     }
-    return runBatch(&options, argv + options.firstName);
+    return runBatch(&options, argv);
 }

@@ -3,8 +3,8 @@
 // Long options may be abbreviated to any prefix that names them alone (or
 // names several spellings of one option), --color takes its argument after
 // "=", --unified its count of context lines after "=", and --label its text
-// after "=" or as the next argument. The short options -a, -i, -N, -q, -u,
-// -w and -Z may be bundled (-iw); -L and -U take the rest of their word or
+// after "=" or as the next argument. The short options -a, -i, -N, -q, -r,
+// -u, -w and -Z may be bundled (-iw); -L and -U take the rest of their word or
 // the next argument (-LTEXT, -L TEXT, -U5). "-" alone is a file name,
 // standard input, and "--" ends the options, so that a file whose name
 // begins with "-" can be compared.
@@ -44,7 +44,8 @@ enum OptionCode {
     OPT_HELP,
     OPT_VERSION,
     OPT_LABEL,
-    OPT_NEW_FILE
+    OPT_NEW_FILE,
+    OPT_RECURSIVE
 };
 
 struct OptionName {
@@ -80,6 +81,7 @@ static const OptionName optionNames[] = {
     {"version", OPT_VERSION, false},
     {"label", OPT_LABEL, true},
     {"new-file", OPT_NEW_FILE, false},
+    {"recursive", OPT_RECURSIVE, false},
 };
 
 // The short options without an argument; -L is handled apart.
@@ -90,7 +92,7 @@ struct ShortOption {
 
 static const ShortOption shortOptions[] = {
     {'a', OPT_TEXT},       {'i', OPT_IGNORE_CASE},     {'q', OPT_BRIEF},    {'u', OPT_UNIFIED},
-    {'w', OPT_IGNORE_ALL}, {'Z', OPT_IGNORE_TRAILING}, {'N', OPT_NEW_FILE},
+    {'w', OPT_IGNORE_ALL}, {'Z', OPT_IGNORE_TRAILING}, {'N', OPT_NEW_FILE}, {'r', OPT_RECURSIVE},
 };
 
 // The arguments --color accepts, with the GNU synonyms.
@@ -211,6 +213,7 @@ static int takePlainOption(ParseState *state, int code)
         if (!state->needsBatch) state->needsBatch = "--word-diff";
         break;
     case OPT_NEW_FILE: state->options->newFile = true; break;
+    case OPT_RECURSIVE: break; // folders are always compared with all they hold
     case OPT_COMPOSITE:
     case OPT_LISTING:
     case OPT_UNIFIED: {

@@ -11,13 +11,18 @@
 #include "app/batch/output.h"
 
 #include "app/batch/colours.h"
+#include "app/batch/options.h"
 #include "app/batch/worddiff.h"
+#include "engine/inline.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <langinfo.h>
+#include <unistd.h>
 
 static const UCHAR *textOf(LONG entry)
 {
@@ -318,4 +323,41 @@ bool filesHaveSameBytes()
             return false;
     }
     return true;
+}
+
+// Whether the listing is coloured: always, never, or (auto) when standard
+// output is a terminal that takes colours and the user has not asked for
+// none with NO_COLOR.
+static bool listingInColour(USHORT when)
+{
+    if (when == BATCH_COLOUR_ALWAYS) return true;
+    if (when == BATCH_COLOUR_NEVER) return false;
+    if (!isatty(STDOUT_FILENO)) return false;
+    const char *noColour = std::getenv("NO_COLOR");
+    if (noColour && noColour[0]) return false;
+    const char *term = std::getenv("TERM");
+    return term && term[0] && std::strcmp(term, "dumb") != 0;
+}
+
+// The separator byte of the views is drawn as U+2502 where the locale
+// encodes it, as '|' elsewhere.
+static const char *listingSeparator()
+{
+    const char *codeset = nl_langinfo(CODESET);
+    return std::strcmp(codeset, "UTF-8") == 0 ? "\u2502" : "|";
+}
+
+bool writeListingAsAsked(std::FILE *out, USHORT colourWhen, bool wordDiff)
+{
+    ListingStyle style;
+    style.separator = listingSeparator();
+    style.tabWidth = settings.tabWidth;
+    style.colour = listingInColour(colourWhen);
+    style.ansiDepth = chooseAnsiDepth(std::getenv("COLORTERM"));
+    LONG painted[COLOUR_SLOTS]; // a colour none of the sixteen shows as its slot's default
+    for (int slot = 0; slot < COLOUR_SLOTS; slot++) painted[slot] = slotColour(slot);
+    style.slotColour = painted;
+    style.wordDiff = wordDiff;
+    forgetChangedPairs();
+    return writeListing(out, &style);
 }

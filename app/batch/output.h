@@ -40,6 +40,11 @@ struct ListingStyle {
 // separator and the text up to its line end, tabs expanded. Returns false on
 // a write error.
 bool writeListing(std::FILE *out, const ListingStyle *style);
+// writeListing in the style the command line and the profile ask for: the
+// profile's slot colours and tab width, colours when `colourWhen`
+// (BATCH_COLOUR_*) says so, the separator the locale can show, changed runs
+// marked with wordDiff.
+bool writeListingAsAsked(std::FILE *out, USHORT colourWhen, bool wordDiff);
 
 // Whether a line of File A (side 0) or File B (side 1) holds a NUL byte:
 // such a file is taken for a binary file.

@@ -286,7 +286,8 @@ static bool writeHeader(std::FILE *out, const char *lead, const UnifiedHeader *h
     return writeQuotedName(out, header->name) && std::fprintf(out, "\t%s\n", time) >= 0;
 }
 
-bool writeUnifiedDiff(std::FILE *out, const UnifiedHeader *headers, LONG context, bool *differ)
+bool writeUnifiedDiff(std::FILE *out, const char *leadWords, const UnifiedHeader *headers, LONG context,
+                      bool *differ)
 {
     describeFile(0);
     describeFile(1);
@@ -294,6 +295,11 @@ bool writeUnifiedDiff(std::FILE *out, const UnifiedHeader *headers, LONG context
     Change change;
     *differ = nextChange(&walk, &change);
     if (!*differ) return true;
+    if (leadWords && headers &&
+        (std::fprintf(out, "%s ", leadWords) < 0 || !writeQuotedName(out, headers[0].name) ||
+         std::fputc(' ', out) == EOF || !writeQuotedName(out, headers[1].name) ||
+         std::fputc('\n', out) == EOF))
+        return false;
     if (headers && (!writeHeader(out, "--- ", &headers[0]) || !writeHeader(out, "+++ ", &headers[1])))
         return false;
     PatchBuffer *buffer = &patchBuffer;

@@ -29,12 +29,15 @@ void formatHeaderTime(const timespec *time, char *buffer, std::size_t size);
 
 // Writes the hunks of a completed comparison run (the line table) to out,
 // with `context` lines of context around each change, after the two header
-// lines when `headers` is not null (headers[0] for File A). Writes nothing
-// when the files have the same bytes. *differ tells whether a hunk was
-// written. Returns false on a write error.
+// lines when `headers` is not null (headers[0] for File A), and before them
+// a line of `leadWords` and the two names (quoted) when leadWords is not
+// null, as a patch of folders heads each file's hunks. Writes nothing when
+// the files have the same bytes. *differ tells whether a hunk was written.
+// Returns false on a write error.
 //
 // A line is context only when it is in one of the comparison's in-order
 // blocks and its bytes are those of its partner: lines the comparison
 // options match (blanks or case ignored) but whose bytes differ are a
 // deletion and an insertion, and so is every line of a moved block.
-bool writeUnifiedDiff(std::FILE *out, const UnifiedHeader *headers, LONG context, bool *differ);
+bool writeUnifiedDiff(std::FILE *out, const char *leadWords, const UnifiedHeader *headers, LONG context,
+                      bool *differ);

@@ -2,7 +2,7 @@
 // (arguments separated by NUL bytes), parsed into a problem buffer of a
 // size the input chooses. The outcome and every option are checked against
 // a plain model of the command line: long options, bundles of the short
-// options a, i, N, q, u, w, Z, L and U, anywhere before "--" (before the first name
+// options a, i, N, q, r, u, w, Z, L and U, anywhere before "--" (before the first name
 // with POSIXLY_CORRECT, which the input's first byte sets); an exact name or
 // a prefix of options that all mean the same; "--" ends the options; "-" is
 // a name; up to two labels, each after "=", glued to -L or as the next
@@ -22,7 +22,7 @@ namespace {
 struct ModelOption {
     const char *name;
     char meaning; // c composite, l listing, u unified, q brief, t text, k colour, b label, h help,
-                  // v version, n new file; else the flag letter
+                  // v version, n new file, r recursive (no effect); else the flag letter
     int value;    // the flag's value
 };
 
@@ -31,6 +31,7 @@ const ModelOption MODEL_OPTIONS[] = {
     {"listing", 'l', 0},
     {"unified", 'u', 0},
     {"new-file", 'n', 0},
+    {"recursive", 'r', 0},
     {"brief", 'q', 0},
     {"text", 't', 0},
     {"word-diff", 'W', 0},
@@ -177,6 +178,7 @@ Expected model(const std::vector<std::string> &args, bool strict)
                 case 'w': setFlag('A', 1); break;
                 case 'Z': setFlag('T', 1); break;
                 case 'N': e.options.newFile = true; break;
+                case 'r': break;
                 case 'u':
                     if (!takeFormat(BATCH_OUTPUT_UNIFIED)) return usage;
                     break;
@@ -210,6 +212,7 @@ Expected model(const std::vector<std::string> &args, bool strict)
             if (!takeFormat(BATCH_OUTPUT_UNIFIED)) return usage;
             break;
         case 'n': e.options.newFile = true; break;
+        case 'r': break;
         case 'q': brief = true; break;
         case 't': e.options.text = true; break;
         case 'W':

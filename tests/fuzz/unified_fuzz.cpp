@@ -209,7 +209,7 @@ std::string patchOfRun(LONG context, bool *differ)
     std::FILE *out = open_memstream(&bytes, &size);
     FUZZ_CHECK(out != nullptr, "no memory stream");
     UnifiedHeader headers[2] = {{"a", "a.txt", {0, 0}}, {"b", "b.txt", {0, 0}}};
-    FUZZ_CHECK(writeUnifiedDiff(out, headers, context, differ), "write failed");
+    FUZZ_CHECK(writeUnifiedDiff(out, nullptr, headers, context, differ), "write failed");
     std::fclose(out);
     std::string patch(bytes, size);
     std::free(bytes);
