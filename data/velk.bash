@@ -38,10 +38,10 @@ _velk()
     ((COMP_CWORD >= 2)) && before=${COMP_WORDS[COMP_CWORD - 2]}
     COMPREPLY=()
 
-    # A label is free text: nothing to offer. Bash splits "--label=x" at the
-    # "=" into three words.
+    # A label is free text, a count of context lines a number: nothing to
+    # offer. Bash splits "--label=x" at the "=" into three words.
     case $prev in
-        -L | --label) return ;;
+        -L | --label | -U) return ;;
         =) [[ $before == --label ]] && return ;;
     esac
 
@@ -50,7 +50,7 @@ _velk()
     local i optionsOver=
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            -L | --label | =) ((i++)) ;;
+            -L | --label | -U | =) ((i++)) ;;
             --)
                 optionsOver=1
                 break
@@ -80,13 +80,13 @@ _velk()
             return
         fi
         if [[ $cur == -* && $cur != - ]]; then
-            local options="--composite --listing --color --colour --label -L
+            local options="--composite --listing --unified -u -U --color --colour --label -L
                 --ignore-leading-blanks --no-ignore-leading-blanks
                 --ignore-trailing-blanks --no-ignore-trailing-blanks
                 --ignore-all-blanks --no-ignore-all-blanks
                 --ignore-case --case-sensitive --interleave --no-interleave
                 --ignore-all-space --ignore-trailing-space --brief --text
-                --word-diff
+                --word-diff --new-file -N --recursive -r
                 --help --version --"
             mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
             return
