@@ -122,12 +122,15 @@ Expected model(const std::vector<std::string> &args, bool strict)
         case 'I': e.options.interleaveUnmatched = (SHORT)value; break;
         }
     };
-    // A count of context lines: digits alone, up to 2^31 - 1.
+    // A count of context lines: digits alone (leading zeros too), up to
+    // 2^31 - 1.
     auto takeContext = [&](const std::string &count) {
-        if (count.empty() || count.size() > 10 || count.find_first_not_of("0123456789") != std::string::npos)
-            return false;
-        long long lines = std::stoll(count);
-        if (lines > 0x7FFFFFFF) return false;
+        if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos) return false;
+        long long lines = 0;
+        for (char digit : count) {
+            lines = lines * 10 + (digit - '0');
+            if (lines > 0x7FFFFFFF) return false;
+        }
         e.options.context = (LONG)lines;
         return true;
     };
