@@ -15,7 +15,6 @@
 #include "app/batch/output.h"
 #include "app/batch/session.h"
 #include "app/batch/unified.h"
-#include "engine/inline.h"
 #include "engine/label.h"
 #include "engine/linetable.h"
 #include "engine/load.h"
@@ -30,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
