@@ -15,7 +15,7 @@
 // is then 2.
 #include "app/batch/folders.h"
 
-#include "app/batch/folderscan.h"
+#include "engine/folderscan.h"
 #include "app/batch/output.h"
 #include "app/batch/unified.h"
 #include "engine/linetable.h"

@@ -11,7 +11,7 @@
 // folder it is inside, per tree, and a folder that is one of them is not
 // entered. Whether a link's folder lies inside its tree is found from the
 // link's resolved name against the tree's resolved root.
-#include "app/batch/folderscan.h"
+#include "engine/folderscan.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 // the reason of trouble; folders only one tree has are walked with their
 // rows marked; links and loops as the scan's rules say; and the byte
 // comparison that decides two files.
-#include "app/batch/folderscan.h"
+#include "engine/folderscan.h"
 
 #include <gtest/gtest.h>
 
