@@ -1,4 +1,5 @@
-// Scrolling and keyboard navigation. Vertical movement always moves the
+// Scrolling: the two scroll bars, the wheel, and the two movements the keys
+// use too (window/keys.cpp). Vertical movement always moves the
 // cursor line and then re-centres the page on it where the view allows;
 // horizontal movement shifts the text under the fixed number, mark and
 // separator columns. Both move the pixels already on screen and let the
@@ -190,66 +191,4 @@ MRESULT horizontalScroll(HWND hwnd, MPARAM mp2)
     }
     scrollColumns(hwnd, delta);
     return 0;
-}
-
-// Shift with Up, Down, Page Up or Page Down: the cursor moves by `delta`
-// and, in the composite, the marks follow it as a drag's would.
-static MRESULT shiftMove(HWND hwnd, LONG delta)
-{
-    if (currentView == VIEW_COMPOSITE)
-        extendMarks(hwnd, delta);
-    else
-        moveCursor(hwnd, delta);
-    return MRFROMSHORT(1);
-}
-
-MRESULT keyPressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
-    USHORT flags = SHORT1FROMMP(mp1);
-    if ((flags & KC_KEYUP) || !resultsReady) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    LONG page = layout.linesPerPage;
-    USHORT vk = SHORT2FROMMP(mp2);
-    BOOL shift = (flags & KC_SHIFT) != 0, ctrl = (flags & KC_CTRL) != 0;
-    if (shift && !ctrl && !(flags & KC_ALT)) {
-        switch (vk) {
-        case VK_UP: return shiftMove(hwnd, -1);
-        case VK_DOWN: return shiftMove(hwnd, 1);
-        case VK_PAGEUP: return shiftMove(hwnd, 1 - page);
-        case VK_PAGEDOWN: return shiftMove(hwnd, page - 1);
-        }
-    }
-    // Every other key starts the next Shift extension afresh.
-    endMarkExtension();
-    // The whole view's length is more than any move can go: the cursor
-    // stops at the first or the last line.
-    LONG n = lineCount[currentView];
-    switch (vk) {
-    case VK_UP: moveCursor(hwnd, -1); return MRFROMSHORT(1);
-    case VK_DOWN: moveCursor(hwnd, 1); return MRFROMSHORT(1);
-    case VK_PAGEUP: moveCursor(hwnd, 1 - page); return MRFROMSHORT(1);
-    case VK_PAGEDOWN: moveCursor(hwnd, page - 1); return MRFROMSHORT(1);
-    case VK_LEFT: scrollColumns(hwnd, -1); return MRFROMSHORT(1);
-    case VK_RIGHT: scrollColumns(hwnd, 1); return MRFROMSHORT(1);
-    // Ctrl+Home and Ctrl+End go to the view's first and last line; Home
-    // and End to the start and the end of the lines sideways.
-    case VK_HOME:
-        if (ctrl)
-            moveCursor(hwnd, -n);
-        else
-            scrollColumns(hwnd, -widestLine());
-        return MRFROMSHORT(1);
-    case VK_END:
-        if (ctrl)
-            moveCursor(hwnd, n);
-        else
-            scrollColumns(hwnd, widestLine());
-        return MRFROMSHORT(1);
-    case VK_SPACE:
-        if (currentView == VIEW_COMPOSITE) {
-            toggleCursorMark(hwnd);
-            return MRFROMSHORT(1);
-        }
-        break;
-    }
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

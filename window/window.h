@@ -70,12 +70,14 @@ void moveCursor(HWND hwnd, LONG delta);
 void scrollColumns(HWND hwnd, LONG delta);
 MRESULT verticalScroll(HWND hwnd, MPARAM mp2);
 MRESULT horizontalScroll(HWND hwnd, MPARAM mp2);
-MRESULT keyPressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Moves the page by `delta` rows; the cursor keeps its line while that
 // stays on the page, else it goes to the page's nearest whole row.
 void scrollRows(HWND hwnd, LONG delta);
 // WM_WHEEL: three rows (or columns, sideways) per notch.
 MRESULT wheelScroll(HWND hwnd, MPARAM mp2);
+
+// keys.cpp: WM_CHAR, the keys that are not commands.
+MRESULT keyPressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // navigate.cpp
 // Moves the cursor to the start of the next (direction > 0) or previous

@@ -1,0 +1,70 @@
+// The plain keys of the main window (WM_CHAR): the cursor keys move through
+// the view, Home and End sideways or, with Ctrl, to the view's ends, Space
+// marks the cursor line, and Shift with the vertical cursor keys extends the
+// marks in the composite. Keys with Alt or Ctrl that name a command never
+// come here: the frame's accelerators turn them into commands first.
+#include "window/window.h"
+
+#include "engine/linetable.h"
+
+// Shift with Up, Down, Page Up or Page Down: the cursor moves by `delta`
+// and, in the composite, the marks follow it as a drag's would.
+static MRESULT shiftMove(HWND hwnd, LONG delta)
+{
+    if (currentView == VIEW_COMPOSITE)
+        extendMarks(hwnd, delta);
+    else
+        moveCursor(hwnd, delta);
+    return MRFROMSHORT(1);
+}
+
+MRESULT keyPressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    USHORT flags = SHORT1FROMMP(mp1);
+    if ((flags & KC_KEYUP) || !resultsReady) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    LONG page = layout.linesPerPage;
+    USHORT vk = SHORT2FROMMP(mp2);
+    BOOL shift = (flags & KC_SHIFT) != 0, ctrl = (flags & KC_CTRL) != 0;
+    if (shift && !ctrl && !(flags & KC_ALT)) {
+        switch (vk) {
+        case VK_UP: return shiftMove(hwnd, -1);
+        case VK_DOWN: return shiftMove(hwnd, 1);
+        case VK_PAGEUP: return shiftMove(hwnd, 1 - page);
+        case VK_PAGEDOWN: return shiftMove(hwnd, page - 1);
+        }
+    }
+    // Every other key starts the next Shift extension afresh.
+    endMarkExtension();
+    // The whole view's length is more than any move can go: the cursor
+    // stops at the first or the last line.
+    LONG n = lineCount[currentView];
+    switch (vk) {
+    case VK_UP: moveCursor(hwnd, -1); return MRFROMSHORT(1);
+    case VK_DOWN: moveCursor(hwnd, 1); return MRFROMSHORT(1);
+    case VK_PAGEUP: moveCursor(hwnd, 1 - page); return MRFROMSHORT(1);
+    case VK_PAGEDOWN: moveCursor(hwnd, page - 1); return MRFROMSHORT(1);
+    case VK_LEFT: scrollColumns(hwnd, -1); return MRFROMSHORT(1);
+    case VK_RIGHT: scrollColumns(hwnd, 1); return MRFROMSHORT(1);
+    // Ctrl+Home and Ctrl+End go to the view's first and last line; Home
+    // and End to the start and the end of the lines sideways.
+    case VK_HOME:
+        if (ctrl)
+            moveCursor(hwnd, -n);
+        else
+            scrollColumns(hwnd, -widestLine());
+        return MRFROMSHORT(1);
+    case VK_END:
+        if (ctrl)
+            moveCursor(hwnd, n);
+        else
+            scrollColumns(hwnd, widestLine());
+        return MRFROMSHORT(1);
+    case VK_SPACE:
+        if (currentView == VIEW_COMPOSITE) {
+            toggleCursorMark(hwnd);
+            return MRFROMSHORT(1);
+        }
+        break;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
