@@ -170,6 +170,116 @@ static bool editsComposite(USHORT id)
     return false;
 }
 
+// Each pull-down's commands, with the keys that send them: TRUE when `id`
+// is one of them and was carried out.
+
+static BOOL fileCommand(HWND hwnd, USHORT id)
+{
+    switch (id) {
+    case CMD_OPEN_FILES:
+        if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {
+            compositeEdited = FALSE;
+            nameFileViews();
+            startComparison(STAGE_LOAD);
+        }
+        return TRUE;
+    case CMD_SAVE_COMPOSITE: saveComposite(); return TRUE;
+    case CMD_REFRESH:
+        if (confirmDiscardEdits(hwnd)) startComparison(STAGE_LOAD);
+        return TRUE;
+    case CMD_EXIT: WinSendMsg(hwnd, WM_CLOSE, 0, 0); return TRUE;
+    }
+    return FALSE;
+}
+
+static BOOL editCommand(USHORT id)
+{
+    switch (id) {
+    case CMD_UNDO:
+        // The history's view positions are the composite's.
+        if (currentView == VIEW_COMPOSITE) undoLastEdit();
+        return TRUE;
+    case CMD_REDO:
+        if (currentView == VIEW_COMPOSITE) redoNextEdit();
+        return TRUE;
+    case CMD_CUT: cutMarkedLines(); return TRUE;
+    case CMD_COPY: copyMarkedLines(); return TRUE;
+    case CMD_PASTE:
+        pasteClipboardText(stepLine(position.topLine, position.cursorRow - position.topRow));
+        return TRUE;
+    case CMD_DELETE: deleteMarkedLines(); return TRUE;
+    case CMD_MARK_ALL: markAllLines(); return TRUE;
+    case CMD_UNMARK_ALL: unmarkAllLines(); return TRUE;
+    }
+    return FALSE;
+}
+
+static BOOL viewCommand(HWND hwnd, USHORT id)
+{
+    switch (id) {
+    case CMD_SHOW_FILE_A:
+    case CMD_SHOW_FILE_B:
+    case CMD_SHOW_COMPOSITE: switchView(hwnd, id - CMD_SHOW_FILE_A); return TRUE;
+    case CMD_NEXT_DIFFERENCE: gotoDifference(hwnd, 1); return TRUE;
+    case CMD_PREV_DIFFERENCE: gotoDifference(hwnd, -1); return TRUE;
+    case CMD_FIND: showFindDialog(hwnd); return TRUE;
+    case CMD_FIND_NEXT: startFind(hwnd, 1); return TRUE;
+    case CMD_FIND_PREVIOUS: startFind(hwnd, -1); return TRUE;
+    }
+    return FALSE;
+}
+
+static BOOL optionCommand(HWND hwnd, USHORT id)
+{
+    switch (id) {
+    case CMD_IGNORE_LEADING:
+    case CMD_IGNORE_TRAILING:
+    case CMD_IGNORE_ALL:
+    case CMD_CASE_SENSITIVE:
+    case CMD_INTERLEAVE: toggleOption(hwnd, id); return TRUE;
+    case CMD_LINE_NUMBERS:
+        settings.showLineNumbers ^= 1;
+        setMenuItemAttr(CMD_LINE_NUMBERS, MIA_CHECKED, settings.showLineNumbers & 1);
+        invalidateTextArea(hwnd);
+        return TRUE;
+    case CMD_CHANGES_INSIDE:
+        changesInsideLines ^= 1;
+        setMenuItemAttr(CMD_CHANGES_INSIDE, MIA_CHECKED, changesInsideLines & 1);
+        invalidateTextArea(hwnd);
+        return TRUE;
+    case CMD_DEFINE_COLOURS:
+        if (defineColours(frameOf(hwnd)) == 1) WinInvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    case CMD_SET_FONT:
+        if (setFontUsed(frameOf(hwnd)) == 1) {
+            MPARAM size = MPFROM2SHORT(layout.clientWidth, layout.clientHeight);
+            WinSendMsg(hwnd, WM_SIZE, size, size);
+            invalidateTextArea(hwnd);
+        }
+        return TRUE;
+    case CMD_SET_TAB:
+        // A new tab width changes how every line is drawn, and so the
+        // horizontal range: a column beyond its new end comes back to it.
+        if (runDialog(hwnd, TABDLGPROC, IDD_TAB) == 1) {
+            if (resultsReady) scrollColumns(hwnd, 0);
+            invalidateTextArea(hwnd);
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The Help pull-down's other items are system commands, which the help
+// manager takes before they reach the window.
+static BOOL helpCommand(HWND hwnd, USHORT id)
+{
+    switch (id) {
+    case CMD_HELP_FOR_HELP: WinSendMsg(hwndHelp, HM_DISPLAY_HELP, 0, 0); return TRUE;
+    case CMD_ABOUT: runDialog(hwnd, ABOUTDLGPROC, IDD_ABOUT); return TRUE;
+    }
+    return FALSE;
+}
+
 MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     USHORT id = SHORT1FROMMP(mp1);
@@ -181,78 +291,9 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     // else is asked for stops it.
     if (id != CMD_FIND) cancelFind();
     if (editsComposite(id) && !compositeEditable()) return 0;
-    switch (id) {
-    case CMD_OPEN_FILES:
-        if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {
-            compositeEdited = FALSE;
-            nameFileViews();
-            startComparison(STAGE_LOAD);
-        }
+    if (fileCommand(hwnd, id) || editCommand(id) || viewCommand(hwnd, id) || optionCommand(hwnd, id) ||
+        helpCommand(hwnd, id))
         return 0;
-    case CMD_SAVE_COMPOSITE: saveComposite(); return 0;
-    case CMD_REFRESH:
-        if (confirmDiscardEdits(hwnd)) startComparison(STAGE_LOAD);
-        return 0;
-    case CMD_EXIT: WinSendMsg(hwnd, WM_CLOSE, 0, 0); return 0;
-    case CMD_SHOW_FILE_A:
-    case CMD_SHOW_FILE_B:
-    case CMD_SHOW_COMPOSITE: switchView(hwnd, id - CMD_SHOW_FILE_A); return 0;
-    case CMD_NEXT_DIFFERENCE: gotoDifference(hwnd, 1); return 0;
-    case CMD_PREV_DIFFERENCE: gotoDifference(hwnd, -1); return 0;
-    case CMD_FIND: showFindDialog(hwnd); return 0;
-    case CMD_FIND_NEXT: startFind(hwnd, 1); return 0;
-    case CMD_FIND_PREVIOUS: startFind(hwnd, -1); return 0;
-    case CMD_IGNORE_LEADING:
-    case CMD_IGNORE_TRAILING:
-    case CMD_IGNORE_ALL:
-    case CMD_CASE_SENSITIVE:
-    case CMD_INTERLEAVE: toggleOption(hwnd, id); return 0;
-    case CMD_LINE_NUMBERS:
-        settings.showLineNumbers ^= 1;
-        setMenuItemAttr(CMD_LINE_NUMBERS, MIA_CHECKED, settings.showLineNumbers & 1);
-        invalidateTextArea(hwnd);
-        return 0;
-    case CMD_CHANGES_INSIDE:
-        changesInsideLines ^= 1;
-        setMenuItemAttr(CMD_CHANGES_INSIDE, MIA_CHECKED, changesInsideLines & 1);
-        invalidateTextArea(hwnd);
-        return 0;
-    case CMD_DEFINE_COLOURS:
-        if (defineColours(frameOf(hwnd)) == 1) WinInvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case CMD_SET_FONT:
-        if (setFontUsed(frameOf(hwnd)) == 1) {
-            MPARAM size = MPFROM2SHORT(layout.clientWidth, layout.clientHeight);
-            WinSendMsg(hwnd, WM_SIZE, size, size);
-            invalidateTextArea(hwnd);
-        }
-        return 0;
-    case CMD_SET_TAB:
-        // A new tab width changes how every line is drawn, and so the
-        // horizontal range: a column beyond its new end comes back to it.
-        if (runDialog(hwnd, TABDLGPROC, IDD_TAB) == 1) {
-            if (resultsReady) scrollColumns(hwnd, 0);
-            invalidateTextArea(hwnd);
-        }
-        return 0;
-    case CMD_CUT: cutMarkedLines(); return 0;
-    case CMD_COPY: copyMarkedLines(); return 0;
-    case CMD_PASTE:
-        pasteClipboardText(stepLine(position.topLine, position.cursorRow - position.topRow));
-        return 0;
-    case CMD_DELETE: deleteMarkedLines(); return 0;
-    case CMD_MARK_ALL: markAllLines(); return 0;
-    case CMD_UNMARK_ALL: unmarkAllLines(); return 0;
-    case CMD_UNDO:
-        // The history's view positions are the composite's.
-        if (currentView == VIEW_COMPOSITE) undoLastEdit();
-        return 0;
-    case CMD_REDO:
-        if (currentView == VIEW_COMPOSITE) redoNextEdit();
-        return 0;
-    case CMD_HELP_FOR_HELP: WinSendMsg(hwndHelp, HM_DISPLAY_HELP, 0, 0); return 0;
-    case CMD_ABOUT: runDialog(hwnd, ABOUTDLGPROC, IDD_ABOUT); return 0;
-    }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
