@@ -91,9 +91,10 @@ BOOL growArray(PVOID address, std::size_t usedBytes, std::size_t capacityBytes);
 // null; a null pointer is skipped.
 void releaseBlock(PVOID *address);
 
-// The slots of the hash table for `lines` lines: the smallest power of two
-// that is at least twice the line count (and at least 2), so the table is
-// never more than half full.
+// The slots of the hash table for `lines` lines: exactly twice the line
+// count (2 when there are none), so the table is never more than half full.
+// Any count will do: a key's home slot is scaled onto the slots by a
+// multiply, not masked.
 ULONG hashSlotCount(LONG lines);
 
 // Where entry x's bytes begin in fileText.
