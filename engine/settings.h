@@ -48,8 +48,16 @@ static_assert(offsetof(Settings, tabWidth) == 108);
 static_assert(offsetof(Settings, showLineNumbers) == 112);
 static_assert(offsetof(Settings, reserved2) == 114);
 
+// The built-in colour of each slot, in slot order: blue, dark pink, dark
+// green and dark cyan on the matched background, black unmatched text,
+// yellow behind File A, red behind File B, white behind matched lines. The
+// one list of them, for the initial Settings record and defaultColour.
+// clang-format off
+#define DEFAULT_SLOT_COLOURS {1, 11, 12, 13, -1, 6, 2, -2}
+// clang-format on
+
 extern Settings settings;
-// The default slot values (1, 11, 12, 13, -1, 6, 2, -2); never changed.
+// DEFAULT_SLOT_COLOURS; never changed.
 extern const LONG defaultColour[COLOUR_SLOTS];
 
 #define SETTINGS_APPLICATION "Velk"

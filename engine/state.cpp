@@ -6,21 +6,21 @@
 #include "engine/worker.h"
 
 Settings settings = {
-    {1, 11, 12, 13, -1, 6, 2, -2}, // colour
-    0,                             // ignoreLeadingBlanks
-    0,                             // ignoreTrailingBlanks
-    1,                             // ignoreAllBlanks
-    0,                             // interleaveUnmatched
-    0,                             // fontPointSize
-    {0},                           // fontFaceName
-    0,                             // fontSelection
-    1,                             // caseSensitive
-    0,                             // reserved1
-    4,                             // tabWidth
-    0,                             // showLineNumbers
-    0,                             // reserved2
+    DEFAULT_SLOT_COLOURS, // colour
+    0,                    // ignoreLeadingBlanks
+    0,                    // ignoreTrailingBlanks
+    1,                    // ignoreAllBlanks
+    0,                    // interleaveUnmatched
+    0,                    // fontPointSize
+    {0},                  // fontFaceName
+    0,                    // fontSelection
+    1,                    // caseSensitive
+    0,                    // reserved1
+    4,                    // tabWidth
+    0,                    // showLineNumbers
+    0,                    // reserved2
 };
-const LONG defaultColour[COLOUR_SLOTS] = {1, 11, 12, 13, -1, 6, 2, -2};
+const LONG defaultColour[COLOUR_SLOTS] = DEFAULT_SLOT_COLOURS;
 
 ULONG *lineStart;
 ULONG *lineHash;
