@@ -32,7 +32,7 @@ UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_TSAN=ON -DVELK_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target velk velk_engine_tests velk_platform_system_tests velk_window_tests
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan/suppressions.txt}"
-for binary in engine/velk_engine_tests engine/velk_platform_system_tests window/velk_window_tests; do
+for binary in engine/velk_engine_tests platform/system/velk_platform_system_tests window/velk_window_tests; do
   echo "ThreadSanitizer: $binary"
   "build/tsan/tests/$binary" --gtest_brief=1
 done

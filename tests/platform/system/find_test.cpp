@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/system/dos.h"
-#include "testkit.h"
+#include "tests/engine/testkit.h"
 
 namespace {
 

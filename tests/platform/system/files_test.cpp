@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/system/dos.h"
-#include "testkit.h"
+#include "tests/engine/testkit.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/system/replace.h"
-#include "testkit.h"
+#include "tests/engine/testkit.h"
 #include "tests/app/without_dac_override.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/system/prf.h"
-#include "testkit.h"
+#include "tests/engine/testkit.h"
 #include "tests/app/without_dac_override.h"
 
 namespace {
