@@ -170,6 +170,25 @@ static bool editsComposite(USHORT id)
     return false;
 }
 
+// The commands that change neither the composite, its marks, the view nor
+// the cursor line: a Shift extension goes on across them.
+static bool keepsMarkExtension(USHORT id)
+{
+    switch (id) {
+    case CMD_SAVE_COMPOSITE:
+    case CMD_COPY:
+    case CMD_LINE_NUMBERS:
+    case CMD_CHANGES_INSIDE:
+    case CMD_DEFINE_COLOURS:
+    case CMD_SET_FONT:
+    case CMD_SET_TAB:
+    case CMD_FIND:
+    case CMD_HELP_FOR_HELP:
+    case CMD_ABOUT: return true;
+    }
+    return false;
+}
+
 // Each pull-down's commands, with the keys that send them: TRUE when `id`
 // is one of them and was carried out.
 
@@ -283,9 +302,10 @@ static BOOL helpCommand(HWND hwnd, USHORT id)
 MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     USHORT id = SHORT1FROMMP(mp1);
-    // Marks extended with Shift and the cursor keys start afresh after any
-    // command: the composite or the view may have changed under them.
-    endMarkExtension();
+    // Marks extended with Shift and the cursor keys start afresh after a
+    // command that may change the composite, the marks, the view or the
+    // cursor line under them.
+    if (!keepsMarkExtension(id)) endMarkExtension();
     if (needsResult(id) && !resultsReady) return 0;
     // A search in progress counts rows of the view as it was: whatever
     // else is asked for stops it.

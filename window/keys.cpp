@@ -18,6 +18,25 @@ static MRESULT shiftMove(HWND hwnd, LONG delta)
     return MRFROMSHORT(1);
 }
 
+// A cursor move without Shift: the next Shift and cursor key starts a new
+// extension from the line the cursor reaches.
+static MRESULT plainMove(HWND hwnd, LONG delta)
+{
+    endMarkExtension();
+    moveCursor(hwnd, delta);
+    return MRFROMSHORT(1);
+}
+
+static MRESULT sideways(HWND hwnd, LONG delta)
+{
+    scrollColumns(hwnd, delta);
+    return MRFROMSHORT(1);
+}
+
+// An extension goes on across every key that moves neither the cursor line
+// nor a mark: Shift itself, released and pressed again between the cursor
+// keys, the other modifiers, the sideways keys and the keys Velk does not
+// use. Only a cursor move without Shift, or a change of the marks, ends it.
 MRESULT keyPressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     USHORT flags = SHORT1FROMMP(mp1);
@@ -33,33 +52,22 @@ MRESULT keyPressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         case VK_PAGEDOWN: return shiftMove(hwnd, page - 1);
         }
     }
-    // Every other key starts the next Shift extension afresh.
-    endMarkExtension();
     // The whole view's length is more than any move can go: the cursor
     // stops at the first or the last line.
     LONG n = lineCount[currentView];
     switch (vk) {
-    case VK_UP: moveCursor(hwnd, -1); return MRFROMSHORT(1);
-    case VK_DOWN: moveCursor(hwnd, 1); return MRFROMSHORT(1);
-    case VK_PAGEUP: moveCursor(hwnd, 1 - page); return MRFROMSHORT(1);
-    case VK_PAGEDOWN: moveCursor(hwnd, page - 1); return MRFROMSHORT(1);
-    case VK_LEFT: scrollColumns(hwnd, -1); return MRFROMSHORT(1);
-    case VK_RIGHT: scrollColumns(hwnd, 1); return MRFROMSHORT(1);
+    case VK_UP: return plainMove(hwnd, -1);
+    case VK_DOWN: return plainMove(hwnd, 1);
+    case VK_PAGEUP: return plainMove(hwnd, 1 - page);
+    case VK_PAGEDOWN: return plainMove(hwnd, page - 1);
+    case VK_LEFT: return sideways(hwnd, -1);
+    case VK_RIGHT: return sideways(hwnd, 1);
     // Ctrl+Home and Ctrl+End go to the view's first and last line; Home
     // and End to the start and the end of the lines sideways.
-    case VK_HOME:
-        if (ctrl)
-            moveCursor(hwnd, -n);
-        else
-            scrollColumns(hwnd, -widestLine());
-        return MRFROMSHORT(1);
-    case VK_END:
-        if (ctrl)
-            moveCursor(hwnd, n);
-        else
-            scrollColumns(hwnd, widestLine());
-        return MRFROMSHORT(1);
+    case VK_HOME: return ctrl ? plainMove(hwnd, -n) : sideways(hwnd, -widestLine());
+    case VK_END: return ctrl ? plainMove(hwnd, n) : sideways(hwnd, widestLine());
     case VK_SPACE:
+        // The mark of the cursor line changes: the extension ends there.
         if (currentView == VIEW_COMPOSITE) {
             toggleCursorMark(hwnd);
             return MRFROMSHORT(1);

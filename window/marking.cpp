@@ -14,8 +14,11 @@
 // Shift with Up, Down, Page Up or Page Down extends the marks from the
 // cursor line as a drag from it would: the first such key gives the cursor
 // line the inverse of its mark and makes it the anchor, and the cursor's
-// moves then mark toward and unmark back as the pointer's do. Any other key,
-// press or command ends the extension.
+// moves then mark toward and unmark back as the pointer's do. The extension
+// keeps its anchor across keys that move neither the cursor line nor a mark
+// (Shift released and pressed again among them), as an editor's selection
+// does; a cursor move without Shift, a press, or a command that may change
+// the marks ends it.
 //
 // A press that only activates the window (a click on an inactive window)
 // marks nothing: the windowing layer tells which press that was.

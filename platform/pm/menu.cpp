@@ -409,10 +409,11 @@ void pmtestPressKey(HWND hwnd, USHORT vk, CHAR ch, USHORT fs)
     QString text;
     for (int k = Qt::Key_F1; k <= Qt::Key_F12 && !key; ++k)
         if (qtKeyToVk(k) == vk && vk) key = k;
-    static const int specials[] = {Qt::Key_Backspace, Qt::Key_Tab,   Qt::Key_Return, Qt::Key_Enter,
-                                   Qt::Key_Escape,    Qt::Key_Space, Qt::Key_PageUp, Qt::Key_PageDown,
-                                   Qt::Key_End,       Qt::Key_Home,  Qt::Key_Left,   Qt::Key_Up,
-                                   Qt::Key_Right,     Qt::Key_Down,  Qt::Key_Insert, Qt::Key_Delete};
+    static const int specials[] = {Qt::Key_Backspace, Qt::Key_Tab,     Qt::Key_Return, Qt::Key_Enter,
+                                   Qt::Key_Escape,    Qt::Key_Space,   Qt::Key_PageUp, Qt::Key_PageDown,
+                                   Qt::Key_End,       Qt::Key_Home,    Qt::Key_Left,   Qt::Key_Up,
+                                   Qt::Key_Right,     Qt::Key_Down,    Qt::Key_Insert, Qt::Key_Delete,
+                                   Qt::Key_Shift,     Qt::Key_Control, Qt::Key_Alt};
     for (int k : specials)
         if (!key && vk && qtKeyToVk(k) == vk) key = k;
     if (!key && ch) {

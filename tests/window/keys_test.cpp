@@ -82,10 +82,16 @@ TEST_F(KeysTest, ShiftWithTheCursorKeysMarksAsADragDoes)
 {
     struct Key {
         USHORT vk, flags;
+        CHAR ch = 0;
     };
     const Key down = {VK_DOWN, KC_SHIFT}, up = {VK_UP, KC_SHIFT};
     const Key pageDown = {VK_PAGEDOWN, KC_SHIFT}, pageUp = {VK_PAGEUP, KC_SHIFT};
-    const Key plainDown = {VK_DOWN, 0};
+    const Key plainDown = {VK_DOWN, 0}, plainUp = {VK_UP, 0};
+    // Shift or Ctrl pressed and released on its own, as between two cursor
+    // keys when the user lets go of Shift.
+    const Key shiftAlone = {VK_SHIFT, KC_SHIFT}, ctrlAlone = {VK_CTRL, KC_CTRL};
+    const Key right = {VK_RIGHT, 0}, shiftRight = {VK_RIGHT, KC_SHIFT}, end = {VK_END, 0};
+    const Key copy = {0, KC_CTRL, 'c'}, space = {VK_SPACE, 0}, ctrlEnd = {VK_END, KC_CTRL};
     struct Case {
         const char *name;
         std::vector<LONG> markedBefore;
@@ -101,6 +107,17 @@ TEST_F(KeysTest, ShiftWithTheCursorKeysMarksAsADragDoes)
         {"on a marked line the keys unmark", {5, 6, 8}, {down, down}, {8}, 7},
         {"a plain key starts a new anchor", {}, {down, plainDown, down}, {5, 6, 7, 8}, 8},
         {"the first line stops the cursor", {}, {up, up, up, up, up, up}, {1, 2, 3, 4, 5}, 1},
+        // Shift let go and pressed again does not start a new anchor.
+        {"Shift released between the keys", {}, {down, shiftAlone, down, shiftAlone, down}, {5, 6, 7, 8}, 8},
+        {"back up after Shift was released", {}, {down, down, down, shiftAlone, up}, {5, 6, 7}, 7},
+        {"back past the anchor after a release", {}, {down, down, shiftAlone, up, up, up}, {4, 5}, 4},
+        {"Ctrl alone", {}, {down, ctrlAlone, down}, {5, 6, 7}, 7},
+        {"sideways keys move no cursor line", {}, {down, right, shiftRight, end, down}, {5, 6, 7}, 7},
+        {"a copy changes no mark", {}, {down, copy, down}, {5, 6, 7}, 7},
+        // What ends it: a cursor move without Shift, a mark changed otherwise.
+        {"a plain move back and Shift again", {}, {down, down, plainUp, down}, {5}, 7},
+        {"Ctrl+End and Shift+Up", {}, {down, ctrlEnd, up}, {5, 6, 29, 30}, 29},
+        {"Space on the cursor line", {}, {down, space, down}, {5, 6, 7}, 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,7 +130,10 @@ TEST_F(KeysTest, ShiftWithTheCursorKeysMarksAsADragDoes)
             markFlag[lines[row - 1]] = -1;
             ++markedCount;
         }
-        for (const Key &k : c.keys) press(k.vk, KC_VIRTUALKEY | k.flags);
+        for (const Key &k : c.keys) {
+            pmtestPressKey(client, k.vk, k.ch, KC_VIRTUALKEY | k.flags);
+            process();
+        }
         EXPECT_EQ(markedRows(), c.marked);
         EXPECT_EQ(markedCount, (LONG)c.marked.size());
         EXPECT_EQ(marksInTable(), markedCount);
