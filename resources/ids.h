@@ -20,8 +20,8 @@
 #define CMD_SHOW_FILE_A     20
 #define CMD_SHOW_FILE_B     21
 #define CMD_SHOW_COMPOSITE  22
-#define CMD_NEXT_DIFFERENCE 24 // keys only: Alt+Down, F7
-#define CMD_PREV_DIFFERENCE 25 // keys only: Alt+Up, Shift+F7
+#define CMD_NEXT_DIFFERENCE 24 // View: Next difference, F7, Alt+Down
+#define CMD_PREV_DIFFERENCE 25 // View: Previous difference, Shift+F7, Alt+Up
 #define CMD_IGNORE_LEADING  30
 #define CMD_IGNORE_TRAILING 31
 #define CMD_IGNORE_ALL      32

@@ -5,6 +5,7 @@
 namespace {
 
 const MENUITEMDEF fileItems[] = {
+    {MIS_TEXT, 0, CMD_OPEN_FILES, "~Open files...\tAlt+O, Ctrl+O", nullptr},
     {MIS_TEXT, 0, CMD_SAVE_COMPOSITE, "~Save composite...\tAlt+V, Ctrl+S", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
     {MIS_TEXT, 0, CMD_REFRESH, "~Refresh\tAlt+R, F5", nullptr},
@@ -21,7 +22,7 @@ const MENUITEMDEF editItems[] = {
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
     {MIS_TEXT, 0, CMD_PASTE, "~Paste\tShift+Ins, Ctrl+V", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
-    {MIS_TEXT, MIA_DISABLED, CMD_DELETE, "~Delete\tAlt+Del", nullptr},
+    {MIS_TEXT, MIA_DISABLED, CMD_DELETE, "~Delete\tDel, Alt+Del", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
     {MIS_TEXT, 0, CMD_MARK_ALL, "~Mark all\tAlt+M, Ctrl+A", nullptr},
     {MIS_TEXT, 0, CMD_UNMARK_ALL, "~Unmark All\tAlt+W", nullptr},
@@ -31,6 +32,9 @@ const MENUITEMDEF viewItems[] = {
     {MIS_TEXT | MIS_CHECKABLE, 0, CMD_SHOW_FILE_A, "File ~A\tAlt+A", nullptr},
     {MIS_TEXT | MIS_CHECKABLE, 0, CMD_SHOW_FILE_B, "File ~B\tAlt+B", nullptr},
     {MIS_TEXT | MIS_CHECKABLE, MIA_CHECKED | MIA_DISABLED, CMD_SHOW_COMPOSITE, "~Composite\tAlt+C", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_NEXT_DIFFERENCE, "Next ~difference\tF7, Alt+Down", nullptr},
+    {MIS_TEXT, 0, CMD_PREV_DIFFERENCE, "P~revious difference\tShift+F7, Alt+Up", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
     {MIS_TEXT, 0, CMD_FIND, "~Find...\tCtrl+F", nullptr},
     {MIS_TEXT, 0, CMD_FIND_NEXT, "Find ~next\tCtrl+G", nullptr},
@@ -92,6 +96,9 @@ const ACCEL accelerators[] = {
     {AF_VIRTUALKEY | AF_SHIFT, VK_INSERT, CMD_PASTE},
     {AF_VIRTUALKEY | AF_SHIFT, VK_DELETE, CMD_CUT},
     {AF_VIRTUALKEY | AF_ALT, VK_DELETE, CMD_DELETE},
+    // Delete on its own deletes too, as in other programs; like every key
+    // here it acts only while its menu item is offered.
+    {AF_VIRTUALKEY, VK_DELETE, CMD_DELETE},
     {AF_CHAR | AF_ALT, 'a', CMD_SHOW_FILE_A},
     {AF_CHAR | AF_ALT, 'b', CMD_SHOW_FILE_B},
     {AF_CHAR | AF_ALT, 'c', CMD_SHOW_COMPOSITE},
@@ -116,6 +123,7 @@ const ACCEL accelerators[] = {
     {AF_CHAR | AF_CONTROL, 'v', CMD_PASTE},
     {AF_CHAR | AF_CONTROL, 'a', CMD_MARK_ALL},
     {AF_CHAR | AF_CONTROL, 's', CMD_SAVE_COMPOSITE},
+    {AF_CHAR | AF_CONTROL, 'o', CMD_OPEN_FILES},
     {AF_CHAR | AF_CONTROL, 'q', CMD_EXIT},
     {AF_VIRTUALKEY, VK_F5, CMD_REFRESH},
     {AF_CHAR | AF_CONTROL, 'z', CMD_UNDO},

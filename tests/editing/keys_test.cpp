@@ -42,11 +42,17 @@ struct EditKey {
 };
 
 const EditKey editKeys[] = {
-    {"Shift+Delete", VK_DELETE, 0, KC_SHIFT, CMD_CUT},   {"Ctrl+X", 0, 'x', KC_CTRL, CMD_CUT},
-    {"Ctrl+Insert", VK_INSERT, 0, KC_CTRL, CMD_COPY},    {"Ctrl+C", 0, 'c', KC_CTRL, CMD_COPY},
-    {"Shift+Insert", VK_INSERT, 0, KC_SHIFT, CMD_PASTE}, {"Ctrl+V", 0, 'v', KC_CTRL, CMD_PASTE},
-    {"Alt+Delete", VK_DELETE, 0, KC_ALT, CMD_DELETE},    {"Alt+M", 0, 'm', KC_ALT, CMD_MARK_ALL},
-    {"Ctrl+A", 0, 'a', KC_CTRL, CMD_MARK_ALL},           {"Alt+W", 0, 'w', KC_ALT, CMD_UNMARK_ALL},
+    {"Shift+Delete", VK_DELETE, 0, KC_SHIFT, CMD_CUT},
+    {"Ctrl+X", 0, 'x', KC_CTRL, CMD_CUT},
+    {"Ctrl+Insert", VK_INSERT, 0, KC_CTRL, CMD_COPY},
+    {"Ctrl+C", 0, 'c', KC_CTRL, CMD_COPY},
+    {"Shift+Insert", VK_INSERT, 0, KC_SHIFT, CMD_PASTE},
+    {"Ctrl+V", 0, 'v', KC_CTRL, CMD_PASTE},
+    {"Alt+Delete", VK_DELETE, 0, KC_ALT, CMD_DELETE},
+    {"Alt+M", 0, 'm', KC_ALT, CMD_MARK_ALL},
+    {"Ctrl+A", 0, 'a', KC_CTRL, CMD_MARK_ALL},
+    {"Alt+W", 0, 'w', KC_ALT, CMD_UNMARK_ALL},
+    {"Delete", VK_DELETE, 0, 0, CMD_DELETE},
 };
 
 const char *const viewNames[] = {"File A", "File B", "composite"};

@@ -52,6 +52,8 @@ TEST(HelpTable, MainWindowItemsFindTheirPanels)
                              {20, 407},
                              {21, 407},
                              {22, 407},
+                             {24, 407},
+                             {25, 407},
                              {60, 512},
                              {61, 512},
                              {62, 512},
@@ -94,6 +96,8 @@ TEST(HelpTable, MainWindowItemsFindTheirPanels)
                             20,
                             21,
                             22,
+                            24,
+                            25,
                             60,
                             61,
                             62,
@@ -205,7 +209,7 @@ TEST_F(Help, TextsSpeakOfLinuxAndNameWhatTheUserSees)
     }
     std::string keys = panelText(help, PANEL_KEYS);
     for (const char *key : {"Ctrl+C", "Ctrl+X", "Ctrl+V", "Ctrl+A", "Ctrl+S", "Ctrl+Q", "F5", "Alt+Down",
-                            "Alt+Up", "F7", "Shift+F7", "wheel"})
+                            "Alt+Up", "F7", "Shift+F7", "wheel", "Ctrl+O", "Del or Alt+Del"})
         EXPECT_NE(keys.find(key), std::string::npos) << "the keys help leaves out " << key;
 }
 

@@ -108,13 +108,14 @@ TEST_F(Menu, InitialStatesComeFromTheResource)
         EXPECT_EQ(attr(id), 0) << id;
 }
 
-TEST_F(Menu, EveryCommandHasItsTextAndKeyExceptOpenFiles)
+TEST_F(Menu, EveryCommandHasItsTextAndKey)
 {
     struct Item {
         USHORT id;
         const char *text;
     };
     const Item items[] = {
+        {CMD_OPEN_FILES, "~Open files...\tAlt+O, Ctrl+O"},
         {CMD_SAVE_COMPOSITE, "~Save composite...\tAlt+V, Ctrl+S"},
         {CMD_REFRESH, "~Refresh\tAlt+R, F5"},
         {CMD_EXIT, "E~xit\tF3, Ctrl+Q"},
@@ -123,12 +124,14 @@ TEST_F(Menu, EveryCommandHasItsTextAndKeyExceptOpenFiles)
         {CMD_CUT, "Cu~t\tShift+Del, Ctrl+X"},
         {CMD_COPY, "~Copy\tCtrl+Ins, Ctrl+C"},
         {CMD_PASTE, "~Paste\tShift+Ins, Ctrl+V"},
-        {CMD_DELETE, "~Delete\tAlt+Del"},
+        {CMD_DELETE, "~Delete\tDel, Alt+Del"},
         {CMD_MARK_ALL, "~Mark all\tAlt+M, Ctrl+A"},
         {CMD_UNMARK_ALL, "~Unmark All\tAlt+W"},
         {CMD_SHOW_FILE_A, "File ~A\tAlt+A"},
         {CMD_SHOW_FILE_B, "File ~B\tAlt+B"},
         {CMD_SHOW_COMPOSITE, "~Composite\tAlt+C"},
+        {CMD_NEXT_DIFFERENCE, "Next ~difference\tF7, Alt+Down"},
+        {CMD_PREV_DIFFERENCE, "P~revious difference\tShift+F7, Alt+Up"},
         {CMD_IGNORE_LEADING, "Ignore ~leading blanks\tAlt+L"},
         {CMD_IGNORE_TRAILING, "Ignore ~trailing blanks\tAlt+T"},
         {CMD_IGNORE_ALL, "~Ignore all blanks\tAlt+I"},
@@ -154,7 +157,6 @@ TEST_F(Menu, EveryCommandHasItsTextAndKeyExceptOpenFiles)
         ASSERT_GT(pmtestMenuItemText(frame, item.id, sizeof text, text), 0) << item.id;
         EXPECT_STREQ(text, item.text);
     }
-    EXPECT_EQ(pmtestMenuItemText(frame, CMD_OPEN_FILES, sizeof text, text), 0);
 }
 
 TEST_F(Menu, SetItemAttrChangesCheckAndEnabledStates)
@@ -219,6 +221,7 @@ TEST_F(Menu, EveryAcceleratorReachesItsCommand)
         {VK_INSERT, 0, KC_SHIFT, CMD_PASTE, false},
         {VK_DELETE, 0, KC_SHIFT, CMD_CUT, false},
         {VK_DELETE, 0, KC_ALT, CMD_DELETE, false},
+        {VK_DELETE, 0, 0, CMD_DELETE, false},
         {0, 'a', KC_ALT, CMD_SHOW_FILE_A, false},
         {0, 'b', KC_ALT, CMD_SHOW_FILE_B, false},
         {0, 'c', KC_ALT, CMD_SHOW_COMPOSITE, false},
@@ -229,6 +232,7 @@ TEST_F(Menu, EveryAcceleratorReachesItsCommand)
         {0, 'm', KC_ALT, CMD_MARK_ALL, false},
         {0, 'n', KC_ALT, CMD_LINE_NUMBERS, false},
         {0, 'o', KC_ALT, CMD_OPEN_FILES, false},
+        {0, 'o', KC_CTRL, CMD_OPEN_FILES, false},
         {0, 'q', KC_ALT, CMD_SET_TAB, false},
         {0, 'r', KC_ALT, CMD_REFRESH, false},
         {0, 's', KC_ALT, CMD_CASE_SENSITIVE, false},
@@ -320,10 +324,10 @@ TEST_F(Menu, AKeyActsOnlyWhenItsItemIsOfferedAfterItsPullDownIsBroughtUpToDate)
     pressKey(VK_F9, 0, 0);
     EXPECT_EQ(frameSystemCommands.size(), 1u);
 
-    // A command without a menu item always acts, asking no pull-down.
+    // Open files, on the File pull-down, is brought up to date there too.
     pressKey(0, 'o', KC_ALT);
     EXPECT_EQ(commands(), std::vector<USHORT>{CMD_OPEN_FILES});
-    EXPECT_TRUE(initMenus().empty());
+    EXPECT_EQ(initMenus(), std::vector<USHORT>{IDM_FILE});
 }
 
 TEST_F(Menu, AKeyIsCheckedAgainstTheStateWhenItsCommandIsHandled)
