@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QScreen>
 #include <QPointer>
@@ -139,10 +140,27 @@ void follow(HWND instance, const QString &target);
 void goBack(HWND instance);
 void showIndex(HWND instance, bool remember = true);
 
+// Escape closes the help window, as it closes other windows of its kind.
+// The text and the buttons leave the key to the window, which sees it
+// whichever of them has the focus.
+class HelpWindowKeys : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject *object, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+        static_cast<QWidget *>(object)->close();
+        return true;
+    }
+};
+
 void makeWindow(HWND instance, HelpState *state)
 {
     if (state->window) return;
     state->window = new QWidget(nullptr, Qt::Window);
+    state->window->installEventFilter(new HelpWindowKeys(state->window));
     state->window->setWindowTitle(state->title);
     state->window->resize(520, 420);
     auto *layout = new QVBoxLayout(state->window);

@@ -5,6 +5,11 @@
 #include "resources/ids.h"
 #include "resources/resources.h"
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -209,7 +214,7 @@ TEST_F(Help, TextsSpeakOfLinuxAndNameWhatTheUserSees)
     }
     std::string keys = panelText(help, PANEL_KEYS);
     for (const char *key : {"Ctrl+C", "Ctrl+X", "Ctrl+V", "Ctrl+A", "Ctrl+S", "Ctrl+Q", "F5", "Alt+Down",
-                            "Alt+Up", "F7", "Shift+F7", "wheel", "Ctrl+O", "Del or Alt+Del"})
+                            "Alt+Up", "F7", "Shift+F7", "wheel", "Ctrl+O", "Del or Alt+Del", "F10", "Escape"})
         EXPECT_NE(keys.find(key), std::string::npos) << "the keys help leaves out " << key;
 }
 
@@ -236,6 +241,39 @@ TEST_F(Help, F1ShowsTheMainWindowsPanel)
     pmtestPressKey(client, VK_F1, 0, 0);
     EXPECT_EQ(pmtestHelpPanel(help), PANEL_MAIN);
     EXPECT_EQ(countReceived(WM_CHAR), 1); // only the release reaches the client
+}
+
+// The help window as the user has it on screen.
+QWidget *shownHelpWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == QStringLiteral("Velk Help Window")) return top;
+    return nullptr;
+}
+
+TEST_F(Help, EscapeClosesTheHelpWindowWhateverHasTheFocusInIt)
+{
+    const char *const parts[] = {"the text", "the Back button", "the window"};
+    for (const char *part : parts) {
+        SCOPED_TRACE(part);
+        pmtestPressKey(client, VK_F1, 0, 0);
+        ASSERT_EQ(pmtestHelpPanel(help), PANEL_MAIN);
+        QWidget *window = shownHelpWindow();
+        ASSERT_NE(window, nullptr);
+        QWidget *target = window;
+        if (part == parts[0]) target = window->findChild<QTextBrowser *>();
+        if (part == parts[1]) target = window->findChild<QPushButton *>();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, Qt::Key_Escape, Qt::ShiftModifier);
+        pmtestProcessEvents();
+        EXPECT_EQ(pmtestHelpPanel(help), PANEL_MAIN) << "Shift+Escape is not Escape";
+        QTest::keyClick(target, Qt::Key_Escape);
+        pmtestProcessEvents();
+        EXPECT_EQ(pmtestHelpPanel(help), 0) << "the help window is still shown";
+        EXPECT_EQ(shownHelpWindow(), nullptr);
+        EXPECT_EQ(countReceived(WM_CHAR), 1) << "the main window saw only F1's release";
+        received.clear();
+    }
 }
 
 TEST_F(Help, LinksLeadToPanelsAndAnInformLinkInformsTheWindow)
