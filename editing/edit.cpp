@@ -20,12 +20,17 @@ BOOL compositeEditable(void)
     return resultsReady && currentView == VIEW_COMPOSITE;
 }
 
+void showCompositeEdited(BOOL edited)
+{
+    compositeEdited = edited;
+    viewTitle[VIEW_COMPOSITE] = edited ? compositeEditedLabel : compositeLabel;
+    WinSendMsg(hwndClient, WMU_TITLE_CHANGED, 0, 0);
+}
+
 void markCompositeEdited(void)
 {
     compositeChanged();
-    compositeEdited = TRUE;
-    viewTitle[VIEW_COMPOSITE] = compositeEditedLabel;
-    WinSendMsg(hwndClient, WMU_TITLE_CHANGED, 0, 0);
+    showCompositeEdited(TRUE);
 }
 
 // The marked lines of the composite: the entries a delete will unlink.

@@ -12,6 +12,11 @@ extern BOOL compositeEdited;
 
 // Sets compositeEdited and shows the "Composite (EDITED)" label.
 void markCompositeEdited(void);
+// The composite is (TRUE) or is not (FALSE) different from the one last
+// saved or compared: compositeEdited, and the composite's label with it,
+// "Composite (EDITED)" or "Composite", so that the title line says what the
+// close question will ask.
+void showCompositeEdited(BOOL edited);
 
 // Whether the composite may be edited now: a comparison result is shown
 // (the line table is the window's) and the composite is the current view.

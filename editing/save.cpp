@@ -108,7 +108,9 @@ BOOL saveComposite(void)
         showSaveFailure(dialog.szFullFile, error, existed, oldTextLost);
         return FALSE;
     }
-    compositeEdited = FALSE;
+    // The composite shown is the one on disk now: closing asks nothing, and
+    // the title line no longer calls it edited.
+    showCompositeEdited(FALSE);
     markUndoSaved();
     exitStatus = 1;
     return TRUE;

@@ -18,7 +18,8 @@
 //
 // The step counter of the composite last saved or compared makes the
 // question on close (and before a new comparison) depend on what is shown,
-// not on what was done: undoing every edit asks nothing.
+// not on what was done: undoing every edit asks nothing, and the title line
+// reads "Composite" again.
 #include "editing/undo.h"
 
 #include <cstdint>
@@ -107,11 +108,12 @@ size_t keptUnlinked()
 }
 
 // The composite is now the one after `done` steps: whether it differs from
-// the one saved or compared, and what the menu offers.
+// the one saved or compared (the title line says so too), and what the menu
+// offers.
 void afterHistoryMove()
 {
     compositeChanged();
-    compositeEdited = history.done != history.saved;
+    showCompositeEdited(history.done != history.saved);
     showUndoItems();
     WinInvalidateRect(hwndClient, nullptr, TRUE);
 }

@@ -104,7 +104,7 @@ TEST_F(SaveTest, SavedBytesAreTheCompositeLinesAndNothingAfter)
     }
 }
 
-TEST_F(SaveTest, AfterASaveClosingAsksNothingAndTheLabelStaysEdited)
+TEST_F(SaveTest, AfterASaveClosingAsksNothingAndTheLabelIsNoLongerEdited)
 {
     compare("a\nb\n", "a\nc\n");
     markFlag[compositeNext[0]] = -1;
@@ -113,7 +113,7 @@ TEST_F(SaveTest, AfterASaveClosingAsksNothingAndTheLabelStaysEdited)
     saveAnswer = tempDir + "/saved.txt";
     command(CMD_SAVE_COMPOSITE);
     EXPECT_EQ(readFile(saveAnswer), "b\nc\n");
-    EXPECT_EQ(windowText(hwndTitle), "Composite (EDITED)");
+    EXPECT_EQ(windowText(hwndTitle), "Composite");
     command(CMD_SAVE_COMPOSITE); // a second save: the status stays 1
     EXPECT_EQ(exitStatus, 1);
     WinSendMsg(client, WM_CLOSE, 0, 0);

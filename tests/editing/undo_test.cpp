@@ -129,13 +129,14 @@ TEST_F(UndoTest, EachEditIsUndoneAndRedone)
         undoKey();
         expectSame(take(), before, "undone");
         EXPECT_FALSE(compositeEdited) << "back to the compared composite";
-        EXPECT_EQ(windowText(hwndTitle), "Composite (EDITED)");
+        EXPECT_EQ(windowText(hwndTitle), "Composite");
         undoKey();
         expectSame(take(), before, "nothing more to undo");
 
         redoKey(false);
         expectSame(take(), after, "redone with Ctrl+Shift+Z");
         EXPECT_TRUE(compositeEdited);
+        EXPECT_EQ(windowText(hwndTitle), "Composite (EDITED)");
         redoKey(true);
         expectSame(take(), after, "nothing more to redo");
         undoKey();
@@ -286,6 +287,7 @@ TEST_F(UndoTest, EveryComparisonRunStartsANewHistory)
     }
 }
 
+// The questions, and the title line with them.
 TEST_F(UndoTest, TheQuestionsFollowWhatTheCompositeIsNotWhatWasDone)
 {
     saveAnswer = tempDir + "/saved.txt";
@@ -323,6 +325,7 @@ TEST_F(UndoTest, TheQuestionsFollowWhatTheCompositeIsNotWhatWasDone)
         runPending(STAGE_LOAD);
         for (auto &action : c.actions) action();
         EXPECT_EQ(compositeEdited, c.differs);
+        EXPECT_EQ(windowText(hwndTitle), c.differs ? "Composite (EDITED)" : "Composite");
         boxesSeen.clear();
         boxAnswer = MBID_NO;
         ULONG request = compareRequest.load();
