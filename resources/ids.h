@@ -129,6 +129,8 @@
 #define IDS_NO_DISPLAY          670 // the window program without a display
 #define IDS_WINDOW_FAILED       671 // the toolkit cannot start; a reason follows
 #define IDS_LABELLED_NAME       672 // a file's real name (%s), then its label (%s)
+#define IDS_NO_NEXT_DIFFERENCE  680 // notes after the view's title when F7 or
+#define IDS_NO_PREV_DIFFERENCE  681 // Shift+F7 finds no further difference
 
 // Help panels.
 #define PANEL_MAIN         401

@@ -73,6 +73,8 @@ const StringEntry stringTable[] = {
                      "without a display)"},
     {IDS_WINDOW_FAILED, "Can not start the window: "},
     {IDS_LABELLED_NAME, "%s (label %s)"},
+    {IDS_NO_NEXT_DIFFERENCE, "No further difference below"},
+    {IDS_NO_PREV_DIFFERENCE, "No further difference above"},
 };
 
 } // namespace

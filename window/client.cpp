@@ -48,6 +48,10 @@ MRESULT CLIENTWNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             markingTimer(hwnd);
             return 0;
         }
+        if (SHORT1FROMMP(mp1) == TIMER_TITLE_NOTE) {
+            endTitleNote();
+            return 0;
+        }
         break;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -306,6 +306,7 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     // command that may change the composite, the marks, the view or the
     // cursor line under them.
     if (!keepsMarkExtension(id)) endMarkExtension();
+    endTitleNote();
     if (needsResult(id) && !resultsReady) return 0;
     // A search in progress counts rows of the view as it was: whatever
     // else is asked for stops it.

@@ -41,6 +41,7 @@ MRESULT keyPressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     USHORT flags = SHORT1FROMMP(mp1);
     if ((flags & KC_KEYUP) || !resultsReady) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    endTitleNote();
     LONG page = layout.linesPerPage;
     USHORT vk = SHORT2FROMMP(mp2);
     BOOL shift = (flags & KC_SHIFT) != 0, ctrl = (flags & KC_CTRL) != 0;

@@ -38,6 +38,7 @@ static void placeChildren(void)
 
 void showViewTitle(void)
 {
+    forgetTitleNote();
     // A name is shown as messages show it (a label too), so that one that
     // is not UTF-8 reads the same everywhere.
     static CHAR shown[4 * PATH_MAX + 1];

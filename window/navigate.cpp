@@ -12,6 +12,7 @@
 
 #include "engine/linetable.h"
 #include "engine/settings.h"
+#include "resources/ids.h"
 
 void gotoDifference(HWND hwnd, LONG direction)
 {
@@ -20,7 +21,10 @@ void gotoDifference(HWND hwnd, LONG direction)
     // The rows at which differences start are kept per view, so the next
     // one is found without walking the lines in between.
     LONG row = differenceRow(position.cursorRow, direction);
-    if (row != 0) moveCursor(hwnd, row - position.cursorRow);
+    if (row != 0)
+        moveCursor(hwnd, row - position.cursorRow);
+    else
+        showTitleNote(hwnd, direction > 0 ? IDS_NO_NEXT_DIFFERENCE : IDS_NO_PREV_DIFFERENCE);
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 
 // Timer that drives the auto-scroll of a marking drag.
 #define TIMER_AUTOSCROLL 0x7FFE
+// Timer that ends a note in the title line.
+#define TIMER_TITLE_NOTE 0x7FFD
 
 extern CHAR lineBuffer[LINE_BUFFER_BYTES];
 
@@ -79,10 +81,19 @@ MRESULT wheelScroll(HWND hwnd, MPARAM mp2);
 // keys.cpp: WM_CHAR, the keys that are not commands.
 MRESULT keyPressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// titlenote.cpp: a note shown in the title line for a few seconds.
+// Shows string `stringId` in the title line until the timer of `hwnd` (the
+// client) ends it, or the next key, command or title does.
+void showTitleNote(HWND hwnd, ULONG stringId);
+// The view's title is shown again, if a note stands in its place.
+void endTitleNote(void);
+// The title line is being set: a note shown is over (its timer stops).
+void forgetTitleNote(void);
+
 // navigate.cpp
 // Moves the cursor to the start of the next (direction > 0) or previous
-// difference of the current view and centres the page on it; nothing
-// happens when there is none that way.
+// difference of the current view and centres the page on it; when there is
+// none that way the cursor stays and the title line says so for a moment.
 void gotoDifference(HWND hwnd, LONG direction);
 // A button-1 press at x, y: on the overview strip it moves the cursor to
 // the lines drawn under the press and returns TRUE.

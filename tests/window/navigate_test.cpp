@@ -91,6 +91,65 @@ TEST_F(NavigateTest, NextAndPreviousDifferenceInEachView)
     }
 }
 
+// With no further difference that way the cursor stays and the title line
+// says so, until the note's time is up or the next key or command.
+TEST_F(NavigateTest, NoFurtherDifferenceIsNotedInTheTitleLine)
+{
+    const std::string below = "No further difference below", above = "No further difference above";
+    struct Case {
+        USHORT view;
+        const char *title;
+    } cases[] = {{CMD_SHOW_COMPOSITE, "Composite"}, {CMD_SHOW_FILE_B, nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.view);
+        command(c.view);
+        const std::string title = c.title ? c.title : std::string(viewTitle[currentView]);
+        ASSERT_EQ(windowText(hwndTitle), title);
+        moveCursor(client, 1000);
+        LONG last = position.cursorRow;
+        press(VK_F7, 0);
+        EXPECT_EQ(position.cursorRow, last);
+        EXPECT_EQ(windowText(hwndTitle), below);
+        press(VK_DOWN, 0); // any key ends the note
+        EXPECT_EQ(windowText(hwndTitle), title);
+
+        moveCursor(client, -1000);
+        press(VK_UP, KC_ALT);
+        EXPECT_EQ(position.cursorRow, 1);
+        EXPECT_EQ(windowText(hwndTitle), above);
+        // The next command ends it too, and a difference found says nothing.
+        press(VK_F7, 0);
+        EXPECT_GT(position.cursorRow, 1);
+        EXPECT_EQ(windowText(hwndTitle), title);
+        // The menu items do as the keys do.
+        moveCursor(client, -1000);
+        ASSERT_TRUE(pmtestChooseMenuItem(frame, CMD_PREV_DIFFERENCE));
+        process();
+        EXPECT_EQ(windowText(hwndTitle), above);
+        ASSERT_TRUE(pmtestChooseMenuItem(frame, CMD_NEXT_DIFFERENCE));
+        process();
+        EXPECT_GT(position.cursorRow, 1);
+        EXPECT_EQ(windowText(hwndTitle), title);
+    }
+    // Left alone, the note goes when its timer ticks; a note ended sooner
+    // leaves no timer running.
+    EXPECT_FALSE(WinStopTimer(hab, client, TIMER_TITLE_NOTE)) << "a timer outlived its note";
+    moveCursor(client, 1000);
+    press(VK_F7, 0);
+    ASSERT_EQ(windowText(hwndTitle), below);
+    WinSendMsg(client, WM_TIMER, MPFROMSHORT(TIMER_TITLE_NOTE), 0);
+    EXPECT_EQ(windowText(hwndTitle), std::string(viewTitle[currentView]));
+    press(VK_F7, 0);
+    ASSERT_EQ(windowText(hwndTitle), below);
+    EXPECT_TRUE(WinStopTimer(hab, client, TIMER_TITLE_NOTE)) << "no timer ends the note";
+    WinSendMsg(client, WM_TIMER, MPFROMSHORT(TIMER_TITLE_NOTE), 0);
+    EXPECT_EQ(windowText(hwndTitle), std::string(viewTitle[currentView]));
+    // A view switch shows the new view's title, not the note.
+    press(VK_F7, 0);
+    command(CMD_SHOW_COMPOSITE);
+    EXPECT_EQ(windowText(hwndTitle), "Composite");
+}
+
 TEST_F(NavigateTest, DifferenceKeysWaitForAResult)
 {
     command(CMD_REFRESH);
