@@ -4,8 +4,9 @@
 # Paste in the File B view changes nothing; and the sequence Ctrl+A,
 # PageDown x25, Space, Alt+A, PageDown x25, Alt+Delete on File A of 1000
 # lines and File B of 10 others neither deletes anything nor breaks the
-# File A view (it used to end the program with SIGSEGV once paged on). F3
-# then ends at once with status 0: nothing was edited.
+# File A view (it used to end the program with SIGSEGV once paged on).
+# Shift+Down marks from where it began while Shift is let go and pressed
+# again. F3 then ends at once with status 0: nothing was edited.
 set -u
 velk=$1
 . "$(dirname "$0")/../lib/xsession.sh"
@@ -92,6 +93,30 @@ for _ in $(seq 100); do
 done
 alive "Copy in the composite"
 [ "$copied" -eq 1009 ] || fail "Copy gave $copied lines, expected 1009"
+
+# copied TEXT WHAT: copies the marked lines and waits up to 20 s until the
+# clipboard holds TEXT; fails saying what it held (after WHAT).
+copied() {
+    local held=
+    keys ctrl+Insert
+    for _ in $(seq 100); do
+        alive "$2"
+        held=$(clipboard)
+        [ "$held" = "$1" ] && return 0
+        sleep 0.2
+    done
+    fail "after $2 the clipboard held '$(printf '%s' "$held" | head -c 80 | tr '\n' ' ')', expected '$(printf '%s' "$1" | tr '\n' ' ')'"
+}
+
+# Shift+Down three times from line 2, Shift let go in between each time,
+# marks lines 2 to 5; a Shift+Up after letting go again takes line 5 back.
+keys alt+w ctrl+Home Down
+for _ in 1 2 3; do
+    xdotool keydown shift key Down keyup shift
+done
+copied "$(printf 'a2\na3\na4\na5')" "Shift+Down three times, Shift released in between"
+xdotool keydown shift key Up keyup shift
+copied "$(printf 'a2\na3\na4')" "a Shift+Up after a release"
 
 # Nothing was edited: F3 asks nothing.
 keys F3
