@@ -159,7 +159,8 @@ int main(int argc, char **argv)
             commands.push_back({system, accel.cmd, "", name});
             command = &commands.back();
         }
-        if (command->keys.find(key) == std::string::npos)
+        // A key is listed once; "Delete" is another key than "Alt+Delete".
+        if ((", " + command->keys + ",").find(", " + key + ",") == std::string::npos)
             command->keys += (command->keys.empty() ? "" : ", ") + key;
     }
 

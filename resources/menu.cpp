@@ -95,10 +95,10 @@ const ACCEL accelerators[] = {
     {AF_VIRTUALKEY | AF_CONTROL, VK_INSERT, CMD_COPY},
     {AF_VIRTUALKEY | AF_SHIFT, VK_INSERT, CMD_PASTE},
     {AF_VIRTUALKEY | AF_SHIFT, VK_DELETE, CMD_CUT},
-    {AF_VIRTUALKEY | AF_ALT, VK_DELETE, CMD_DELETE},
     // Delete on its own deletes too, as in other programs; like every key
     // here it acts only while its menu item is offered.
     {AF_VIRTUALKEY, VK_DELETE, CMD_DELETE},
+    {AF_VIRTUALKEY | AF_ALT, VK_DELETE, CMD_DELETE},
     {AF_CHAR | AF_ALT, 'a', CMD_SHOW_FILE_A},
     {AF_CHAR | AF_ALT, 'b', CMD_SHOW_FILE_B},
     {AF_CHAR | AF_ALT, 'c', CMD_SHOW_COMPOSITE},

@@ -62,7 +62,7 @@ MANWIDTH=80 LC_ALL=C man --warnings -l "$man" >"$work/man.txt" 2>"$work/man.err"
 for text in 'velk - compare two text files' '--label=TEXT' 'standard input' 'git difftool -t velk' \
     "git difftool -y -x 'velk --listing'" 'Copyright (C) 2026 the Velk developers' 'NO WARRANTY' \
     'diff(1), git-difftool(1)' NO_COLOR POSIXLY_CORRECT XDG_CONFIG_HOME VELK_DEBUG \
-    'Save composite (File menu)' 'Alt+Down, F7'; do
+    'Save composite (File menu)' 'Alt+Down, F7' 'Delete, Alt+Delete'; do
     grep -qF -- "$text" "$work/man.txt" || fail "man page lacks '$text'"
 done
 for section in 'USE WITH GIT' 'EXIT STATUS' ENVIRONMENT KEYS FILES COPYRIGHT 'SEE ALSO'; do
