@@ -245,6 +245,15 @@ TEST_F(ClientTest, OpenFilesWithNewFilesNeverAsks)
     ULONG request = compareRequest.load();
     command(CMD_OPEN_FILES);
     EXPECT_EQ(compareRequest.load(), request) << "Cancel starts nothing";
+
+    // The File menu's item and Ctrl+O open the same dialog.
+    runPending(STAGE_LOAD);
+    dialogsSeen.clear();
+    ASSERT_TRUE(pmtestChooseMenuItem(frame, CMD_OPEN_FILES));
+    process();
+    pmtestPressKey(client, 0, 'o', KC_CTRL);
+    process();
+    EXPECT_EQ(dialogsSeen, (std::vector<ULONG>{IDD_OPEN_FILES, IDD_OPEN_FILES}));
 }
 
 TEST_F(ClientTest, ShowLineNumbersRepaintsOnly)
