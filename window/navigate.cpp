@@ -16,11 +16,11 @@
 
 void gotoDifference(HWND hwnd, LONG direction)
 {
-    LONG n = lineCount[currentView];
-    if (n == 0 || position.cursorRow < 1) return;
+    if (position.cursorRow < 1) return;
     // The rows at which differences start are kept per view, so the next
-    // one is found without walking the lines in between.
-    LONG row = differenceRow(position.cursorRow, direction);
+    // one is found without walking the lines in between; an empty view has
+    // none.
+    LONG row = lineCount[currentView] == 0 ? 0 : differenceRow(position.cursorRow, direction);
     if (row != 0)
         moveCursor(hwnd, row - position.cursorRow);
     else

@@ -148,6 +148,16 @@ TEST_F(NavigateTest, NoFurtherDifferenceIsNotedInTheTitleLine)
     press(VK_F7, 0);
     command(CMD_SHOW_COMPOSITE);
     EXPECT_EQ(windowText(hwndTitle), "Composite");
+
+    // An empty view has no difference either way.
+    compare("", "x\n");
+    command(CMD_SHOW_FILE_A);
+    ASSERT_EQ(lineCount[VIEW_FILE_A], 0);
+    press(VK_F7, 0);
+    EXPECT_EQ(windowText(hwndTitle), below);
+    press(VK_F7, KC_SHIFT);
+    EXPECT_EQ(windowText(hwndTitle), above);
+    EXPECT_EQ(position.cursorRow, 1);
 }
 
 TEST_F(NavigateTest, DifferenceKeysWaitForAResult)
