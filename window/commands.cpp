@@ -189,9 +189,8 @@ static bool keepsMarkExtension(USHORT id)
     return false;
 }
 
-// Each pull-down's commands, with the keys that send them: TRUE when `id`
-// is one of them and was carried out.
-
+// One handler per pull-down, for its items and the keys that send them:
+// TRUE when `id` is one of its commands (which has then been carried out).
 static BOOL fileCommand(HWND hwnd, USHORT id)
 {
     switch (id) {
@@ -306,6 +305,7 @@ MRESULT doCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     // command that may change the composite, the marks, the view or the
     // cursor line under them.
     if (!keepsMarkExtension(id)) endMarkExtension();
+    // A note in the title line gives way to whatever is asked for next.
     endTitleNote();
     if (needsResult(id) && !resultsReady) return 0;
     // A search in progress counts rows of the view as it was: whatever

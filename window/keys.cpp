@@ -1,8 +1,9 @@
 // The plain keys of the main window (WM_CHAR): the cursor keys move through
 // the view, Home and End sideways or, with Ctrl, to the view's ends, Space
 // marks the cursor line, and Shift with the vertical cursor keys extends the
-// marks in the composite. Keys with Alt or Ctrl that name a command never
-// come here: the frame's accelerators turn them into commands first.
+// marks in the composite. Keys that send a command (Alt or Ctrl with most
+// keys, F-keys, Delete) never come here: the frame's accelerators turn them
+// into commands first.
 #include "window/window.h"
 
 #include "engine/linetable.h"
@@ -41,7 +42,7 @@ MRESULT keyPressed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     USHORT flags = SHORT1FROMMP(mp1);
     if ((flags & KC_KEYUP) || !resultsReady) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    endTitleNote();
+    endTitleNote(); // a note in the title line gives way to the next key
     LONG page = layout.linesPerPage;
     USHORT vk = SHORT2FROMMP(mp2);
     BOOL shift = (flags & KC_SHIFT) != 0, ctrl = (flags & KC_CTRL) != 0;
