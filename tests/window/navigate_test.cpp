@@ -91,6 +91,25 @@ TEST_F(NavigateTest, NextAndPreviousDifferenceInEachView)
     }
 }
 
+// The columns of the title line, from its first to its last drawn in other
+// than the background, on its middle rows: how wide its text is drawn.
+LONG titleInkWidth()
+{
+    RECTL r;
+    WinQueryWindowRect(hwndTitle, &r);
+    ULONG background = 0;
+    if (!pmtestQueryPixel(hwndTitle, 0, 0, &background)) return -1;
+    LONG first = -1, last = -1;
+    for (LONG y = r.yTop / 2 - 2; y <= r.yTop / 2 + 2; ++y)
+        for (LONG x = 0; x < r.xRight; ++x) {
+            ULONG rgb = 0;
+            if (!pmtestQueryPixel(hwndTitle, x, y, &rgb) || rgb == background) continue;
+            if (first < 0 || x < first) first = x;
+            if (x > last) last = x;
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
 // With no further difference that way the cursor stays and the title line
 // says so, until the note's time is up or the next key or command.
 TEST_F(NavigateTest, NoFurtherDifferenceIsNotedInTheTitleLine)
@@ -107,11 +126,17 @@ TEST_F(NavigateTest, NoFurtherDifferenceIsNotedInTheTitleLine)
         ASSERT_EQ(windowText(hwndTitle), title);
         moveCursor(client, 1000);
         LONG last = position.cursorRow;
+        LONG titleWidth = titleInkWidth();
         press(VK_F7, 0);
         EXPECT_EQ(position.cursorRow, last);
         EXPECT_EQ(windowText(hwndTitle), below);
+        if (c.title) { // drawn too: the note is wider than "Composite"
+            EXPECT_GT(titleWidth, 0);
+            EXPECT_GT(titleInkWidth(), titleWidth);
+        }
         press(VK_DOWN, 0); // any key ends the note
         EXPECT_EQ(windowText(hwndTitle), title);
+        EXPECT_EQ(titleInkWidth(), titleWidth);
 
         moveCursor(client, -1000);
         press(VK_UP, KC_ALT);
