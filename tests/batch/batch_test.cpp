@@ -969,6 +969,9 @@ TEST_F(BatchRun, FilesWithNulBytesAreListedAsBinaryFiles)
 
 TEST_F(BatchRun, WithoutADisplayTheWindowSaysSoInOneLine)
 {
+#ifndef VELK_WINDOW_BINARY
+    GTEST_SKIP() << "built without the window program";
+#endif
     std::string a = write("a.txt", "x\n");
     VelkRun run;
     run.args = {a, a};
