@@ -9,6 +9,9 @@
 // value (one that holds bytes before one that does not) in the place of its
 // first line: whatever the file held, what is read
 // is one value per key, and writing back never repeats a section or a key.
+// The lines before the first section are no entries and are kept as they
+// are; so the text written reads back as itself, and writing it again
+// changes nothing.
 #include "platform/system/profiletext.h"
 
 #include <cstring>
@@ -125,7 +128,14 @@ void parseProfile(const std::string &text, ProfileText *profile)
             current = (size_t)index;
             continue;
         }
-        addLine(&profile->sections[current], line);
+        // Lines before any section hold no entry Velk reads or writes: they
+        // are kept exactly as they are, repeated keys and all, so that the
+        // first line stays first and a byte-order mark at its start is never
+        // taken for one before the text on the next read.
+        if (current == 0)
+            profile->sections[0].lines.push_back(line);
+        else
+            addLine(&profile->sections[current], line);
     }
 }
 

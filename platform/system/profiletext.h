@@ -7,8 +7,9 @@
 // once in a section keeps its last value at the place of its first line (an
 // empty or non-hexadecimal repeat never displaces a value that holds bytes), so
 // the text written back holds each section and each key once. Every line
-// that is not a repeated key is kept as it was; written text ends its lines
-// with LF.
+// that is not a repeated key is kept as it was, and the lines before the
+// first section are kept whatever they hold; written text ends its lines
+// with LF, and parsing it gives the same sections and lines again.
 #pragma once
 
 #include <string>

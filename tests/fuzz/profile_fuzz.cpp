@@ -1,8 +1,10 @@
 // Read-then-write round trips of the profile text: any text is parsed,
 // one entry is stored or removed, and the text written is parsed again.
 // What was written must be what is read back, every other entry must read
-// as it did before, the written text must hold each section and each key
-// once, and writing it again must change nothing.
+// as it did before, the lines before any section must read back as they
+// were written, the written text must hold each section and each key once,
+// and writing it again, as it is or with the same entry stored once more,
+// must change nothing.
 #include <set>
 #include <string>
 #include <vector>
@@ -146,7 +148,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(readEntry(after, entry) == readEntry(before, entry), "entry [%s] %s changed",
                    entry.application.c_str(), entry.key.c_str());
     }
+    // What was written before any section reads back as it was written.
+    FUZZ_CHECK(after.byteOrderMark == before.byteOrderMark, "the byte-order mark came or went");
+    FUZZ_CHECK(after.sections[0].lines == changed.sections[0].lines, "the lines before any section changed");
     FUZZ_CHECK(profileText(after) == written, "writing the written text again changes it");
+    // The next session stores the same entry again: the profile stays as it is.
+    ProfileText again = after;
+    setProfileValue(&again, target.application.c_str(), target.key.c_str(), remove ? nullptr : value.data(),
+                    (ULONG)value.size());
+    FUZZ_CHECK(profileText(again) == written, "a second write of the same entry changes the text");
     if (text.compare(0, 3, "\xEF\xBB\xBF") != 0) checkHandEdits(text);
     return 0;
 }

@@ -288,4 +288,32 @@ TEST_F(ProfileTest, AnyLineEndIsReadAndNoSectionOrKeyIsWrittenTwice)
     }
 }
 
+// Lines before any section are no entries: kept as they are, also when
+// they start with the bytes of a byte-order mark, so that a second write
+// finds the text the first one left and changes nothing.
+TEST_F(ProfileTest, WritingTwiceGivesTheSameTextAndKeepsTheLinesBeforeAnySection)
+{
+    struct Case {
+        const char *what, *before, *after;
+    };
+    const Case cases[] = {
+        {"mark inside the first line, then a repeat", "\t\xEF\xBB\xBFx=1\n\xEF\xBB\xBFx=2\n",
+         "\t\xEF\xBB\xBFx=1\n\xEF\xBB\xBFx=2\n\n[Velk]\nOptions=6E6577\n"},
+        {"repeat before a section", "\t\xEF\xBB\xBFx=1\nx=3\n\xEF\xBB\xBFx=2\n[Velk]\nOptions=41\n",
+         "\t\xEF\xBB\xBFx=1\nx=3\n\xEF\xBB\xBFx=2\n[Velk]\nOptions=6E6577\n"},
+        {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFx=1\r\n[Velk]\r\n",
+         "\xEF\xBB\xBF\xEF\xBB\xBFx=1\n[Velk]\nOptions=6E6577\n"},
+    };
+    mkdir((config.path() + "/velk").c_str(), 0700);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.before;
+        ASSERT_TRUE(write("Velk", "Options", "new"));
+        EXPECT_EQ(readAll(file), c.after);
+        ASSERT_TRUE(write("Velk", "Options", "new"));
+        EXPECT_EQ(readAll(file), c.after) << "the second write changed the profile";
+        EXPECT_EQ(query("Velk", "Options"), "new");
+    }
+}
+
 } // namespace
