@@ -20,8 +20,14 @@ BOOL PrfQueryProfileData(HINI ini, PCSZ application, PCSZ key, PVOID buffer, PUL
 BOOL PrfQueryProfileSize(HINI ini, PCSZ application, PCSZ key, PULONG size);
 // Stores `size` bytes as the entry (application, key), or deletes the entry
 // when `data` is null. Keeps every other entry. FALSE when the profile could
-// not be written; the old profile is then unchanged.
+// not be written; the old profile is then unchanged, and errno holds the
+// system's reason (EISDIR: a directory in the profile's place, EINVAL:
+// something else that is not a regular file, ENOENT: no home directory).
 BOOL PrfWriteProfileData(HINI ini, PCSZ application, PCSZ key, const void *data, ULONG size);
+// The reason (an errno value) of the first write of the profile that failed
+// since the last call, 0 when none did; the call forgets it. Whoever stores
+// several entries in a row asks once, after the last.
+int takeProfileWriteError(void);
 
 // The profile file's name for the current environment (for tests and
 // messages): `size` bytes with the NUL. FALSE when it does not fit or no

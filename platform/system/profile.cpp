@@ -9,7 +9,9 @@
 // is written through to its target, which is replaced in its own directory,
 // the file keeps its mode, and a profile the user may not write is left as
 // it is and the write fails. Writers in several Velk processes take turns
-// through an flock on the profile's directory.
+// through an flock on the profile's directory. The reason of a failed write
+// is kept until the program asks for it, so that it can tell the user.
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -66,7 +68,8 @@ BOOL profileFileName(PSZ buffer, ULONG size)
 }
 
 // The profile file's text. A missing file is an empty text; anything but a
-// regular file is refused.
+// regular file is refused. FALSE leaves the reason in errno (EISDIR for a
+// directory, EINVAL for anything else that is not a regular file).
 static BOOL readText(const std::string &name, std::string *text)
 {
     text->clear();
@@ -74,7 +77,10 @@ static BOOL readText(const std::string &name, std::string *text)
     if (fd < 0) return errno == ENOENT;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int error = errno;
+        if (error == 0 || S_ISDIR(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         close(fd);
+        errno = error;
         return FALSE;
     }
     char chunk[4096];
@@ -82,7 +88,9 @@ static BOOL readText(const std::string &name, std::string *text)
         ssize_t got = read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
+            int error = errno;
             close(fd);
+            errno = error;
             return FALSE;
         }
         if (got == 0) break;
@@ -132,6 +140,7 @@ BOOL PrfQueryProfileSize(HINI ini, PCSZ application, PCSZ key, PULONG size)
     return TRUE;
 }
 
+// FALSE leaves the reason in errno.
 static BOOL makeDirectories(const std::string &path)
 {
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
@@ -140,26 +149,49 @@ static BOOL makeDirectories(const std::string &path)
         if (slash == std::string::npos) break;
     }
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (stat(path.c_str(), &st) != 0) return FALSE;
+    if (!S_ISDIR(st.st_mode)) errno = ENOTDIR;
+    return S_ISDIR(st.st_mode);
 }
+
+static std::atomic<int> writeError; // the reason of the first failed write not yet taken
 
 BOOL PrfWriteProfileData(HINI ini, PCSZ application, PCSZ key, const void *data, ULONG size)
 {
     if (ini != HINI_USERPROFILE || !validProfileNames(application, key)) return FALSE;
     std::string directory;
-    if (!profileDirectory(&directory) || !makeDirectories(directory)) return FALSE;
-    int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd < 0) return FALSE;
-    flock(directoryFd, LOCK_EX); // a failure only loses the turn-taking
-    std::string name = directory + "/" PROFILE_FILE;
-    ProfileText profile;
-    BOOL done = FALSE;
-    if (readProfile(name, &profile)) {
-        setProfileValue(&profile, application, key, data, size);
-        std::string text = profileText(profile);
-        done = replaceFile(name.c_str(), text.data(), text.size(), REPLACE_ONLY, 0600) == 0;
+    int error = 0;
+    if (!profileDirectory(&directory)) {
+        error = ENOENT; // no home directory to keep it in
+    } else if (!makeDirectories(directory)) {
+        error = errno;
+    } else {
+        int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (directoryFd < 0) {
+            error = errno;
+        } else {
+            flock(directoryFd, LOCK_EX); // a failure only loses the turn-taking
+            std::string name = directory + "/" PROFILE_FILE;
+            ProfileText profile;
+            if (readProfile(name, &profile)) {
+                setProfileValue(&profile, application, key, data, size);
+                std::string text = profileText(profile);
+                error = replaceFile(name.c_str(), text.data(), text.size(), REPLACE_ONLY, 0600);
+            } else {
+                error = errno != 0 ? errno : EIO;
+            }
+            flock(directoryFd, LOCK_UN);
+            close(directoryFd);
+        }
     }
-    flock(directoryFd, LOCK_UN);
-    close(directoryFd);
-    return done;
+    if (error == 0) return TRUE;
+    int none = 0;
+    writeError.compare_exchange_strong(none, error);
+    errno = error;
+    return FALSE;
+}
+
+int takeProfileWriteError(void)
+{
+    return writeError.exchange(0);
 }

@@ -1,4 +1,5 @@
 // The user profile file: where it lives, entries kept apart, atomic replace.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -314,6 +315,75 @@ TEST_F(ProfileTest, WritingTwiceGivesTheSameTextAndKeepsTheLinesBeforeAnySection
         EXPECT_EQ(readAll(file), c.after) << "the second write changed the profile";
         EXPECT_EQ(query("Velk", "Options"), "new");
     }
+}
+
+// Every way a write can fail says why, in errno and once to whoever asks
+// afterwards, and leaves what was there as it was. Root writes through
+// permissions, so the permission cases give up that override.
+TEST_F(ProfileTest, AFailedWriteKeepsItsReasonUntilAskedOnce)
+{
+    struct Case {
+        const char *what;
+        void (*arrange)(const std::string &config, const std::string &file);
+        int reason;
+        bool permissions; // needs the permission checks that root skips
+    };
+    const Case cases[] = {
+        {"a directory in its place",
+         [](const std::string &, const std::string &file) { mkdir(file.c_str(), 0700); }, EISDIR, false},
+        {"a link loop",
+         [](const std::string &config, const std::string &file) {
+             symlink((config + "/velk/loop").c_str(), file.c_str());
+             symlink(file.c_str(), (config + "/velk/loop").c_str());
+         },
+         ELOOP, false},
+        {"a link to a directory",
+         [](const std::string &config, const std::string &file) { symlink(config.c_str(), file.c_str()); },
+         EISDIR, false},
+        {"a read-only directory",
+         [](const std::string &config, const std::string &) { chmod((config + "/velk").c_str(), 0555); },
+         EACCES, true},
+        {"a read-only profile",
+         [](const std::string &, const std::string &file) {
+             std::ofstream(file) << "[Velk]\nOptions=6F6C64\n";
+             chmod(file.c_str(), 0444);
+         },
+         EACCES, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir place;
+        setenv("XDG_CONFIG_HOME", place.path().c_str(), 1);
+        const std::string profile = place.path() + "/velk/profile.ini";
+        mkdir((place.path() + "/velk").c_str(), 0700);
+        c.arrange(place.path(), profile);
+        std::string before = readAll(profile);
+        takeProfileWriteError();
+        {
+            WithoutDacOverride dropped;
+            if (c.permissions && !dropped.active) {
+                chmod((place.path() + "/velk").c_str(), 0700);
+                continue; // cannot give up the permission override here
+            }
+            errno = 0;
+            EXPECT_FALSE(write("Velk", "Options", "new"));
+            EXPECT_EQ(errno, c.reason) << std::strerror(errno);
+            EXPECT_FALSE(write("Velk", "Other", "new")); // a second failure in a row
+        }
+        EXPECT_EQ(takeProfileWriteError(), c.reason) << "the first failure's reason is kept";
+        EXPECT_EQ(takeProfileWriteError(), 0) << "and given once";
+        EXPECT_EQ(readAll(profile), before);
+        chmod((place.path() + "/velk").c_str(), 0700);
+    }
+    // A configuration folder that is a file: the profile's folder cannot be made.
+    TempDir place;
+    setenv("XDG_CONFIG_HOME", place.write("config", "a file").c_str(), 1);
+    EXPECT_FALSE(write("Velk", "Options", "new"));
+    EXPECT_EQ(takeProfileWriteError(), ENOTDIR);
+    // A write that succeeds leaves no reason behind.
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    ASSERT_TRUE(write("Velk", "Options", "new"));
+    EXPECT_EQ(takeProfileWriteError(), 0);
 }
 
 } // namespace
