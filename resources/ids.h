@@ -131,6 +131,8 @@
 #define IDS_LABELLED_NAME       672 // a file's real name (%s), then its label (%s)
 #define IDS_NO_NEXT_DIFFERENCE  680 // notes after the view's title when F7 or
 #define IDS_NO_PREV_DIFFERENCE  681 // Shift+F7 finds no further difference
+#define IDS_PROFILE_FAILED      690 // the profile's name and the reason follow
+#define IDS_PROFILE_FOR_SESSION 691 // after 690: the choices still hold
 
 // Help panels.
 #define PANEL_MAIN         401

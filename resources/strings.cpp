@@ -75,6 +75,8 @@ const StringEntry stringTable[] = {
     {IDS_LABELLED_NAME, "%s (label %s)"},
     {IDS_NO_NEXT_DIFFERENCE, "No further difference below"},
     {IDS_NO_PREV_DIFFERENCE, "No further difference above"},
+    {IDS_PROFILE_FAILED, "Can not store the settings in "},
+    {IDS_PROFILE_FOR_SESSION, "The choices made hold until Velk ends."},
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 // Command dispatch and menu state: menu commands and accelerators, the
 // check marks and enabled states of the menu, comparison requests and the
 // worker's two reports, the questions before edited work is lost, and
-// saving the Settings record when the window closes or the system asks.
+// storing the Settings record when a setting changes, when the window
+// closes and when the system asks: a session ended by a signal or a logout
+// keeps every choice made in it.
 #include "window/window.h"
 #include "window/find.h"
 
@@ -127,6 +129,7 @@ static void toggleOption(HWND hwnd, USHORT id)
     releaseSessionFlag(flag);
     setMenuItemAttr(id, MIA_CHECKED, readSettingsFlag(flag) & 1);
     startComparison(id == CMD_INTERLEAVE ? STAGE_ORDER : STAGE_MATCH);
+    saveState();
 }
 
 static ULONG runDialog(HWND hwnd, PFNWP procedure, ULONG id)
@@ -259,20 +262,26 @@ static BOOL optionCommand(HWND hwnd, USHORT id)
         settings.showLineNumbers ^= 1;
         setMenuItemAttr(CMD_LINE_NUMBERS, MIA_CHECKED, settings.showLineNumbers & 1);
         invalidateTextArea(hwnd);
+        saveState();
         return TRUE;
     case CMD_CHANGES_INSIDE:
         changesInsideLines ^= 1;
         setMenuItemAttr(CMD_CHANGES_INSIDE, MIA_CHECKED, changesInsideLines & 1);
         invalidateTextArea(hwnd);
+        saveState();
         return TRUE;
     case CMD_DEFINE_COLOURS:
-        if (defineColours(frameOf(hwnd)) == 1) WinInvalidateRect(hwnd, nullptr, TRUE);
+        if (defineColours(frameOf(hwnd)) == 1) {
+            WinInvalidateRect(hwnd, nullptr, TRUE);
+            saveState();
+        }
         return TRUE;
     case CMD_SET_FONT:
         if (setFontUsed(frameOf(hwnd)) == 1) {
             MPARAM size = MPFROM2SHORT(layout.clientWidth, layout.clientHeight);
             WinSendMsg(hwnd, WM_SIZE, size, size);
             invalidateTextArea(hwnd);
+            saveState();
         }
         return TRUE;
     case CMD_SET_TAB:
@@ -281,6 +290,7 @@ static BOOL optionCommand(HWND hwnd, USHORT id)
         if (runDialog(hwnd, TABDLGPROC, IDD_TAB) == 1) {
             if (resultsReady) scrollColumns(hwnd, 0);
             invalidateTextArea(hwnd);
+            saveState();
         }
         return TRUE;
     }
@@ -347,6 +357,7 @@ void saveState(void)
     settingsForProfile(&settings, &stored);
     storeSettings(&stored);
     storeInlineOption();
+    reportStoreProblem();
 }
 
 MRESULT saveApplication(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

@@ -81,6 +81,7 @@ MRESULT createClient(HWND hwnd)
     viewTitle[VIEW_FILE_A] = fileNameA;
     viewTitle[VIEW_FILE_B] = fileNameB;
     hwndMenu = WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), FID_MENU);
+    forgetStoreProblem();
     waitPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
     arrowPointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
     WinLoadString(hab, NULLHANDLE, IDS_COMPOSITE, sizeof compositeLabel, compositeLabel);

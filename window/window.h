@@ -118,7 +118,18 @@ MRESULT compareDone(HWND hwnd, MPARAM mp1);
 BOOL confirmDiscardEdits(HWND hwnd);
 void setEditItemsDisabled(BOOL disabled);
 void switchView(HWND hwnd, USHORT view);
+// Stores the settings (the font in use folded in) in the profile: when one
+// changes, at the end and when the system asks. A failure is told once a
+// session.
 void saveState(void);
+
+// storeproblem.cpp
+// Shows why the profile could not be written, the first time in a session
+// that a store failed; nothing when every store since the last call
+// succeeded.
+void reportStoreProblem(void);
+// A new session (its client window): the next failure is told again.
+void forgetStoreProblem(void);
 
 // overview.cpp
 LONG drawOverviewBlock(HPS hps, LONG h, LONG first, LONG last);

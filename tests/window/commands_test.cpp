@@ -24,6 +24,10 @@
 #include "resources/ids.h"
 #include "services/services.h"
 #include "window/window.h"
+#include "tests/app/without_dac_override.h"
+#include "engine/inlineoption.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 static bool eventPosted()
 {
@@ -506,6 +510,133 @@ TEST_F(ClientTest, SaveApplicationWritesTheRecord)
 {
     settings.showLineNumbers = 1;
     WinSendMsg(client, WM_SAVEAPPLICATION, 0, 0);
+    EXPECT_TRUE(profileHoldsSettings(settings));
+}
+
+// A session ended by a signal or a logout keeps every choice made in it:
+// each change is stored as it is made, not only at the end.
+TEST_F(ClientTest, EverySettingChangeIsStoredAtOnce)
+{
+    compare("x\n", "x\n");
+    struct Case {
+        const char *what;
+        USHORT command;
+        ULONG answer; // the dialog's result
+        bool stores;
+    };
+    const Case cases[] = {
+        {"Ignore all blanks", CMD_IGNORE_ALL, 0, true},
+        {"Case sensitive", CMD_CASE_SENSITIVE, 0, true},
+        {"Interleave unmatched lines", CMD_INTERLEAVE, 0, true},
+        {"Show line numbers", CMD_LINE_NUMBERS, 0, true},
+        {"Changes inside lines", CMD_CHANGES_INSIDE, 0, true},
+        {"colours set", CMD_DEFINE_COLOURS, 1, true},
+        {"colours cancelled", CMD_DEFINE_COLOURS, 2, false},
+        {"font chosen", CMD_SET_FONT, 1, true},
+        {"font cancelled", CMD_SET_FONT, 2, false},
+        {"tab width set", CMD_SET_TAB, 1, true},
+        {"tab width cancelled", CMD_SET_TAB, 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(profilePath().c_str());
+        if (!resultsReady) runPending(compareStage.load());
+        USHORT inline0 = changesInsideLines;
+        dialogAnswer = c.answer;
+        command(c.command);
+        EXPECT_EQ(profileHasEntry(), c.stores);
+        if (!c.stores) continue;
+        EXPECT_TRUE(profileHoldsSettings(settings)) << "the record as the session has it now";
+        UCHAR stored[2] = {};
+        ULONG size = sizeof stored;
+        ASSERT_TRUE(
+            PrfQueryProfileData(HINI_USERPROFILE, SETTINGS_APPLICATION, INLINE_OPTION_KEY, stored, &size));
+        EXPECT_EQ(stored[0], changesInsideLines & 1);
+        if (c.command == CMD_CHANGES_INSIDE) {
+            EXPECT_NE(changesInsideLines, inline0);
+        }
+    }
+    EXPECT_TRUE(boxesSeen.empty());
+    changesInsideLines = 1;
+}
+
+// A profile that cannot be written: the session says so once, naming the
+// profile and the reason, and the choices stay in force; a new session says
+// so again. Root writes through permissions, so the read-only cases give up
+// that override.
+TEST_F(ClientTest, AProfileThatCannotBeWrittenIsToldOnceASession)
+{
+    struct Case {
+        const char *what;
+        void (*arrange)(const std::string &folder, const std::string &file);
+        const char *reason;
+        bool permissions;
+    };
+    const Case cases[] = {
+        {"a folder in its place",
+         [](const std::string &, const std::string &file) { mkdir(file.c_str(), 0700); }, "Is a directory",
+         false},
+        {"a link loop",
+         [](const std::string &folder, const std::string &file) {
+             symlink((folder + "/loop").c_str(), file.c_str());
+             symlink(file.c_str(), (folder + "/loop").c_str());
+         },
+         "Too many levels of symbolic links", false},
+        {"a read-only folder",
+         [](const std::string &folder, const std::string &) { chmod(folder.c_str(), 0555); },
+         "Permission denied", true},
+        {"a read-only profile",
+         [](const std::string &, const std::string &file) {
+             std::ofstream(file) << "[Velk]\n";
+             chmod(file.c_str(), 0444);
+         },
+         "Permission denied", true},
+    };
+    compare("x\n", "x\n");
+    const std::string file = profilePath();
+    const std::string folder = file.substr(0, file.rfind('/'));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        c.arrange(folder, file);
+        boxesSeen.clear();
+        USHORT before = settings.showLineNumbers;
+        {
+            WithoutDacOverride dropped;
+            if (c.permissions && !dropped.active) {
+                chmod(folder.c_str(), 0700);
+                continue; // cannot give up the permission override here
+            }
+            command(CMD_LINE_NUMBERS);
+            command(CMD_IGNORE_ALL);
+            if (!resultsReady) runPending(compareStage.load());
+            WinSendMsg(client, WM_SAVEAPPLICATION, 0, 0);
+            ASSERT_EQ(boxesSeen.size(), 1u) << "one box for the session's failed stores";
+            EXPECT_EQ(boxesSeen[0].text, "Can not store the settings in " + file + " (" + c.reason +
+                                             "). The choices made hold until Velk ends.");
+            EXPECT_EQ(boxesSeen[0].caption, "Problem");
+            EXPECT_EQ(boxesSeen[0].idWindow, (ULONG)IDW_PROBLEM);
+            EXPECT_EQ(settings.showLineNumbers, before ^ 1) << "the choice holds for the session";
+            EXPECT_EQ(itemAttr(CMD_LINE_NUMBERS, MIA_CHECKED), (before ^ 1) ? MIA_CHECKED : 0);
+
+            // The next session tells it again.
+            WinDestroyWindow(frame);
+            createWindow();
+            command(CMD_LINE_NUMBERS);
+            EXPECT_EQ(boxesSeen.size(), 2u);
+        }
+        chmod(folder.c_str(), 0700);
+        // Each case is a session of its own.
+        WinDestroyWindow(frame);
+        createWindow();
+        compare("x\n", "x\n");
+    }
+    // Once the profile can be written again, stores succeed without a word.
+    std::filesystem::remove_all(folder);
+    boxesSeen.clear();
+    command(CMD_LINE_NUMBERS);
+    EXPECT_TRUE(boxesSeen.empty());
     EXPECT_TRUE(profileHoldsSettings(settings));
 }
 
