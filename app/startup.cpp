@@ -3,10 +3,12 @@
 // Everything that lives as long as the process is set up here in a fixed
 // order and taken down in the reverse order; a step that fails jumps to the
 // shutdown step that undoes what was done before it. The comparison worker
-// starts as soon as the file names are known, so that loading and comparing
-// overlap the making of the window; its reports are kept until the client
-// window exists (app/reports.cpp). It is told to quit at shutdown; nobody
-// waits for it.
+// starts as soon as the file names are known and the display fonts are
+// collected: loading and comparing overlap the making of the window, while
+// the fonts and the memory kept for saying that memory ran out
+// (services/memoryreserve.cpp) are had before the comparison takes its
+// share. Its reports are kept until the client window exists
+// (app/reports.cpp). It is told to quit at shutdown; nobody waits for it.
 #include "app/startup.h"
 
 #include "app/batch/session.h"
@@ -21,6 +23,7 @@
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
+#include "services/memoryreserve.h"
 #include "services/pool.h"
 #include "services/services.h"
 #include "window/client.h"
@@ -84,14 +87,44 @@ static void reportStartFailure(ULONG id, const char *reason)
 }
 
 // The toolkit cannot go on (no platform, no threads): nothing of the
-// session can be kept, and waiting would only hang.
+// session can be kept, and waiting would only hang. Ends with status 2.
 static void toolkitFailed(const char *reason)
 {
-    reportStartFailure(IDS_WINDOW_FAILED, reason);
+    // A display that cannot be reached, a thread that cannot start: when
+    // memory has run out, that is the reason to give.
+    if (memoryIsShort())
+        reportStartFailure(IDS_NO_MEMORY, nullptr);
+    else
+        reportStartFailure(IDS_WINDOW_FAILED, reason);
     std::_Exit(2);
 }
 
 bool waitForWorkerAtEnd;
+
+// The problem box says "Can not allocate memory".
+static void sayNoMemory()
+{
+    CHAR text[200];
+    WinLoadString(hab, NULLHANDLE, IDS_NO_MEMORY, sizeof text, text);
+    showProblem(text);
+}
+
+// Collects the display fonts (the toolkit's catalogue of them, which the
+// client window and the font dialog read) and takes the memory reserve.
+// The reserve is taken once before, as a test that there is room for the
+// catalogue: the font library does not survive running out of memory.
+// FALSE, having said "Can not allocate memory", when memory is too short.
+static BOOL displayFontsCollected()
+{
+    if (takeMemoryReserve()) {
+        giveBackMemoryReserve();
+        LONG none = 0;
+        GpiQueryFonts(NULLHANDLE, QF_PUBLIC, nullptr, &none, sizeof(FONTMETRICS), nullptr);
+        if (takeMemoryReserve()) return TRUE;
+    }
+    sayNoMemory();
+    return FALSE;
+}
 
 int runVelk(int nameCount, char **names)
 {
@@ -113,6 +146,8 @@ int runVelk(int nameCount, char **names)
         return 2;
     }
     std::setlocale(LC_ALL, "");
+    limitMallocArenas();
+    watchMemoryExhaustion();
     watchToolkitMessages(toolkitFailed);
     setDesktopEntryName(DESKTOP_FILE_NAME);
     hab = WinInitialize(0);
@@ -128,7 +163,11 @@ int runVelk(int nameCount, char **names)
     loadInlineOption();
     applySessionFlags(&settings);
 
+    // Without memory for the name buffers the window ends as batch mode
+    // does, with status 2.
+    status = 2;
     if (!createSubHeap(SUBHEAP_PATH_BUFFERS * maxPathLength)) {
+        sayNoMemory();
         step = 3;
         goto shutdown;
     }
@@ -137,6 +176,7 @@ int runVelk(int nameCount, char **names)
     if (!fileNameA) goto shutdown;
     fileNameB = getPathBuffer(maxPathLength);
     if (!fileNameB) goto shutdown;
+    status = -1;
 
     decision = decideStartNames(nameCount, names, fileNameA, fileNameB);
     // A label names the file given on the command line; a file chosen
@@ -150,6 +190,14 @@ int runVelk(int nameCount, char **names)
             goto shutdown;
         break;
     default: goto shutdown;
+    }
+
+    // The display fonts are collected, and the memory that reports a failure
+    // is reserved, before the worker takes the comparison's memory: under a
+    // limit the toolkit's font catalogue could otherwise find none left.
+    if (!displayFontsCollected()) {
+        status = 2;
+        goto shutdown;
     }
 
     // The names are known: the first run loads and compares while the

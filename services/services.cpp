@@ -13,6 +13,7 @@
 #include "platform/system/dos.h"
 #include "platform/system/loadstring.h"
 #include "resources/ids.h"
+#include "services/memoryreserve.h"
 #include "services/pool.h"
 
 HAB hab;
@@ -48,10 +49,14 @@ void setMenuItemAttr(USHORT id, USHORT attr, BOOL on)
 
 void showProblem(PCSZ text)
 {
+    // The box needs memory of its own, and what it reports may be that
+    // there is none left: the reserve is given back while it is shown.
+    giveBackMemoryReserve();
     CHAR title[100];
     WinLoadString(hab, NULLHANDLE, IDS_PROBLEM, sizeof title, title);
     WinMessageBox(HWND_DESKTOP, hwndFrame, text, title, IDW_PROBLEM,
                   MB_OK | MB_ICONEXCLAMATION | MB_APPLMODAL);
+    takeMemoryReserve();
 }
 
 PSZ getPathBuffer(ULONG size)

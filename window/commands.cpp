@@ -390,6 +390,14 @@ static bool isCurrentReport(MPARAM mp1)
     return (ULONG)LONGFROMMP(mp1) == compareRequest.load();
 }
 
+// Whether the failed run's message is "Can not allocate memory".
+static BOOL failedForMemory(void)
+{
+    CHAR text[200];
+    WinLoadString(hab, NULLHANDLE, IDS_NO_MEMORY, sizeof text, text);
+    return std::strcmp(messageText, text) == 0;
+}
+
 MRESULT compareFailed(HWND hwnd, MPARAM mp1)
 {
     if (!isCurrentReport(mp1)) return 0;
@@ -398,6 +406,9 @@ MRESULT compareFailed(HWND hwnd, MPARAM mp1)
         nameFileViews();
         requestComparison(STAGE_LOAD, FALSE);
     } else {
+        // A session ended because memory ran out ends as batch mode does
+        // then, with status 2.
+        if (failedForMemory()) exitStatus = 2;
         requestComparison(STAGE_QUIT, FALSE);
         WinSendMsg(hwnd, WM_CLOSE, 0, 0);
     }

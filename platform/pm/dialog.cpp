@@ -26,9 +26,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 PMTEST_DIALOGHOOK dialogHook = nullptr;
 PMTEST_MESSAGEBOXHOOK messageBoxHook = nullptr;
+static PMTEST_SHOWNBOXHOOK shownBoxHook = nullptr;
 
 void pmtestSetDialogHook(PMTEST_DIALOGHOOK hook)
 {
@@ -37,6 +39,10 @@ void pmtestSetDialogHook(PMTEST_DIALOGHOOK hook)
 void pmtestSetMessageBoxHook(PMTEST_MESSAGEBOXHOOK hook)
 {
     messageBoxHook = hook;
+}
+void pmtestSetShownBoxHook(PMTEST_SHOWNBOXHOOK hook)
+{
+    shownBoxHook = hook;
 }
 
 namespace {
@@ -387,6 +393,10 @@ ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG i
     layout->addLayout(buttons);
     box->adjustSize();
     box->move(centredPlace(ownerWidget(hwndOwner), box->size()));
+    if (shownBoxHook)
+        QTimer::singleShot(0, box, [hwnd, shown = std::string(pszText ? pszText : "")] {
+            if (findWindow(hwnd) && shownBoxHook) shownBoxHook(hwnd, shown.c_str());
+        });
     ULONG result = runModal(w, false);
     WinDestroyWindow(hwnd);
     return result == DID_ERROR ? MBID_ERROR : result;

@@ -27,6 +27,12 @@ void pmtestSetDialogHook(PMTEST_DIALOGHOOK hook);
 typedef ULONG (*PMTEST_MESSAGEBOXHOOK)(PCSZ text, PCSZ caption, ULONG idWindow, ULONG flStyle);
 void pmtestSetMessageBoxHook(PMTEST_MESSAGEBOXHOOK hook);
 
+// Called each time a message box has been built and shown and its loop
+// runs, when no PMTEST_MESSAGEBOXHOOK takes its place: for tests that need
+// the real box. The hook ends it with WinDismissDlg and an MBID_* value.
+typedef void (*PMTEST_SHOWNBOXHOOK)(HWND hwndBox, PCSZ text);
+void pmtestSetShownBoxHook(PMTEST_SHOWNBOXHOOK hook);
+
 // Called instead of showing the file dialog; fills pfild->szFullFile and
 // returns DID_OK or DID_CANCEL.
 typedef LONG (*PMTEST_FILEDIALOGHOOK)(PFILEDLG pfild);
