@@ -22,6 +22,11 @@ void colourBlocks();
 // FALSE (message 601) when that memory is refused.
 BOOL orderComposite();
 
+// Chooses the in-order blocks as orderComposite does and puts them on the
+// matched background, File A's lines and File B's; the list is not built.
+// FALSE (message 601) when the scratch is refused.
+BOOL markInOrderBlocks();
+
 // Links entry *cursor after *tail, makes it the tail, advances *cursor and
 // counts it in lineCount[2].
 void appendToComposite(LONG *cursor, LONG *tail);

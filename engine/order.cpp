@@ -228,21 +228,42 @@ static void appendInOrderBlock(LONG k, LONG *tail)
     }
 }
 
-BOOL orderComposite()
+// Finds the blocks and chooses the in-order ones; returns the first of
+// them (-1: none) and the number of blocks, or FALSE (message 601) when
+// the scratch is refused.
+static BOOL chooseBlocks(LONG *first)
 {
     LONG nA = lineCount[0], n = totalLines;
     // Every block has lines in both files, so there are never more blocks
     // than the smaller file has lines.
     if (!takeScratch(nA < n - nA ? nA : n - nA)) return FALSE;
-    bool interleave = readSettingsFlag(&settings.interleaveUnmatched) != 0;
-    lineCount[2] = 0;
     LONG longest;
     LONG blocks = findBlocks(&longest);
     sortByPriority(blocks, longest);
     chooseInOrderBlocks(blocks);
+    *first = blocks == 0 ? -1 : (keptLevel[0][0] & 1) ? 0 : keptAfter(0);
+    return TRUE;
+}
+
+BOOL markInOrderBlocks()
+{
+    LONG first;
+    if (!chooseBlocks(&first)) return FALSE;
+    for (LONG k = first; k >= 0; k = keptAfter(k))
+        for (LONG x = blockStart[k], end = x + blockLength[k]; x < end; x++)
+            backSlot[x] = backSlot[partner[x]] = SLOT_MATCHED_BACK;
+    return TRUE;
+}
+
+BOOL orderComposite()
+{
+    LONG nA = lineCount[0], n = totalLines;
+    LONG first;
+    if (!chooseBlocks(&first)) return FALSE;
+    bool interleave = readSettingsFlag(&settings.interleaveUnmatched) != 0;
+    lineCount[2] = 0;
 
     LONG tail = 0, aNext = 1, bNext = nA + 1;
-    LONG first = blocks == 0 ? -1 : (keptLevel[0][0] & 1) ? 0 : keptAfter(0);
     for (LONG k = first; k >= 0; k = keptAfter(k)) {
         LONG s = blockStart[k];
         mergeGap(aNext, s - 1, bNext, partner[s] - 1, interleave, &tail);

@@ -1,20 +1,23 @@
 // The comparison worker and one comparison run.
 //
 // A run at STAGE_LOAD completes File B's name and loads both files; at
-// STAGE_MATCH and above it splits, hashes and matches the lines and colours
-// the blocks; every run orders the composite. Between steps the run looks
+// STAGE_MATCH and above it splits, hashes and matches the lines (and, with
+// "Match repeated lines", the repeated lines inside the gaps between
+// in-order blocks) and colours the blocks; every run orders the composite. Between steps the run looks
 // at compareEvent and gives up when a newer request was posted; the
 // ordering itself is never interrupted. A run that did not complete is
 // remembered, so the next one redoes at least its stage.
 #include <cstring>
 
 #include "engine/columns.h"
+#include "engine/gapmatch.h"
 #include "engine/linetext.h"
 #include "engine/linetable.h"
 #include "engine/load.h"
 #include "engine/match.h"
 #include "engine/message.h"
 #include "engine/pastedtext.h"
+#include "engine/repeatoption.h"
 #include "engine/settings.h"
 #include "engine/source.h"
 #include "engine/tablememory.h"
@@ -335,6 +338,7 @@ static int matchStage()
         matchIdentical();
     else
         extendMatches();
+    if (!identical && readSettingsFlag(&matchRepeatedLines) != 0 && !matchGaps()) return RUN_FAILED;
     giveBackScratch(ARRAY_LINE_HASH, &lineHash);
     if (newerRequest()) return RUN_ABANDONED;
     if (!identical) colourBlocks();
