@@ -16,6 +16,7 @@
 #include "engine/columns.h"
 #include "engine/inlineoption.h"
 #include "engine/label.h"
+#include "engine/repeatoption.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/pm/desktop.h"
@@ -161,6 +162,7 @@ int runVelk(int nameCount, char **names)
     DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, &maxPathLength, sizeof maxPathLength);
     loadSettings(&settings);
     loadInlineOption();
+    loadRepeatedOption();
     applySessionFlags(&settings);
 
     // Without memory for the name buffers the window ends as batch mode

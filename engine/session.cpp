@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "engine/repeatoption.h"
+
 // The comparison flags, by their place in the Settings record.
 static const std::size_t flagOffset[SESSION_FLAGS] = {
     offsetof(Settings, ignoreLeadingBlanks), offsetof(Settings, ignoreTrailingBlanks),
@@ -23,6 +25,15 @@ static SessionFlags session = {
     {0, 0, 0, 0, 0},
     {false, false, false, false, false}};
 
+// The "Match repeated lines" switch, which lives beside the record.
+struct SessionSwitch {
+    SHORT given;
+    USHORT stored;
+    bool overriding;
+};
+
+static SessionSwitch repeated = {SESSION_FLAG_KEEP, 0, false};
+
 static USHORT *flagIn(Settings *record, int which)
 {
     return (USHORT *)((char *)record + flagOffset[which]);
@@ -34,6 +45,12 @@ void setSessionFlags(const SHORT given[SESSION_FLAGS])
     for (bool &overriding : session.overriding) overriding = false;
 }
 
+void setSessionRepeated(SHORT given)
+{
+    repeated.given = given;
+    repeated.overriding = false;
+}
+
 void applySessionFlags(Settings *record)
 {
     for (int which = 0; which < SESSION_FLAGS; which++) {
@@ -43,12 +60,18 @@ void applySessionFlags(Settings *record)
         session.stored[which] = *flag;
         *flag = (USHORT)session.given[which];
     }
+    repeated.overriding = repeated.given != SESSION_FLAG_KEEP;
+    if (repeated.overriding) {
+        repeated.stored = matchRepeatedLines;
+        matchRepeatedLines = (USHORT)repeated.given;
+    }
 }
 
 void releaseSessionFlag(const USHORT *flag)
 {
     for (int which = 0; which < SESSION_FLAGS; which++)
         if (flag == flagIn(&settings, which)) session.overriding[which] = false;
+    if (flag == &matchRepeatedLines) repeated.overriding = false;
 }
 
 void settingsForProfile(const Settings *record, Settings *stored)
@@ -56,4 +79,9 @@ void settingsForProfile(const Settings *record, Settings *stored)
     *stored = *record;
     for (int which = 0; which < SESSION_FLAGS; which++)
         if (session.overriding[which]) *flagIn(stored, which) = session.stored[which];
+}
+
+USHORT repeatedOptionForProfile()
+{
+    return repeated.overriding ? repeated.stored : readSettingsFlag(&matchRepeatedLines);
 }

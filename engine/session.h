@@ -17,12 +17,18 @@
 // Remembers the comparison flags of a parsed command line (the window's),
 // each SESSION_FLAG_KEEP, 0 or 1.
 void setSessionFlags(const SHORT given[SESSION_FLAGS]);
+// Remembers the command line's "Match repeated lines" switch, which lives
+// beside the record (engine/repeatoption.h): SESSION_FLAG_KEEP, 0 or 1.
+void setSessionRepeated(SHORT given);
 // Lays the remembered options over `record`, the Settings just read from the
-// profile, and keeps the values they replace.
+// profile, and over the "Match repeated lines" switch read beside it, and
+// keeps the values they replace.
 void applySessionFlags(Settings *record);
-// The menu changed the option `flag` (a member of `settings`): the profile
-// gets its value when the window closes.
+// The menu changed the option `flag` (a member of `settings`, or
+// matchRepeatedLines): the profile gets its value when the window closes.
 void releaseSessionFlag(const USHORT *flag);
 // `record` as the profile is to store it: each option the command line set
 // and the menu left alone has its profile value.
 void settingsForProfile(const Settings *record, Settings *stored);
+// The "Match repeated lines" switch as the profile is to store it.
+USHORT repeatedOptionForProfile();

@@ -32,6 +32,7 @@
 #define CMD_SET_FONT        37
 #define CMD_SET_TAB         38
 #define CMD_CHANGES_INSIDE  39
+#define CMD_MATCH_REPEATED  40
 #define CMD_CUT             41
 #define CMD_COPY            42
 #define CMD_PASTE           43
@@ -148,6 +149,7 @@
 #define PANEL_UNDO         420
 #define PANEL_REDO         421
 #define PANEL_CHANGES      415
+#define PANEL_REPEATED     416
 #define PANEL_COLOUR_INFO  502
 #define PANEL_COLOURS      503
 #define PANEL_FONT         504

@@ -19,6 +19,7 @@
 #include "engine/linetable.h"
 #include "engine/message.h"
 #include "engine/session.h"
+#include "engine/repeatoption.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/system/loadstring.h"
@@ -117,6 +118,7 @@ static USHORT *optionFlag(USHORT id)
     case CMD_IGNORE_TRAILING: return &settings.ignoreTrailingBlanks;
     case CMD_IGNORE_ALL: return &settings.ignoreAllBlanks;
     case CMD_CASE_SENSITIVE: return &settings.caseSensitive;
+    case CMD_MATCH_REPEATED: return &matchRepeatedLines;
     default: return &settings.interleaveUnmatched;
     }
 }
@@ -257,6 +259,7 @@ static BOOL optionCommand(HWND hwnd, USHORT id)
     case CMD_IGNORE_TRAILING:
     case CMD_IGNORE_ALL:
     case CMD_CASE_SENSITIVE:
+    case CMD_MATCH_REPEATED:
     case CMD_INTERLEAVE: toggleOption(hwnd, id); return TRUE;
     case CMD_LINE_NUMBERS:
         settings.showLineNumbers ^= 1;
@@ -357,6 +360,7 @@ void saveState(void)
     settingsForProfile(&settings, &stored);
     storeSettings(&stored);
     storeInlineOption();
+    storeRepeatedOption(repeatedOptionForProfile());
     reportStoreProblem();
 }
 

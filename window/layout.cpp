@@ -11,6 +11,7 @@
 #include "editing/fonts.h"
 #include "engine/inlineoption.h"
 #include "engine/message.h"
+#include "engine/repeatoption.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/system/loadstring.h"
@@ -123,6 +124,7 @@ MRESULT createClient(HWND hwnd)
     for (const auto &check : checks)
         if (*check.flag) setMenuItemAttr(check.item, MIA_CHECKED, TRUE);
     setMenuItemAttr(CMD_CHANGES_INSIDE, MIA_CHECKED, changesInsideLines & 1);
+    setMenuItemAttr(CMD_MATCH_REPEATED, MIA_CHECKED, matchRepeatedLines & 1);
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/label.h"
 #include "engine/linetable.h"
 #include "engine/load.h"
+#include "engine/repeatoption.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
@@ -75,6 +76,7 @@ static void applyOptions(const BatchOptions *options)
     applyFlag(&settings.ignoreAllBlanks, options->ignoreAllBlanks);
     applyFlag(&settings.caseSensitive, options->caseSensitive);
     applyFlag(&settings.interleaveUnmatched, options->interleaveUnmatched);
+    applyFlag(&matchRepeatedLines, options->matchRepeated);
 }
 
 // The name a "Files ... differ" line gives a file, as the GNU tools give it:
@@ -220,6 +222,7 @@ static int runBatch(const BatchOptions *options, char **argv)
     DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, &maxPathLength, sizeof maxPathLength);
 
     loadSettings(&settings);
+    loadRepeatedOption();
     applyOptions(options);
 
     char *problem = (char *)std::malloc(PROBLEM_SIZE);

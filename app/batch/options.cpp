@@ -41,6 +41,8 @@ enum OptionCode {
     OPT_CASE_SENSITIVE,
     OPT_INTERLEAVE,
     OPT_NO_INTERLEAVE,
+    OPT_MATCH_REPEATED,
+    OPT_NO_MATCH_REPEATED,
     OPT_HELP,
     OPT_VERSION,
     OPT_LABEL,
@@ -77,6 +79,8 @@ static const OptionName optionNames[] = {
     {"case-sensitive", OPT_CASE_SENSITIVE, false},
     {"interleave", OPT_INTERLEAVE, false},
     {"no-interleave", OPT_NO_INTERLEAVE, false},
+    {"match-repeated", OPT_MATCH_REPEATED, false},
+    {"no-match-repeated", OPT_NO_MATCH_REPEATED, false},
     {"help", OPT_HELP, false},
     {"version", OPT_VERSION, false},
     {"label", OPT_LABEL, true},
@@ -195,6 +199,8 @@ static void setFlag(BatchOptions *options, int code)
     case OPT_CASE_SENSITIVE: options->caseSensitive = 1; break;
     case OPT_INTERLEAVE: options->interleaveUnmatched = 1; break;
     case OPT_NO_INTERLEAVE: options->interleaveUnmatched = 0; break;
+    case OPT_MATCH_REPEATED: options->matchRepeated = 1; break;
+    case OPT_NO_MATCH_REPEATED: options->matchRepeated = 0; break;
     default: break;
     }
 }
@@ -381,6 +387,7 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *proble
     options->ignoreAllBlanks = BATCH_FLAG_KEEP;
     options->caseSensitive = BATCH_FLAG_KEEP;
     options->interleaveUnmatched = BATCH_FLAG_KEEP;
+    options->matchRepeated = BATCH_FLAG_KEEP;
     options->text = false;
     options->wordDiff = false;
     options->newFile = false;

@@ -33,6 +33,7 @@ struct BatchOptions {
     SHORT ignoreAllBlanks;
     SHORT caseSensitive;
     SHORT interleaveUnmatched;
+    SHORT matchRepeated; // "Match repeated lines", kept beside the record
     bool wordDiff;        // --word-diff: the listing marks changed characters
     bool text;            // --text: files with NUL bytes are listed as text too
     bool newFile;         // -N, --new-file: in folders, an absent file is an empty one

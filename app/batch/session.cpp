@@ -10,4 +10,5 @@ void setSessionFlags(const BatchOptions *options)
                                         options->ignoreAllBlanks, options->caseSensitive,
                                         options->interleaveUnmatched};
     setSessionFlags(given);
+    setSessionRepeated(options->matchRepeated);
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/linetable.h"
+#include "engine/repeatoption.h"
 #include "engine/worker.h"
 #include "invariants.h"
 #include "platform/system/dos.h"
@@ -117,6 +118,7 @@ void EngineTest::SetUp()
 {
     resetEngine();
     defaultSettings(&settings);
+    matchRepeatedLines = 1;
     compareEvent = 0;
     compareReport = nullptr;
 }

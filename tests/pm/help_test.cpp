@@ -68,6 +68,7 @@ TEST(HelpTable, MainWindowItemsFindTheirPanels)
                              {32, 408},
                              {33, 408},
                              {34, 408},
+                             {40, 416}, // Match repeated lines
                              {35, 408},
                              {39, 415}, // Changes inside lines
                              {36, 503},
@@ -112,6 +113,7 @@ TEST(HelpTable, MainWindowItemsFindTheirPanels)
                             32,
                             33,
                             34,
+                            40,
                             35,
                             39,
                             36,

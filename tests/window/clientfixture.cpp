@@ -10,6 +10,7 @@
 #include "editing/editing.h"
 #include "editing/fonts.h"
 #include "engine/linetable.h"
+#include "engine/repeatoption.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
@@ -75,6 +76,7 @@ void ClientTest::SetUp()
 
     // A fresh window: the state a new process starts with.
     defaultSettings(&settings);
+    matchRepeatedLines = 1;
     layout = WindowLayout{};
     position = ViewPosition{};
     for (auto &saved : savedPosition) saved = ViewPosition{};

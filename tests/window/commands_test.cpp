@@ -17,6 +17,7 @@
 #include "editing/fonts.h"
 #include "engine/label.h"
 #include "engine/linetable.h"
+#include "engine/repeatoption.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/system/dos.h"
@@ -77,22 +78,23 @@ TEST_F(ClientTest, OptionTogglesFlipTheFlagCheckTheItemAndRequestTheirStage)
 {
     struct {
         USHORT command;
-        USHORT Settings::*flag;
+        USHORT *flag;
         USHORT stage;
     } cases[] = {
-        {CMD_IGNORE_LEADING, &Settings::ignoreLeadingBlanks, STAGE_MATCH},
-        {CMD_IGNORE_TRAILING, &Settings::ignoreTrailingBlanks, STAGE_MATCH},
-        {CMD_IGNORE_ALL, &Settings::ignoreAllBlanks, STAGE_MATCH},
-        {CMD_CASE_SENSITIVE, &Settings::caseSensitive, STAGE_MATCH},
-        {CMD_INTERLEAVE, &Settings::interleaveUnmatched, STAGE_ORDER},
+        {CMD_IGNORE_LEADING, &settings.ignoreLeadingBlanks, STAGE_MATCH},
+        {CMD_IGNORE_TRAILING, &settings.ignoreTrailingBlanks, STAGE_MATCH},
+        {CMD_IGNORE_ALL, &settings.ignoreAllBlanks, STAGE_MATCH},
+        {CMD_CASE_SENSITIVE, &settings.caseSensitive, STAGE_MATCH},
+        {CMD_INTERLEAVE, &settings.interleaveUnmatched, STAGE_ORDER},
+        {CMD_MATCH_REPEATED, &matchRepeatedLines, STAGE_MATCH},
     };
     compare("x\n", "x\n");
     for (const auto &c : cases) {
-        USHORT before = settings.*c.flag;
+        USHORT before = *c.flag;
         ULONG request = compareRequest.load();
         clearEvent();
         command(c.command);
-        EXPECT_EQ(settings.*c.flag, before ^ 1) << c.command;
+        EXPECT_EQ(*c.flag, before ^ 1) << c.command;
         EXPECT_EQ(itemAttr(c.command, MIA_CHECKED), (before ^ 1) ? MIA_CHECKED : 0) << c.command;
         EXPECT_EQ(compareStage.load(), c.stage) << c.command;
         EXPECT_EQ(compareRequest.load(), request + 1) << c.command;
