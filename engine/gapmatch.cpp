@@ -43,8 +43,9 @@
 
 #define ANCHOR_LEVELS    3
 #define CELLS_PER_LINE   64
-// Scratch bytes a gap line needs at most, in any step.
-#define SCRATCH_PER_LINE 16
+// Scratch bytes a gap line needs at most, in any step: the hash table's
+// memory has room for 16 a line and a quarter more.
+#define SCRATCH_PER_LINE 20
 
 struct Range {
     LONG aLo, aHi, bLo, bHi;
@@ -54,9 +55,10 @@ struct Candidate {
     LONG a, b;
 };
 
-// A class of equal File A lines in a gap: 0 no line, x the one line x, -x
-// several lines, the first of them x; the same for File B.
+// A class of equal File A lines in a gap, with its hash: 0 no line, x the
+// one line x, -x several lines, the first of them x; the same for File B.
 struct GapSlot {
+    ULONG hash;
     LONG a, b;
 };
 
@@ -115,16 +117,25 @@ static inline ULONG homeSlot(ULONG hash)
     return (ULONG)(((std::uint64_t)(hash * 0x9E3779B1u) * slotCount) >> 32);
 }
 
+// A large gap's slots are reached in random order: asking for the slot of
+// a line some way ahead hides the wait for memory.
+#define PREFETCH_LINES 16
+static inline void prefetchSlot(LONG x, LONG hi)
+{
+    if (x <= hi) __builtin_prefetch(&slots[homeSlot(lineHash[x])]);
+}
+
 // The slot of line x's class, or the empty slot where it goes. Only File A
 // lines enter classes, so a used slot always names a File A line.
 static ULONG findSlot(LONG x)
 {
     ULONG hash = lineHash[x];
     for (ULONG j = homeSlot(hash);; j = j + 1 == slotCount ? 0 : j + 1) {
-        LONG line = slots[j].a;
-        if (line == 0) return j;
-        if (line < 0) line = -line;
-        if (lineHash[line] == hash && sameLineText(line, x)) return j;
+        const GapSlot &slot = slots[j];
+        if (slot.a == 0) return j;
+        if (slot.hash != hash) continue;
+        LONG line = slot.a < 0 ? -slot.a : slot.a;
+        if (line == x || sameLineText(line, x)) return j;
     }
 }
 
@@ -134,13 +145,16 @@ static ULONG findSlot(LONG x)
 static LONG findCandidates(const Range &r, LONG linesA, Candidate *found)
 {
     slotCount = (ULONG)(linesA + linesA / 2 + 1);
-    for (ULONG j = 0; j < slotCount; j++) slots[j] = {0, 0};
+    for (ULONG j = 0; j < slotCount; j++) slots[j] = {0, 0, 0};
     for (LONG x = r.aLo; x <= r.aHi; x++) {
+        prefetchSlot(x + PREFETCH_LINES, r.aHi);
         if (!isFree(x)) continue;
         GapSlot &slot = slots[findSlot(x)];
+        slot.hash = lineHash[x];
         slot.a = slot.a == 0 ? x : slot.a > 0 ? -slot.a : slot.a;
     }
     for (LONG y = r.bLo; y <= r.bHi; y++) {
+        prefetchSlot(y + PREFETCH_LINES, r.bHi);
         if (!isFree(y)) continue;
         GapSlot &slot = slots[findSlot(y)];
         if (slot.a == 0) continue; // not in File A: no candidate
@@ -148,6 +162,7 @@ static LONG findCandidates(const Range &r, LONG linesA, Candidate *found)
     }
     LONG count = 0;
     for (LONG x = r.aLo; x <= r.aHi; x++) {
+        prefetchSlot(x + PREFETCH_LINES, r.aHi);
         if (!isFree(x)) continue;
         const GapSlot &slot = slots[findSlot(x)];
         if (slot.a == x && slot.b > 0) found[count++] = {x, slot.b};
@@ -194,20 +209,24 @@ static void growPair(LONG a, LONG b, const Range &r)
 }
 
 // Pairs the equal first lines and then the equal last lines of the gap,
-// and narrows it to what lies between them.
-static void pairEnds(Range *r)
+// and narrows it to what lies between them; returns the pairs made.
+static LONG pairEnds(Range *r)
 {
+    LONG pairs = 0;
     LONG x = nextInGap(r->aLo - 1, r->aHi), y = nextInGap(r->bLo - 1, r->bHi);
     while (x <= r->aHi && y <= r->bHi && isFree(x) && isFree(y) && sameLine(x, y)) {
         pairLines(x, y);
+        pairs++;
         x = nextInGap(x, r->aHi), y = nextInGap(y, r->bHi);
     }
     LONG u = previousInGap(r->aHi + 1, x), v = previousInGap(r->bHi + 1, y);
     while (u >= x && v >= y && isFree(u) && isFree(v) && sameLine(u, v)) {
         pairLines(u, v);
+        pairs++;
         u = previousInGap(u, x), v = previousInGap(v, y);
     }
     *r = {x, u, y, v};
+    return pairs;
 }
 
 // The cells of a bit row that grow the common length, 0..j-1: a cell whose
@@ -220,16 +239,15 @@ static LONG growthBefore(const std::uint64_t *row, LONG j)
     return count;
 }
 
-// The longest common subsequence of the gap's free lines, when the gap
-// has at most CELLS_PER_LINE cells a line. Rows over File A, bits over
+// The longest common subsequence of the gap's free lines (linesA and
+// linesB of them), when the gap has at most CELLS_PER_LINE cells a line. Rows over File A, bits over
 // File B: bit j of row i is clear where the common length of A's first i
 // lines and B's first j + 1 is one more than with B's first j, so a row
 // follows from the one before by one addition a word (Hyyro's recurrence).
 // The pairs are read back from the last cell: a File B line is left out
 // while that keeps the length, then a File A line, else the two pair.
-static void pairCommonLines(const Range &r)
+static void pairCommonLines(const Range &r, LONG linesA, LONG linesB)
 {
-    LONG linesA = freeLines(r.aLo, r.aHi), linesB = freeLines(r.bLo, r.bHi);
     if (linesA == 0 || linesB == 0) return;
     if ((std::uint64_t)linesA * (std::uint64_t)linesB >
         (std::uint64_t)CELLS_PER_LINE * (std::uint64_t)(linesA + linesB))
@@ -317,8 +335,8 @@ static void matchGap(Range r, int level)
             return;
         }
     }
-    pairEnds(&r);
-    pairCommonLines(r);
+    LONG pairs = pairEnds(&r);
+    pairCommonLines(r, linesA - pairs, linesB - pairs);
 }
 
 // Calls visit on every gap between in-order blocks (the lines on the

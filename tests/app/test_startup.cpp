@@ -5,6 +5,7 @@
 #include "app/batch/session.h"
 #include "app/reports.h"
 #include "app/startup.h"
+#include "engine/repeatoption.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "platform/pm/pmtest.h"
@@ -210,7 +211,8 @@ TEST_F(StartUp, NamesChosenInTheDialogAreLoaded)
 // What the About box saw of the menu, and what it does then.
 struct MenuVisit {
     ULONG caseChecked = 99, allBlanksChecked = 99; // pmtestMenuItemCheckState: 1 unchecked, 2 checked
-    int toggles = 0;                               // Ignore all blanks chosen this many times, then Exit
+    ULONG repeatedChecked = 99;
+    int toggles = 0; // Ignore all blanks chosen this many times, then Exit
 };
 MenuVisit visit;
 
@@ -219,6 +221,7 @@ void visitMenuInAbout(HWND dlg, ULONG id)
     if (id == IDD_ABOUT) {
         visit.caseChecked = pmtestMenuItemCheckState(hwndFrame, CMD_CASE_SENSITIVE);
         visit.allBlanksChecked = pmtestMenuItemCheckState(hwndFrame, CMD_IGNORE_ALL);
+        visit.repeatedChecked = pmtestMenuItemCheckState(hwndFrame, CMD_MATCH_REPEATED);
         for (int i = 0; i < visit.toggles; i++)
             WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_IGNORE_ALL), MPFROM2SHORT(CMDSRC_MENU, 0));
         WinPostMsg(hwndClient, WM_CLOSE, 0, 0);
@@ -234,7 +237,8 @@ TEST_F(StartUp, CommandLineOptionsHoldForTheSessionAndTheProfileKeepsItsOwn)
     ASSERT_TRUE(storeSettings(&stored));
     pmtestSetDialogHook(visitMenuInAbout);
 
-    // velk --ignore-case --no-ignore-all-blanks a.txt b.txt; the About box
+    // velk --ignore-case --no-ignore-all-blanks --no-match-repeated a.txt
+    // b.txt; the About box
     // is opened once the window is there, then the window is closed.
     auto runSession = [&](int toggles) {
         visit = MenuVisit();
@@ -244,6 +248,7 @@ TEST_F(StartUp, CommandLineOptionsHoldForTheSessionAndTheProfileKeepsItsOwn)
             BATCH_FLAG_KEEP;
         options.caseSensitive = 0;
         options.ignoreAllBlanks = 0;
+        options.matchRepeated = 0;
         setSessionFlags(&options);
         compareStage = STAGE_LOAD;
         std::atomic<bool> done{false};
@@ -265,6 +270,8 @@ TEST_F(StartUp, CommandLineOptionsHoldForTheSessionAndTheProfileKeepsItsOwn)
     EXPECT_EQ(runSession(0), 0);
     EXPECT_EQ(visit.caseChecked, 1u) << "--ignore-case unchecks Case sensitive";
     EXPECT_EQ(visit.allBlanksChecked, 1u) << "--no-ignore-all-blanks unchecks Ignore all blanks";
+    EXPECT_EQ(visit.repeatedChecked, 1u) << "--no-match-repeated unchecks Match repeated lines";
+    EXPECT_EQ(matchRepeatedLines, 0);
     Settings profile;
     defaultSettings(&profile);
     profile.tabWidth = 0;
@@ -272,6 +279,9 @@ TEST_F(StartUp, CommandLineOptionsHoldForTheSessionAndTheProfileKeepsItsOwn)
     EXPECT_EQ(profile.caseSensitive, 1);
     EXPECT_EQ(profile.ignoreAllBlanks, 1);
     EXPECT_EQ(profile.tabWidth, 7);
+    matchRepeatedLines = 0;
+    loadRepeatedOption();
+    EXPECT_EQ(matchRepeatedLines, 1) << "the profile keeps its own switch";
 
     // Changed in the menu (twice, back to the command line's value): the
     // profile takes what the user left; the other option keeps its own.
@@ -282,8 +292,9 @@ TEST_F(StartUp, CommandLineOptionsHoldForTheSessionAndTheProfileKeepsItsOwn)
 
     BatchOptions none = {};
     none.ignoreLeadingBlanks = none.ignoreTrailingBlanks = none.ignoreAllBlanks = none.caseSensitive =
-        none.interleaveUnmatched = BATCH_FLAG_KEEP;
+        none.interleaveUnmatched = none.matchRepeated = BATCH_FLAG_KEEP;
     setSessionFlags(&none);
+    matchRepeatedLines = 1;
 }
 
 // The worker's reports: one that comes before the client window exists is

@@ -1,6 +1,8 @@
 // End-to-end tests of batch mode: the built velk binary on small files made
 // in a temporary directory.
+#include "engine/repeatoption.h"
 #include "engine/settings.h"
+#include "platform/system/prf.h"
 #include "tests/batch/run_velk.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +264,32 @@ TEST_F(BatchRun, ProfileSettingsApplyAndOptionsOverrideThemWithoutSavingThem)
     EXPECT_EQ(velk({"--composite", a, b}).out, "x\na1\nb1\na2\nb2\ny\n");
     EXPECT_EQ(velk({"--composite", "--no-interleave", a, b}).out, "x\na1\na2\nb1\nb2\ny\n");
 
+    EXPECT_EQ(read(home + "/config/velk/profile.ini"), profile) << "batch mode wrote the profile";
+}
+
+// "" and "return" occur twice in each file: only the gap matching pairs
+// the ones between the two changes.
+TEST_F(BatchRun, MatchRepeatedLinesFollowsTheProfileAndTheCommandLine)
+{
+    std::string a = write("a.txt", "head\none\n\nreturn\ntwo\n\nreturn\ntail\n");
+    std::string b = write("b.txt", "head\nONE\n\nreturn\nTWO\n\nreturn\ntail\n");
+    const std::string matched = "head\none\nONE\n\nreturn\ntwo\nTWO\n\nreturn\ntail\n";
+    const std::string unmatched = "head\none\n\nreturn\ntwo\nONE\n\nreturn\nTWO\n\nreturn\ntail\n";
+    EXPECT_EQ(velk({"--composite", a, b}).out, matched) << "on by default";
+    EXPECT_EQ(velk({"--composite", "--no-match-repeated", a, b}).out, unmatched);
+
+    const char *before = std::getenv("XDG_CONFIG_HOME");
+    std::string saved = before ? before : "", config = home + "/config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const UCHAR off[2] = {0, 0};
+    EXPECT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, SETTINGS_APPLICATION, REPEATED_OPTION_KEY, off, 2));
+    if (before)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    std::string profile = read(home + "/config/velk/profile.ini");
+    EXPECT_EQ(velk({"--composite", a, b}).out, unmatched) << "the profile's switch";
+    EXPECT_EQ(velk({"--composite", "--match-repeated", a, b}).out, matched);
     EXPECT_EQ(read(home + "/config/velk/profile.ini"), profile) << "batch mode wrote the profile";
 }
 

@@ -99,11 +99,12 @@ TEST(BatchOptions, ComparisonOptionsOverrideOnlyWhatIsGiven)
     EXPECT_EQ(parsed.options.ignoreAllBlanks, BATCH_FLAG_KEEP);
     EXPECT_EQ(parsed.options.caseSensitive, BATCH_FLAG_KEEP);
     EXPECT_EQ(parsed.options.interleaveUnmatched, BATCH_FLAG_KEEP);
+    EXPECT_EQ(parsed.options.matchRepeated, BATCH_FLAG_KEEP);
     EXPECT_EQ(parsed.options.firstName, 2);
     EXPECT_EQ(parsed.options.nameCount, 2);
 
     parsed = parse({"--ignore-leading-blanks", "--ignore-trailing-blanks", "--no-ignore-all-blanks",
-                    "--ignore-case", "--interleave", "--listing", "a", "b"});
+                    "--ignore-case", "--interleave", "--no-match-repeated", "--listing", "a", "b"});
     ASSERT_EQ(parsed.result, BATCH_PARSE_RUN);
     EXPECT_EQ(parsed.options.output, BATCH_OUTPUT_LISTING);
     EXPECT_EQ(parsed.options.ignoreLeadingBlanks, 1);
@@ -111,17 +112,19 @@ TEST(BatchOptions, ComparisonOptionsOverrideOnlyWhatIsGiven)
     EXPECT_EQ(parsed.options.ignoreAllBlanks, 0);
     EXPECT_EQ(parsed.options.caseSensitive, 0);
     EXPECT_EQ(parsed.options.interleaveUnmatched, 1);
+    EXPECT_EQ(parsed.options.matchRepeated, 0);
 
     // The last of two opposite options wins.
-    parsed =
-        parse({"--composite", "--ignore-case", "--case-sensitive", "--interleave", "--no-interleave",
-               "--no-ignore-leading-blanks", "--ignore-all-blanks", "--no-ignore-trailing-blanks", "a", "b"});
+    parsed = parse({"--composite", "--ignore-case", "--case-sensitive", "--interleave", "--no-interleave",
+                    "--no-ignore-leading-blanks", "--ignore-all-blanks", "--no-ignore-trailing-blanks",
+                    "--no-match-repeated", "--match-repeated", "a", "b"});
     ASSERT_EQ(parsed.result, BATCH_PARSE_RUN);
     EXPECT_EQ(parsed.options.caseSensitive, 1);
     EXPECT_EQ(parsed.options.interleaveUnmatched, 0);
     EXPECT_EQ(parsed.options.ignoreLeadingBlanks, 0);
     EXPECT_EQ(parsed.options.ignoreTrailingBlanks, 0);
     EXPECT_EQ(parsed.options.ignoreAllBlanks, 1);
+    EXPECT_EQ(parsed.options.matchRepeated, 1);
 }
 
 TEST(BatchOptions, UnambiguousAbbreviationsAreAccepted)

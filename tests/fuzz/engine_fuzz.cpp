@@ -1,4 +1,4 @@
-// The comparison engine under fuzzing: two files from the input, the five
+// The comparison engine under fuzzing: two files from the input, the six
 // comparison options from its first byte (and from its sixth and eighth
 // bits whether each line is repeated until the files hold more than 65,535 lines: few
 // distinct lines in large counts, where the line table's old limits lived), a run abandoned at a chosen check
@@ -19,6 +19,7 @@
 #include "engine/linetext.h"
 #include "engine/load.h"
 #include "engine/pastedtext.h"
+#include "engine/repeatoption.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "engine_model.h"
@@ -330,13 +331,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::strcpy(fileNameA, nameA.c_str());
     std::strcpy(fileNameB, nameB.c_str());
 
-    ModelOptions options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0,
-                         (flags & 16) != 0};
+    // The seventh bit turns "Match repeated lines" off: the old rule.
+    ModelOptions options{(flags & 1) != 0, (flags & 2) != 0,  (flags & 4) != 0,
+                         (flags & 8) != 0, (flags & 16) != 0, (flags & 0x40) == 0};
     settings.ignoreLeadingBlanks = options.ignoreLeading;
     settings.ignoreTrailingBlanks = options.ignoreTrailing;
     settings.ignoreAllBlanks = options.ignoreAll;
     settings.caseSensitive = options.caseSensitive;
     settings.interleaveUnmatched = options.interleave;
+    matchRepeatedLines = options.matchRepeated;
 
     // A newer request at one of the run's checks abandons it there; the run
     // after it redoes the stage the abandoned one had reached.

@@ -1,8 +1,9 @@
 // A plain model of one comparison, written from what the engine promises
 // rather than from how it is built: lines compared as normalised strings,
-// unique lines paired by counting, pairs grown over equal lines, blocks
-// coloured and the composite ordered by plain recursion over vectors; and
-// where each line lies in the loaded text, whatever its size.
+// unique lines paired by counting, pairs grown over equal lines, the gaps
+// between in-order blocks matched on their own, blocks coloured and the
+// composite ordered by plain recursion over vectors; and where each line
+// lies in the loaded text, whatever its size.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 
 struct ModelOptions {
     bool ignoreLeading, ignoreTrailing, ignoreAll, caseSensitive, interleave;
+    bool matchRepeated; // "Match repeated lines": the gaps between in-order blocks matched too
 };
 
 struct ModelResult {

@@ -49,6 +49,8 @@ const ModelOption MODEL_OPTIONS[] = {
     {"case-sensitive", 'C', 1},
     {"interleave", 'I', 1},
     {"no-interleave", 'I', 0},
+    {"match-repeated", 'R', 1},
+    {"no-match-repeated", 'R', 0},
     {"label", 'b', 0},
     {"help", 'h', 0},
     {"version", 'v', 0},
@@ -94,7 +96,7 @@ Expected model(const std::vector<std::string> &args, bool strict)
     e.options.output = BATCH_OUTPUT_NONE;
     e.options.colourWhen = BATCH_COLOUR_AUTO;
     e.options.ignoreLeadingBlanks = e.options.ignoreTrailingBlanks = e.options.ignoreAllBlanks = -1;
-    e.options.caseSensitive = e.options.interleaveUnmatched = -1;
+    e.options.caseSensitive = e.options.interleaveUnmatched = e.options.matchRepeated = -1;
     e.options.text = false;
     e.options.wordDiff = false;
     e.options.newFile = false;
@@ -120,6 +122,7 @@ Expected model(const std::vector<std::string> &args, bool strict)
         case 'A': e.options.ignoreAllBlanks = (SHORT)value; break;
         case 'C': e.options.caseSensitive = (SHORT)value; break;
         case 'I': e.options.interleaveUnmatched = (SHORT)value; break;
+        case 'R': e.options.matchRepeated = (SHORT)value; break;
         }
     };
     // A count of context lines: digits alone (leading zeros too), up to
@@ -300,7 +303,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(options.ignoreLeadingBlanks == m.ignoreLeadingBlanks &&
                    options.ignoreTrailingBlanks == m.ignoreTrailingBlanks &&
                    options.ignoreAllBlanks == m.ignoreAllBlanks && options.caseSensitive == m.caseSensitive &&
-                   options.interleaveUnmatched == m.interleaveUnmatched,
+                   options.interleaveUnmatched == m.interleaveUnmatched &&
+                   options.matchRepeated == m.matchRepeated,
                "a comparison flag differs from the model");
     FUZZ_CHECK(options.text == expected.options.text, "--text %d", (int)options.text);
     FUZZ_CHECK(options.wordDiff == expected.options.wordDiff, "--word-diff %d", (int)options.wordDiff);
