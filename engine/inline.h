@@ -2,10 +2,12 @@
 // changed pair, and which characters of a pair differ.
 //
 // A File A line and a File B line form a changed pair when both are
-// unmatched, lie in the same gap between the same two matched neighbours (or
-// the files' ends) and are alike: at least half of the characters of the two
-// lines together are common, 4 * LCS >= lengthA + lengthB, where LCS is the
-// longest common subsequence of their normalised texts (engine/linetext.h).
+// unmatched, lie in the same gap between the same two in-order neighbours
+// (or the files' ends) and are alike: they share a word, and at least half
+// of the characters of the two lines together are common,
+// 4 * LCS >= lengthA + lengthB, where LCS is the longest common subsequence
+// of their texts without blanks (case folded when it does not count), in
+// every mode: indentation alone never makes two lines alike.
 // Within a pair the lines are compared word by word first; what differs is
 // narrowed by its common leading and trailing characters, so a changed
 // identifier shows as one run. Only counted bytes are ever in a run: a blank
@@ -47,6 +49,18 @@ struct NormalisedLine {
     size_t length, total;
 };
 
+// The words of a line (runs of letters, digits, '_' and the bytes of UTF-8
+// characters; case folded when it does not count), by their hashes: the
+// first LINE_WORDS different ones, and a summary bit of every word.
+#define LINE_WORDS 64
+struct WordSet {
+    ULONG hash[LINE_WORDS];
+    LONG count;
+    unsigned long long bits;
+    bool more; // words beyond the first LINE_WORDS
+};
+void collectWords(const UCHAR *text, const UCHAR *end, bool caseSensitive, WordSet *out);
+
 // The work space of one comparison of two lines; zeroed before its first
 // use (static storage is).
 struct InlineWork {
@@ -63,6 +77,7 @@ struct InlineWork {
     unsigned long long mask[256][(INLINE_CHARS + 63) / 64];
     UCHAR maskUsed[256];
     LONG maskUsedCount;
+    WordSet words[2];
 };
 
 // Fills `out` with the normalised text of the bytes text..end under
@@ -80,8 +95,14 @@ static inline bool alikeEnough(size_t common, size_t lengthA, size_t lengthB)
 {
     return 4 * common >= lengthA + lengthB;
 }
-// Whether the two byte ranges are alike under `options` (both normalised
-// into work->line[0] and line[1]).
+// The options likeness is measured under: those of the comparison with
+// every blank left out.
+LineOptions likenessOptions(const LineOptions &options);
+// Whether two lines share a word.
+bool shareWord(const WordSet &a, const WordSet &b);
+// Whether the two byte ranges are alike under `options`: they share a
+// word, and their likeness texts (normalised under likenessOptions into
+// work->line[0] and line[1]) pass the rule.
 bool alikeLines(const UCHAR *a, const UCHAR *aEnd, const UCHAR *b, const UCHAR *bEnd,
                 const LineOptions &options, InlineWork *work);
 
@@ -93,12 +114,14 @@ void changedRuns(const UCHAR *a, const UCHAR *aEnd, const UCHAR *b, const UCHAR 
 
 // Changed pairs of the line table, under lineOptions.
 //
-// A gap of more than PAIR_GAP_LINES lines on either side pairs nothing. Each
-// File A line of a gap, in order, is paired with the most alike of the next
-// PAIR_REACH free File B lines after the last pair's File B line (the first
-// of them on a tie), so pairs keep the files' order and each line costs at
-// most PAIR_REACH comparisons. A gap is paired lazily, only as far as the
-// lines asked about, and remembered for the result.
+// A gap holds the unmatched lines between two in-order neighbours; the
+// lines of moved blocks inside it are passed over. A gap of more than
+// PAIR_GAP_LINES unmatched lines on either side pairs nothing. Its pairing
+// is the one that keeps the files' order and has the most total likeness
+// (2 * LCS / (lengthA + lengthB) summed over the pairs) among pairs whose
+// places in the gap differ by at most PAIR_REACH, so each line is weighed
+// against at most 2 * PAIR_REACH + 1 others. A gap is paired whole when one
+// of its lines is first asked about, and remembered for the result.
 #define PAIR_GAP_LINES 512
 #define PAIR_REACH     8
 

@@ -1,5 +1,6 @@
-// How alike two lines are: the length of the longest common subsequence of
-// their normalised texts.
+// How alike two lines are: whether they share a word, and the length of
+// the longest common subsequence of their texts without blanks (so that
+// deep indentation never makes two short lines alike).
 //
 // The subsequence is counted with the bit-parallel method: one bit per
 // character of the first line, in a row of 64-bit words, and for each
@@ -85,11 +86,64 @@ size_t commonCharacters(InlineWork *work, const NormalisedLine &other)
     return zeros;
 }
 
+LineOptions likenessOptions(const LineOptions &options)
+{
+    LineOptions likeness = options;
+    likeness.leading = likeness.trailing = likeness.all = true;
+    return likeness;
+}
+
+static bool isWordByte(UCHAR c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c >= 0x80;
+}
+
+void collectWords(const UCHAR *text, const UCHAR *end, bool caseSensitive, WordSet *out)
+{
+    out->count = 0;
+    out->bits = 0;
+    out->more = false;
+    for (const UCHAR *p = text; p < end;) {
+        if (!isWordByte(*p)) {
+            p++;
+            continue;
+        }
+        ULONG hash = 2166136261u;
+        for (; p < end && isWordByte(*p); p++) {
+            UCHAR c = !caseSensitive && *p >= 'A' && *p <= 'Z' ? (UCHAR)(*p + 0x20) : *p;
+            hash = (hash ^ c) * 16777619u;
+        }
+        out->bits |= 1ull << (hash >> 26);
+        bool seen = false;
+        for (LONG k = 0; k < out->count && !seen; k++) seen = out->hash[k] == hash;
+        if (seen) continue;
+        if (out->count < LINE_WORDS)
+            out->hash[out->count++] = hash;
+        else
+            out->more = true;
+    }
+}
+
+bool shareWord(const WordSet &a, const WordSet &b)
+{
+    if ((a.bits & b.bits) == 0) return false;
+    for (LONG i = 0; i < a.count; i++)
+        for (LONG j = 0; j < b.count; j++)
+            if (a.hash[i] == b.hash[j]) return true;
+    // Beyond the words kept, only the summary bits can tell.
+    return a.more || b.more;
+}
+
 bool alikeLines(const UCHAR *a, const UCHAR *aEnd, const UCHAR *b, const UCHAR *bEnd,
                 const LineOptions &options, InlineWork *work)
 {
-    normaliseLine(a, aEnd, options, &work->line[0]);
-    normaliseLine(b, bEnd, options, &work->line[1]);
+    collectWords(a, aEnd, options.caseSensitive, &work->words[0]);
+    collectWords(b, bEnd, options.caseSensitive, &work->words[1]);
+    if (!shareWord(work->words[0], work->words[1])) return false;
+    LineOptions likeness = likenessOptions(options);
+    normaliseLine(a, aEnd, likeness, &work->line[0]);
+    normaliseLine(b, bEnd, likeness, &work->line[1]);
     prepareLikeness(work);
     return alikeEnough(commonCharacters(work, work->line[1]), work->line[0].total, work->line[1].total);
 }

@@ -140,18 +140,26 @@ TEST(ChangedPairRule, AtLeastHalfOfTheCharactersOfBothLinesAreCommon)
         LineOptions options;
         bool alike;
     } cases[] = {
-        {"abcdefgh", "abcdefgX", BLANKS_COUNT, true}, // equal lengths
-        {"abcd", "abxy", BLANKS_COUNT, true},         // exactly half: 4 * 2 >= 8
-        {"abcd", "axyz", BLANKS_COUNT, false},        // a quarter
+        {"ab cdefgh", "ab cdefgX", BLANKS_COUNT, true},  // equal lengths
+        {"ab cd", "ab xy", BLANKS_COUNT, true},          // exactly half: 4 * 2 >= 8
+        {"ab cdefgh", "ab wxyzuv", BLANKS_COUNT, false}, // a quarter
         {"foo(a)", "foo(a, with, more)", ALL_IGNORED, true},
         {"foo(a)", "foo(a, with, many, more, arguments)", ALL_IGNORED, false}, // a long insertion
         {"alpha beta", "beta alpha", ALL_IGNORED, true},                       // a moved word
         {"abc", "xyz", BLANKS_COUNT, false},                                   // nothing in common
-        {"x      y", "xy", BLANKS_COUNT, false},                               // blanks count
-        {"x      y", "xy", ALL_IGNORED, true},                                 // blanks ignored
-        {"ABCD", "abcd", BLANKS_COUNT, false},                                 // case counts
-        {"ABCD", "abcd", NO_CASE, true},                                       // case ignored
-        {"", "", BLANKS_COUNT, true},
+        // Blanks never count in the likeness, in any mode: deep indentation
+        // alone makes nothing alike, and spacing alone nothing unlike.
+        {"x      y", "x y", BLANKS_COUNT, true},
+        {"                pass", "                # from object.", BLANKS_COUNT, false},
+        {"        u = self.type2test([0, 1])", "        super().test_index()", BLANKS_COUNT, false},
+        {"ABCD", "abcd", BLANKS_COUNT, false}, // case counts
+        {"ABCD", "abcd", NO_CASE, true},       // case ignored
+        // Lines that share no word never pair, however alike their
+        // characters: "x y" against "xy", "abcdefgh" against "abcdefgX".
+        {"x y", "xy", ALL_IGNORED, false},
+        {"abcdefgh", "abcdefgX", BLANKS_COUNT, false},
+        {"", "", BLANKS_COUNT, false},
+        {"})", "})", BLANKS_COUNT, false},
         {"", "x", BLANKS_COUNT, false},
     };
     for (const auto &c : cases) {
@@ -274,4 +282,64 @@ TEST_F(ChangedPairTest, AGapTooLargePairsNothing)
     compare(gapOf(PAIR_GAP_LINES + 1, "alpha"), gapOf(PAIR_GAP_LINES + 1, "omega"));
     EXPECT_EQ(changedPartner(11), 0);
     EXPECT_EQ(changedPartner(lineB(11)), 0);
+}
+
+// The faults found on real pairs, each as a small gap.
+TEST_F(ChangedPairTest, BlanksNeverDecideTheLikeness)
+{
+    // Deep indentation made "pass" alike to both File B lines, and its pair
+    // took the place of the right one.
+    settings.ignoreAllBlanks = 0;
+    compare("s\n                pass\n                x = compute(1)\ne\n",
+            "s\n                x = compute(2)\n                # from object.\ne\n");
+    EXPECT_EQ(changedPartner(2), 0);
+    EXPECT_EQ(changedPartner(3), lineB(2));
+    EXPECT_EQ(changedPartner(lineB(3)), 0);
+}
+
+TEST_F(ChangedPairTest, TheGapsPairingHasTheMostTotalLikeness)
+{
+    // Taken in File A's order, the class line would take the assignment
+    // and leave the docstring, equal but for its quotes, without partner.
+    compare("s\nclass PackException(Exception):\n    \"\"\"Base class for errors in this module.\"\"\"\ne\n",
+            "s\n    # Base class for errors in this module.\nPackException = Exception\ne\n");
+    EXPECT_EQ(changedPartner(3), lineB(2));
+    EXPECT_EQ(changedPartner(2), 0);
+    EXPECT_EQ(changedPartner(lineB(3)), 0);
+    // Two pairs that fit together beat the one more alike pair that would
+    // leave the second File A line nothing after it.
+    compare("s\nalpha value one\nbeta value two\ne\n", "s\nalpha value uno\nalpha value ones\ne\n");
+    EXPECT_EQ(changedPartner(2), lineB(2));
+    EXPECT_EQ(changedPartner(3), lineB(3));
+}
+
+TEST_F(ChangedPairTest, UnrelatedLinesDoNotPair)
+{
+    // "help=None," repeats in both files and now matches inside the gap, so
+    // "type=None," is left with a line it is not alike to.
+    compare("s\n    type=None,\n    help=None,\n    x1\ne\n    help=None,\n",
+            "s\n    type=_deprecated_default,\n    help=None,\n    y1\ne\n    help=None,\n");
+    EXPECT_EQ(partner[3], lineB(3));
+    EXPECT_EQ(changedPartner(2), 0);
+    EXPECT_EQ(changedPartner(lineB(2)), 0);
+    // Lines that share no word never pair, however many characters they
+    // have in common.
+    compare("s\nif (counter)\ne\n", "s\nif (encounter)\ne\n");
+    EXPECT_EQ(changedPartner(2), lineB(2)) << "they share \"if\"";
+    compare("s\ncounter;\ne\n", "s\nencounter;\ne\n");
+    EXPECT_EQ(changedPartner(2), 0);
+}
+
+TEST_F(ChangedPairTest, AMovedLineInsideAGapDoesNotEndIt)
+{
+    // M crosses the in-order block tail1, tail2 and is shown twice; the
+    // changed line beside it still pairs, and only "not " is marked.
+    compare("head\nM\n    if self.fset is None:\ntail1\ntail2\n",
+            "head\n    if self.fset is not None:\ntail1\ntail2\nM\n");
+    ASSERT_EQ(partner[2], lineB(5));
+    EXPECT_NE(backSlot[2], SLOT_MATCHED_BACK);
+    EXPECT_EQ(changedPartner(3), lineB(2));
+    EXPECT_EQ(changedPartner(lineB(2)), 3);
+    ASSERT_NE(changedRunsOf(lineB(2)), nullptr);
+    EXPECT_EQ(shown(lineText(lineB(2)), *changedRunsOf(lineB(2))), "    if self.fset is [not] None:\n");
 }
