@@ -85,6 +85,7 @@ _velk()
                 --ignore-trailing-blanks --no-ignore-trailing-blanks
                 --ignore-all-blanks --no-ignore-all-blanks
                 --ignore-case --case-sensitive --interleave --no-interleave
+                --match-repeated --no-match-repeated
                 --ignore-all-space --ignore-trailing-space --brief --text
                 --word-diff --new-file -N --recursive -r
                 --help --version --"
