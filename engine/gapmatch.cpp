@@ -55,10 +55,14 @@ struct Candidate {
     LONG a, b;
 };
 
-// A class of equal File A lines in a gap, with its hash: 0 no line, x the
+// A class of equal File A lines in a gap, with its key: 0 no line, x the
 // one line x, -x several lines, the first of them x; the same for File B.
+// A class's key is its hash with the lowest bit clear; a further class of
+// a key another class already has (lines whose hashes collide but whose
+// texts differ) is keyed by both hashes of its text mixed, with the lowest
+// bit set, so that thousands of classes of one hash make no long probes.
 struct GapSlot {
-    ULONG hash;
+    ULONG key;
     LONG a, b;
 };
 
@@ -122,51 +126,90 @@ static inline ULONG homeSlot(ULONG hash)
 #define PREFETCH_LINES 16
 static inline void prefetchSlot(LONG x, LONG hi)
 {
-    if (x <= hi) __builtin_prefetch(&slots[homeSlot(lineHash[x])]);
+    if (x <= hi) __builtin_prefetch(&slots[homeSlot(lineHash[x] & ~1u)]);
 }
 
-// The slot of line x's class, or the empty slot where it goes. Only File A
-// lines enter classes, so a used slot always names a File A line.
-static ULONG findSlot(LONG x)
+#define NO_SLOT 0xFFFFFFFFu
+
+// The slot of line x's class under `key`, or the empty slot where it goes;
+// NO_SLOT when the key's first class is another one. Only File A lines
+// enter classes, so a used slot always names a File A line.
+static ULONG probeSlot(LONG x, ULONG key, bool further)
 {
-    ULONG hash = lineHash[x];
-    for (ULONG j = homeSlot(hash);; j = j + 1 == slotCount ? 0 : j + 1) {
+    for (ULONG j = homeSlot(key);; j = j + 1 == slotCount ? 0 : j + 1) {
         const GapSlot &slot = slots[j];
         if (slot.a == 0) return j;
-        if (slot.hash != hash) continue;
+        if (slot.key != key) continue;
         LONG line = slot.a < 0 ? -slot.a : slot.a;
         if (line == x || sameLineText(line, x)) return j;
+        if (!further) return NO_SLOT;
     }
 }
 
-// The lines unique among the gap's File A lines and among its File B lines
-// that both hold, in File A order; returns their number. The classes'
-// table takes half as many slots again as the gap has File A lines.
-static LONG findCandidates(const Range &r, LONG linesA, Candidate *found)
+// The slot of line x's class, or the empty slot where it goes, and its key.
+static ULONG findSlot(LONG x, ULONG *key)
 {
-    slotCount = (ULONG)(linesA + linesA / 2 + 1);
+    *key = lineHash[x] & ~1u;
+    ULONG j = probeSlot(x, *key, false);
+    if (j != NO_SLOT) return j;
+    *key = (lineHash[x] ^ (secondLineHash(x) * 0x85EBCA6Bu)) | 1u;
+    return probeSlot(x, *key, true);
+}
+
+// The lines unique among the gap's File A lines and among its File B lines
+// that both hold, in File A order (*found, in the scratch); returns their
+// number. The classes' table takes half as many slots again as the gap has
+// File A lines that may pair.
+static LONG findCandidates(const Range &r, LONG linesA, LONG linesB, Candidate **found)
+{
+    // Lines whose hash the other file's lines of the gap do not have
+    // cannot pair: a bit for each hash, a side, leaves them out (equal
+    // lines have equal hashes, so a class is left out whole or not at all).
+    int shift = 32 - 6;
+    while (shift > 8 && ((ULONG)1 << (32 - shift)) < 4 * (ULONG)(linesA + linesB)) shift--;
+    ULONG words = (ULONG)1 << (32 - shift - 6);
+    std::uint64_t *hashesA = (std::uint64_t *)scratch, *hashesB = hashesA + words;
+    for (ULONG w = 0; w < 2 * words; w++) hashesA[w] = 0;
+    auto bit = [shift](LONG x) { return (lineHash[x] * 0x9E3779B1u) >> shift; };
+    for (LONG x = r.aLo; x <= r.aHi; x++)
+        if (isFree(x)) hashesA[bit(x) >> 6] |= (std::uint64_t)1 << (bit(x) & 63);
+    for (LONG y = r.bLo; y <= r.bHi; y++)
+        if (isFree(y)) hashesB[bit(y) >> 6] |= (std::uint64_t)1 << (bit(y) & 63);
+    auto inB = [&](LONG x) { return isFree(x) && (hashesB[bit(x) >> 6] >> (bit(x) & 63) & 1) != 0; };
+    auto inA = [&](LONG y) { return isFree(y) && (hashesA[bit(y) >> 6] >> (bit(y) & 63) & 1) != 0; };
+    LONG sharedA = 0;
+    for (LONG x = r.aLo; x <= r.aHi; x++) sharedA += inB(x);
+    if (sharedA == 0) return 0;
+
+    Candidate *candidates = (Candidate *)(hashesB + words);
+    slots = (GapSlot *)(candidates + (linesA < linesB ? linesA : linesB));
+    slotCount = (ULONG)(sharedA + sharedA / 2 + 1);
     for (ULONG j = 0; j < slotCount; j++) slots[j] = {0, 0, 0};
     for (LONG x = r.aLo; x <= r.aHi; x++) {
         prefetchSlot(x + PREFETCH_LINES, r.aHi);
-        if (!isFree(x)) continue;
-        GapSlot &slot = slots[findSlot(x)];
-        slot.hash = lineHash[x];
+        if (!inB(x)) continue;
+        ULONG key;
+        GapSlot &slot = slots[findSlot(x, &key)];
+        slot.key = key;
         slot.a = slot.a == 0 ? x : slot.a > 0 ? -slot.a : slot.a;
     }
     for (LONG y = r.bLo; y <= r.bHi; y++) {
         prefetchSlot(y + PREFETCH_LINES, r.bHi);
-        if (!isFree(y)) continue;
-        GapSlot &slot = slots[findSlot(y)];
+        if (!inA(y)) continue;
+        ULONG key;
+        GapSlot &slot = slots[findSlot(y, &key)];
         if (slot.a == 0) continue; // not in File A: no candidate
         slot.b = slot.b == 0 ? y : slot.b > 0 ? -slot.b : slot.b;
     }
     LONG count = 0;
     for (LONG x = r.aLo; x <= r.aHi; x++) {
         prefetchSlot(x + PREFETCH_LINES, r.aHi);
-        if (!isFree(x)) continue;
-        const GapSlot &slot = slots[findSlot(x)];
-        if (slot.a == x && slot.b > 0) found[count++] = {x, slot.b};
+        if (!inB(x)) continue;
+        ULONG key;
+        const GapSlot &slot = slots[findSlot(x, &key)];
+        if (slot.a == x && slot.b > 0) candidates[count++] = {x, slot.b};
     }
+    *found = candidates;
     return count;
 }
 
@@ -323,9 +366,8 @@ static void matchGap(Range r, int level)
     LONG linesA = freeLines(r.aLo, r.aHi), linesB = freeLines(r.bLo, r.bHi);
     if (linesA == 0 || linesB == 0) return;
     if (level <= ANCHOR_LEVELS) {
-        Candidate *candidates = (Candidate *)scratch;
-        slots = (GapSlot *)(candidates + (linesA < linesB ? linesA : linesB));
-        LONG count = findCandidates(r, linesA, candidates);
+        Candidate *candidates;
+        LONG count = findCandidates(r, linesA, linesB, &candidates);
         if (count > 0) {
             LONG *chain = (LONG *)slots, *before = chain + count;
             LONG length = longestChain(candidates, count, chain, before);
@@ -359,15 +401,14 @@ template <class Visit> static void forEachGap(Visit visit)
 
 BOOL matchGaps()
 {
-    if (!markInOrderBlocks()) return FALSE;
-    std::size_t largest = 0;
-    forEachGap([&largest](const Range &r) {
-        std::size_t lines = (std::size_t)(r.aHi - r.aLo + 1) + (std::size_t)(r.bHi - r.bLo + 1);
-        if (lines > largest) largest = lines;
-    });
-    if (largest == 0) return TRUE;
-    scratch = (char *)borrowArray(ARRAY_HASH_BUCKET, largest * SCRATCH_PER_LINE + 64);
-    if (scratch == nullptr) return FALSE;
-    forEachGap([](const Range &r) { matchGap(r, 1); });
+    LONG largest;
+    if (!markInOrderBlocks(&largest)) return FALSE;
+    if (largest > 0) {
+        scratch = (char *)borrowArray(ARRAY_HASH_BUCKET, (std::size_t)largest * SCRATCH_PER_LINE + 64);
+        if (scratch == nullptr) return FALSE;
+        forEachGap([](const Range &r) { matchGap(r, 1); });
+    }
+    // Every in-order line, and no other, is now on the matched background.
+    inOrderBlocksMarked = true;
     return TRUE;
 }

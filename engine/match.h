@@ -24,8 +24,15 @@ BOOL orderComposite();
 
 // Chooses the in-order blocks as orderComposite does and puts them on the
 // matched background, File A's lines and File B's; the list is not built.
-// FALSE (message 601) when the scratch is refused.
-BOOL markInOrderBlocks();
+// *largestGap: the most lines of both files between two of them (or a
+// file's end) where both files have lines. FALSE (message 601) when the
+// scratch is refused.
+BOOL markInOrderBlocks(LONG *largestGap);
+// Set when the matched background lies on exactly the in-order lines (the
+// gap matching leaves it so): the next orderComposite then takes the
+// blocks from it instead of choosing them again, and clears it. A run
+// clears it before it matches.
+extern bool inOrderBlocksMarked;
 
 // Links entry *cursor after *tail, makes it the tail, advances *cursor and
 // counts it in lineCount[2].

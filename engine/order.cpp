@@ -245,23 +245,64 @@ static BOOL chooseBlocks(LONG *first)
     return TRUE;
 }
 
-BOOL markInOrderBlocks()
+bool inOrderBlocksMarked;
+
+BOOL markInOrderBlocks(LONG *largestGap)
 {
     LONG first;
     if (!chooseBlocks(&first)) return FALSE;
-    for (LONG k = first; k >= 0; k = keptAfter(k))
-        for (LONG x = blockStart[k], end = x + blockLength[k]; x < end; x++)
+    LONG nA = lineCount[0], aNext = 1, bNext = nA + 1;
+    *largestGap = 0;
+    for (LONG k = first;; k = keptAfter(k)) {
+        LONG s = k >= 0 ? blockStart[k] : nA + 1, p = k >= 0 ? partner[s] : totalLines + 1;
+        if (s > aNext && p > bNext && (s - aNext) + (p - bNext) > *largestGap)
+            *largestGap = (s - aNext) + (p - bNext);
+        if (k < 0) break;
+        for (LONG x = s, end = s + blockLength[k]; x < end; x++)
             backSlot[x] = backSlot[partner[x]] = SLOT_MATCHED_BACK;
+        aNext = s + blockLength[k];
+        bNext = p + blockLength[k];
+    }
     return TRUE;
+}
+
+// The walk over in-order blocks taken from the matched background, where
+// the gap matching left it on exactly the in-order lines: each run of File
+// A lines on it whose partners follow each other is one block.
+static void linkMarkedBlocks(bool interleave)
+{
+    LONG nA = lineCount[0], n = totalLines;
+    LONG tail = 0, aNext = 1, bNext = nA + 1;
+    for (LONG x = 1; x <= nA;) {
+        if (backSlot[x] != SLOT_MATCHED_BACK) {
+            x++;
+            continue;
+        }
+        LONG s = x, end = x + 1;
+        while (end <= nA && backSlot[end] == SLOT_MATCHED_BACK && partner[end] == partner[end - 1] + 1) end++;
+        mergeGap(aNext, s - 1, bNext, partner[s] - 1, interleave, &tail);
+        for (LONG y = s; y < end;) appendToComposite(&y, &tail);
+        aNext = end;
+        bNext = partner[end - 1] + 1;
+        x = end;
+    }
+    mergeGap(aNext, nA, bNext, n, interleave, &tail);
+    compositeNext[tail] = 0;
+    compositePrev[0] = tail;
 }
 
 BOOL orderComposite()
 {
     LONG nA = lineCount[0], n = totalLines;
-    LONG first;
-    if (!chooseBlocks(&first)) return FALSE;
     bool interleave = readSettingsFlag(&settings.interleaveUnmatched) != 0;
     lineCount[2] = 0;
+    if (inOrderBlocksMarked) {
+        inOrderBlocksMarked = false;
+        linkMarkedBlocks(interleave);
+        return TRUE;
+    }
+    LONG first;
+    if (!chooseBlocks(&first)) return FALSE;
 
     LONG tail = 0, aNext = 1, bNext = nA + 1;
     for (LONG k = first; k >= 0; k = keptAfter(k)) {

@@ -313,6 +313,7 @@ bool tableSkipped;
 // Splitting, hashing, matching and colouring; RUN_COMPLETED when it got through.
 static int matchStage()
 {
+    inOrderBlocksMarked = false; // the marks of an earlier run are gone with its pairs
     LineOptions options = readLineOptions();
     lineOptions = options;
     drawnWidthsMeasured = false;
@@ -332,13 +333,19 @@ static int matchStage()
     if (!identical) buildHashTable();
     if (newerRequest()) return RUN_ABANDONED;
     if (!identical) pairUniqueLines();
-    giveBackScratch(ARRAY_HASH_BUCKET, &hashBucket);
+    // Matching the gaps takes its scratch from the hash table's memory,
+    // which is given back after that pass instead.
+    bool gapsToMatch = !identical && readSettingsFlag(&matchRepeatedLines) != 0;
+    if (!gapsToMatch) giveBackScratch(ARRAY_HASH_BUCKET, &hashBucket);
     if (newerRequest()) return RUN_ABANDONED;
     if (identical)
         matchIdentical();
     else
         extendMatches();
-    if (!identical && readSettingsFlag(&matchRepeatedLines) != 0 && !matchGaps()) return RUN_FAILED;
+    if (gapsToMatch) {
+        if (!matchGaps()) return RUN_FAILED;
+        giveBackScratch(ARRAY_HASH_BUCKET, &hashBucket);
+    }
     giveBackScratch(ARRAY_LINE_HASH, &lineHash);
     if (newerRequest()) return RUN_ABANDONED;
     if (!identical) colourBlocks();

@@ -17,7 +17,10 @@
 //
 // Time: runs at STAGE_MATCH over every pair with the switch on and off,
 // side by side in each round (BM_PairedMatchStage: the ratio on/off of the
-// round's sums), and each alone.
+// round's sums), and each alone; and the same, side by side, on ordering's
+// worst cases at 2 x 32k lines (BM_PairedWorstCase): every other line
+// different, File B reversed, every line equal, no line in common, and 1%
+// of the lines edited.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -219,8 +222,73 @@ void BM_PairedMatchStage(benchmark::State &state)
     state.counters["ratio"] = off > 0 ? on / off : 0;
 }
 
+// The worst cases, written next to the pairs.
+enum WorstCase { ALTERNATING, REVERSED, ALL_EQUAL, ALL_DIFFERENT, EDITED, WORST_CASES };
+const char *worstName[WORST_CASES] = {"alternating", "reversed", "allEqual", "allDifferent", "edited1pct"};
+
+Pair worstPair(WorstCase which)
+{
+    const int lines = 32768;
+    std::string a, b;
+    unsigned seed = 12345;
+    auto line = [](const char *kind, int k) {
+        return std::string(kind) + " line " + std::to_string(k) + " of it\n";
+    };
+    for (int k = 0; k < lines; k++) {
+        a += line("a", k);
+        switch (which) {
+        case ALTERNATING: b += k % 2 ? line("b", k) : line("a", k); break;
+        case REVERSED: b += line("a", lines - 1 - k); break;
+        case ALL_EQUAL: b += line("a", 0); break;
+        case ALL_DIFFERENT: b += line("b", k); break;
+        default:
+            seed = seed * 1103515245u + 12345u;
+            b += (seed >> 16) % 100 == 0 ? line("b", k) : line("a", k);
+        }
+    }
+    if (which == ALL_EQUAL) a = b;
+    std::string stem = folder + "/" + worstName[which];
+    std::ofstream(stem + ".a", std::ios::binary) << a;
+    std::ofstream(stem + ".b", std::ios::binary) << (which == ALL_EQUAL ? b + line("a", 0) : b);
+    return {stem + ".a", stem + ".b", worstName[which], 0};
+}
+
+void BM_PairedWorstCase(benchmark::State &state)
+{
+    Pair pair = worstPair((WorstCase)state.range(0));
+    double seconds[2] = {0, 0};
+    int round = 0;
+    for (auto _ : state) {
+        double total = 0;
+        for (int k = 0; k < 2; k++) {
+            USHORT on = (USHORT)((k + round) % 2);
+            exactSettings(on);
+            if (!load(pair)) {
+                state.SkipWithError(messageText);
+                return;
+            }
+            auto start = std::chrono::steady_clock::now();
+            runComparison(STAGE_MATCH);
+            double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds[on] += t;
+            total += t;
+        }
+        state.SetIterationTime(total);
+        round++;
+    }
+    state.SetLabel(pair.label);
+    state.counters["on_ms"] = seconds[1] * 1000 / (double)state.iterations();
+    state.counters["off_ms"] = seconds[0] * 1000 / (double)state.iterations();
+    state.counters["ratio"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
+}
+
 } // namespace
 
+BENCHMARK(BM_PairedWorstCase)
+    ->DenseRange(0, WORST_CASES - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1);
 BENCHMARK(BM_MatchStage)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PairedMatchStage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
