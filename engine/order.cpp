@@ -22,6 +22,10 @@
 // moved block of File A, the next moved block of File B, again), then the
 // block's File A lines follow on the matched background.
 //
+// After the gap matching (engine/gapmatch.cpp) the in-order lines, and only
+// they, are on the matched background, the new pairs among them: the walk
+// then takes the blocks from there and nothing is chosen again.
+//
 // The scratch arrays live in the memory of the hash table, which pairing is
 // done with by then: ordering allocates nothing of its own. Only one
 // ordering runs at a time (the worker's, or a direct run's).
@@ -228,9 +232,8 @@ static void appendInOrderBlock(LONG k, LONG *tail)
     }
 }
 
-// Finds the blocks and chooses the in-order ones; returns the first of
-// them (-1: none) and the number of blocks, or FALSE (message 601) when
-// the scratch is refused.
+// Finds the blocks and chooses the in-order ones; *first is the first of
+// them (-1: none). FALSE (message 601) when the scratch is refused.
 static BOOL chooseBlocks(LONG *first)
 {
     LONG nA = lineCount[0], n = totalLines;
