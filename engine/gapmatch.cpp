@@ -13,6 +13,8 @@
 //    File B lines are candidate anchors. The longest chain of them that
 //    rises in both files (a longest increasing subsequence of their File B
 //    lines, taken in File A order) is paired; a crossing pair never is.
+//    A line whose hash none of the other file's gap lines has is left out
+//    at once, so gaps of lines that differ cost little more than a sweep.
 // 2. Each anchor of the chain, in File A order, grows forwards and then
 //    backwards over equal free lines of the gap.
 // 3. The stretches between the grown anchors are gaps of their own,
