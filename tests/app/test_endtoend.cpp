@@ -3,6 +3,7 @@
 // shows the problem box, then the Open Files dialog, and Cancel ends the
 // program with status 0.
 #include "tests/app/temptree.h"
+#include "tests/lib/xserver.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,55 +45,18 @@ std::string output(const std::string &command)
     return text;
 }
 
-// An X server of this test's own, on the display it picked itself.
-class PrivateDisplay {
-  public:
-    PrivateDisplay()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp", (char *)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd wait = {fds[0], POLLIN, 0};
-        char c;
-        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) name = ":" + number;
-    }
-    ~PrivateDisplay()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    std::string name; // empty when the server did not start
-    pid_t pid = -1;
-};
-
 class EndToEnd : public ::testing::Test {
   protected:
     TempTree tree;
     TempTree config;
-    PrivateDisplay display;
+    XServer display;
     pid_t velk = -1;
 
     void SetUp() override
     {
         if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-        ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
-        setenv("DISPLAY", display.name.c_str(), 1);
+        ASSERT_TRUE(startXServer(display, "1280x1024x24")) << display.problem;
+        setenv("DISPLAY", display.display.c_str(), 1);
         tree.file("a.txt", "alpha\nbeta\ngamma\n");
         tree.file("b.txt", "alpha\ngamma\ndelta\n");
     }
@@ -103,6 +66,7 @@ class EndToEnd : public ::testing::Test {
             kill(velk, SIGKILL);
             waitpid(velk, nullptr, 0);
         }
+        stopXServer(display);
     }
     void start(const std::vector<std::string> &args)
     {
@@ -149,11 +113,12 @@ class EndToEnd : public ::testing::Test {
         }
         return false;
     }
-    // Presses `key` in window `id` as the keyboard would.
+    // Presses `key` in window `id` as the keyboard would, once the window
+    // has the focus (windowfocus --sync waits until the server says so).
     void press(const std::string &id, const std::string &key)
     {
-        std::system(("xdotool windowfocus " + id + " 2>/dev/null").c_str());
-        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " 2>/dev/null").c_str()), 0)
+            << "window " << id << " did not take the focus";
         std::system(("xdotool key --window " + id + " " + key + " 2>/dev/null").c_str());
     }
     int status = -1;
