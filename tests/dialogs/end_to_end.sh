@@ -25,10 +25,7 @@ startX
 keys() {
     focus "$1"
     shift
-    for key in "$@"; do
-        xdotool key --clearmodifiers "$key"
-        sleep 0.1
-    done
+    xdotool key --clearmodifiers --delay 30 "$@"
 }
 
 stopVelk() {
@@ -55,8 +52,7 @@ PY
 }
 
 startVelk "$work/a.txt" "$work/b.txt"
-read -r yellow pink <<<"$(bands "$window" yellow pink)"
-[ "$yellow" -gt 3 ] || fail "no File A background band at the start (yellow $yellow)"
+awaitBands "$window" 'yellow > 3' yellow pink
 [ "$pink" -eq 0 ] || fail "pink before any colour was chosen ($pink rows)"
 
 # Colour definition: the role list has the focus; five down is "file A
@@ -65,11 +61,9 @@ read -r yellow pink <<<"$(bands "$window" yellow pink)"
 keys "$window" alt+d
 awaitWindow -v dialog "Colour definition" "$velkPid" "$work/velk.log"
 keys "$dialog" Down Down Down Down Down Tab Up Up Up Tab space
-awaitGone "Colour definition" || fail "'Colour definition' is still open"
-sleep 0.5
-read -r yellow pink <<<"$(bands "$window" yellow pink)"
-[ "$pink" -gt 3 ] || fail "the File A-only line is not pink after Set (pink $pink)"
-[ "$yellow" -eq 0 ] || fail "File A background still yellow ($yellow rows)"
+awaitGone "Colour definition"
+# The File A-only line pink after Set, and no yellow left.
+awaitBands "$window" 'pink > 3 && yellow == 0' yellow pink
 smallLine=$pink
 
 # Set Font Used: the list reads small to large, so End is a larger font
@@ -77,10 +71,9 @@ smallLine=$pink
 keys "$window" alt+f
 awaitWindow -v dialog "Set Font Used" "$velkPid" "$work/velk.log"
 keys "$dialog" End Tab space Tab space
-awaitGone "Set Font Used" || fail "'Set Font Used' is still open"
-sleep 0.5
-read -r yellow pink <<<"$(bands "$window" yellow pink)"
-[ "$pink" -gt "$smallLine" ] || fail "the line did not grow with the larger font ($pink rows, was $smallLine)"
+awaitGone "Set Font Used"
+# The line grows with the larger font.
+awaitBands "$window" 'pink > smallLine' yellow pink
 largeLine=$pink
 
 stopVelk
@@ -93,8 +86,6 @@ read -r c0 c1 c2 c3 c4 c5 c6 c7 size bold face <<<"$(record)" || fail "profile d
 
 # A new start draws with both choices at once.
 startVelk "$work/a.txt" "$work/b.txt"
-read -r yellow pink <<<"$(bands "$window" yellow pink)"
-[ "$pink" -eq "$largeLine" ] || fail "after a new start: pink line $pink rows high, was $largeLine"
-[ "$yellow" -eq 0 ] || fail "after a new start: yellow again ($yellow rows)"
+awaitBands "$window" 'pink == largeLine && yellow == 0' yellow pink
 stopVelk
 echo "dialogs end to end: passed ($face $size, line $smallLine -> $largeLine rows)"

@@ -21,7 +21,6 @@ alive() {
 }
 keys() {
     xdotool key --clearmodifiers --delay 30 "$@"
-    sleep 0.4
 }
 pages() {
     local list=()
@@ -31,27 +30,26 @@ pages() {
 clipboard() {
     xclip -o -selection clipboard 2>/dev/null
 }
-# showing yellow|red WHAT: waits up to 20 s until the text area shows only
-# File A's background (File A, or the composite's first page) or only File
-# B's: once it does, every key typed before the view switch has been
-# handled. Fails at once when velk has ended (after WHAT).
+# showing yellow|red WHAT: waits until the text area shows only File A's
+# background (File A, or the composite's first page) or only File B's: once
+# it does, every key typed before the view switch has been handled. Fails
+# at once when velk has ended (after WHAT).
 showing() {
-    local yellow red
-    for _ in $(seq 100); do
-        alive "$2"
-        read -r yellow red <<<"$(bands "$window" yellow red)"
-        case $1 in
-        yellow) [ "$yellow" -gt 0 ] && [ "$red" -eq 0 ] && return 0 ;;
-        red) [ "$red" -gt 0 ] && [ "$yellow" -eq 0 ] && return 0 ;;
-        esac
-        sleep 0.2
-    done
-    fail "the text area never showed only $1 (yellow $yellow, red $red rows)"
+    local condition='yellow > 0 && red == 0'
+    [ "$1" = red ] && condition='red > 0 && yellow == 0'
+    await "only $1 in the text area after $2" bandsMeet "$window" "$condition" yellow red
+}
+# Whether the clipboard holds $1 lines.
+clipboardLines() {
+    local lines
+    lines=$(clipboard | wc -l)
+    seen="$lines lines"
+    [ "$lines" -eq "$1" ]
 }
 
 startVelk "$work/a.txt" "$work/b.txt"
 printf 'outside\n' | xclip -selection clipboard -i 2>/dev/null
-sleep 0.3
+awaitClipboard $'outside\n'
 
 # Nothing marked: Copy and Cut are not offered.
 keys ctrl+c
@@ -85,14 +83,7 @@ showing red "Alt+Delete in the File A view and paging on"
 # Space unmarked: Copy gives 1009 lines.
 keys alt+c
 keys ctrl+Insert
-copied=0
-for _ in $(seq 100); do
-    copied=$(clipboard | wc -l)
-    [ "$copied" -ne 1 ] && break
-    sleep 0.2
-done
-alive "Copy in the composite"
-[ "$copied" -eq 1009 ] || fail "Copy gave $copied lines, expected 1009"
+await "1009 lines on the clipboard after Copy" clipboardLines 1009
 
 # copied TEXT WHAT: copies the marked lines and waits up to 20 s until the
 # clipboard holds TEXT; fails saying what it held (after WHAT).

@@ -19,22 +19,20 @@ printf 'moved1\nmoved2\none\ntwo\nonly b\nthree\n' >"$work/b.txt"
 startX
 
 startVelk "$work/a.txt" "$work/b.txt"
+awaitBands "$window" 'yellow > 3 && red > 3' yellow red
 
 # Mark all and delete: the composite is empty; Ctrl+Z brings it back.
 xdotool key --clearmodifiers ctrl+a
-sleep 0.3
 xdotool key --clearmodifiers alt+Delete
-sleep 0.5
+awaitBands "$window" 'yellow == 0 && red == 0' yellow red
 xdotool key --clearmodifiers ctrl+z
-sleep 0.5
+awaitBands "$window" 'yellow > 3 && red > 3' yellow red
 
 saveComposite "$work/saved.txt"
-cmp -s "$work/saved.txt" "$work/expected.txt" ||
-    fail "saved bytes:$(od -An -c "$work/saved.txt" | tr -s ' ') (expected$(od -An -c "$work/expected.txt" | tr -s ' '))"
+awaitBytes "$work/saved.txt" "$work/expected.txt"
 
 # The composite was saved after the undo: F3 ends without a question.
 focus "$window"
-sleep 0.3
 xdotool key --clearmodifiers F3
 awaitExit "$velkPid" && velkPid=
 [ -n "$status" ] || fail "velk did not end after F3 (a question was asked?)"

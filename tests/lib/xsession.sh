@@ -5,15 +5,23 @@
 # focused with `windowfocus --sync` (there is no window manager), and
 # screenshots read with ImageMagick and tests/lib/ppm.py.
 #
+# Nothing here waits a fixed time: every step that needs something to have
+# happened (a window, a focus, pixels, the clipboard, a file, an exit) polls
+# for it until it holds, for up to $awaitSeconds (30 unless set) seconds,
+# and fails saying what did not come.
+#
 # Source it after `set -u`; it defines fail, newWork, privateRuntime,
-# startX, awaitWindow, awaitGone, focus, startVelk, shoot, bands, awaitExit
-# and py. A script that starts velk keeps its process id in velkPid, so that
-# the clean-up on exit ends it too.
+# startX, await, awaitWindow, awaitGone, focus, startVelk, saveComposite,
+# shoot, bands, awaitBands, awaitClipboard, awaitBytes, awaitExit and py. A
+# script that starts velk keeps its process id in velkPid, so that the
+# clean-up on exit ends it too, and a wait fails at once when it has ended.
+# tests/lib/xserver.cpp starts the C++ tests' X server the same way.
 
 xsessionLib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=
 xvfbPid=
 velkPid=
+awaitSeconds=${awaitSeconds:-30}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -40,28 +48,29 @@ privateRuntime() {
     mkdir -m 700 "$XDG_RUNTIME_DIR" || fail "no runtime folder"
 }
 
-# Our own X server on a free display number; velk is to draw on it. The
-# server is taken only once a client can connect to it: one that another
-# server starting at the same moment beat to its display, or that is not
-# yet serving, is replaced by a new one (three tries).
+# Our own X server on a free display number; velk is to draw on it. Xvfb
+# -displayfd binds the first display no other server holds and writes its
+# number to fd 3. The server is taken only once a client can connect to it:
+# one that died (another server starting at the same moment beat it to its
+# display) or that does not serve within 20 s is replaced by a new one
+# (three tries).
 startX() {
     export QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY
+    local deadline
     for _ in 1 2 3; do
         : >"$work/display"
         exec 3>"$work/display"
         Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
         xvfbPid=$!
         exec 3>&-
-        for _ in $(seq 200); do
-            [ -s "$work/display" ] && break
-            kill -0 "$xvfbPid" 2>/dev/null || break
+        deadline=$((SECONDS + 20))
+        while [ ! -s "$work/display" ] && kill -0 "$xvfbPid" 2>/dev/null && ((SECONDS < deadline)); do
             sleep 0.1
         done
         if [ -s "$work/display" ]; then
             export DISPLAY=:$(head -n1 "$work/display")
-            for _ in $(seq 50); do
-                kill -0 "$xvfbPid" 2>/dev/null || break
+            while kill -0 "$xvfbPid" 2>/dev/null && ((SECONDS < deadline)); do
                 xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
                 sleep 0.1
             done
@@ -73,66 +82,97 @@ startX() {
     fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
-# awaitWindow [-v] VAR TITLE [PID LOG]: waits up to 30 s for a window titled
-# exactly TITLE (-v: a visible one) and sets VAR to it. With PID, fails as
-# soon as that process ends, showing LOG.
+# await WHAT COMMAND...: runs COMMAND every 0.1 s until it succeeds, for up
+# to $awaitSeconds seconds; then fails saying that WHAT did not come, with
+# what COMMAND last saw if it put that in $seen. Fails at once when velk
+# ($velkPid) has ended, showing its output.
+seen=
+await() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + awaitSeconds))
+    seen=
+    until "$@"; do
+        if [ -n "$velkPid" ] && ! kill -0 "$velkPid" 2>/dev/null; then
+            fail "velk ended before $what: $(cat "$work/velk.log" 2>/dev/null)"
+        fi
+        ((SECONDS < deadline)) || fail "$what did not come within $awaitSeconds s${seen:+; last seen: $seen}"
+        sleep 0.1
+    done
+}
+
+# awaitWindow [-v] VAR TITLE [PID LOG]: waits for a window titled exactly
+# TITLE (-v: a visible one) and sets VAR to it. With PID, fails as soon as
+# that process ends, showing LOG.
 awaitWindow() {
     local visible=
     if [ "$1" = -v ]; then
         visible=--onlyvisible
         shift
     fi
-    local var=$1 title=$2 pid=${3:-} log=${4:-} found=
-    for _ in $(seq 300); do
-        found=$(xdotool search $visible --name "^${title}\$" 2>/dev/null | head -n1)
-        [ -n "$found" ] && break
-        if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
-            fail "ended before the window '$title' opened: $(cat "$log" 2>/dev/null)"
-        fi
-        sleep 0.1
-    done
-    [ -n "$found" ] || fail "no window titled '$title'; there are: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' ',')"
-    printf -v "$var" '%s' "$found"
+    awaitWindowVar=$1 awaitWindowTitle=$2 awaitWindowPid=${3:-} awaitWindowLog=${4:-}
+    await "a window titled '$2'" windowShown $visible
 }
 
-# Waits up to 10 s until no visible window is titled $1; false if one still is.
-awaitGone() {
-    for _ in $(seq 100); do
-        [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
-        sleep 0.1
-    done
+windowShown() {
+    local found
+    found=$(xdotool search "$@" --name "^${awaitWindowTitle}\$" 2>/dev/null | head -n1)
+    if [ -n "$found" ]; then
+        printf -v "$awaitWindowVar" '%s' "$found"
+        return 0
+    fi
+    if [ -n "$awaitWindowPid" ] && ! kill -0 "$awaitWindowPid" 2>/dev/null; then
+        fail "ended before the window '$awaitWindowTitle' opened: $(cat "$awaitWindowLog" 2>/dev/null)"
+    fi
+    seen="windows $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' ',')"
     return 1
 }
 
-# Gives window $1 the keyboard focus (XTEST keys go to the focused window).
+# awaitGone TITLE: waits until no visible window is titled TITLE.
+awaitGone() {
+    await "the end of the window '$1'" windowGone "$1"
+}
+
+windowGone() {
+    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]
+}
+
+# Gives window $1 the keyboard focus (XTEST keys go to the focused window)
+# and waits until the server says it has it.
 focus() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    await "the keyboard focus in window $1" focused "$1"
+}
+
+focused() {
+    xdotool windowfocus --sync "$1" >/dev/null 2>&1
+    seen="focus in window $(xdotool getwindowfocus 2>/dev/null)"
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
 }
 
 # startVelk FILE_A FILE_B: starts $velk on the two files (its output in
-# $work/velk.log), waits for its frame "Velk FILE_A FILE_B", sets window to
-# it and focuses it, then gives it $velkSettle seconds (0.5 unless set) to
-# draw.
+# $work/velk.log), waits for its frame "Velk FILE_A FILE_B" (titled so once
+# the comparison is in), sets window to it and focuses it. What it draws is
+# awaited by the caller (awaitBands).
 startVelk() {
     "$velk" "$1" "$2" >"$work/velk.log" 2>&1 &
     velkPid=$!
     awaitWindow -v window "Velk $1 $2" "$velkPid" "$work/velk.log"
     focus "$window"
-    sleep "${velkSettle:-0.5}"
 }
 
 # saveComposite FILE: Save composite (Alt+V) through the save dialog, the
-# name FILE typed over the offered one; fails when no FILE appears.
+# name FILE typed over the offered one, Return; waits until the dialog has
+# closed and FILE exists (written once the dialog is gone; awaitBytes then
+# checks what it holds).
 saveComposite() {
     xdotool key --clearmodifiers alt+v
-    awaitWindow dialog "Save composite"
+    awaitWindow -v dialog "Save composite" "$velkPid" "$work/velk.log"
     focus "$dialog"
-    sleep 0.5
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 20 "$1"
     xdotool key --clearmodifiers Return
-    for _ in $(seq 50); do [ -f "$1" ] && break; sleep 0.1; done
-    [ -f "$1" ] || fail "nothing saved"
+    awaitGone "Save composite"
+    await "a file saved as $1" test -f "$1"
 }
 
 # shoot WINDOW FILE: a screenshot of the window as a binary PPM.
@@ -150,19 +190,66 @@ bands() {
     py -m ppm bands "$work/shot.ppm" "$@"
 }
 
-# awaitExit PID: waits up to 10 s for the process to end and sets status to
-# its exit status; status stays empty if it is still running.
+# awaitBands WINDOW CONDITION COLOUR...: waits until the window's bands of
+# the named colours meet CONDITION, a shell arithmetic expression over the
+# colour names ('yellow == 0 && red > 3'); leaves the counts seen last in
+# variables of those names.
+awaitBands() {
+    local window=$1 condition=$2
+    shift 2
+    await "a screen where $condition ($*)" bandsMeet "$window" "$condition" "$@"
+}
+
+bandsMeet() {
+    local window=$1 condition=$2 counts colour i=0
+    shift 2
+    read -r -a counts <<<"$(bands "$window" "$@")"
+    seen=
+    for colour in "$@"; do
+        printf -v "$colour" '%s' "${counts[i]:-0}"
+        seen+="$colour ${counts[i]:-0} "
+        i=$((i + 1))
+    done
+    (("$condition"))
+}
+
+# awaitClipboard TEXT [TYPE]: waits until the desktop clipboard holds exactly
+# TEXT (as TYPE, UTF8_STRING unless given).
+awaitClipboard() {
+    printf '%s' "$1" >"$work/clipboard.expected"
+    await "the clipboard text $(od -An -c "$work/clipboard.expected" | tr -s ' ')" \
+        clipboardHolds "${2:-UTF8_STRING}"
+}
+
+clipboardHolds() {
+    xclip -o -selection clipboard -t "$1" >"$work/clipboard" 2>/dev/null
+    seen=$(od -An -c "$work/clipboard" | tr -s ' ')
+    cmp -s "$work/clipboard" "$work/clipboard.expected"
+}
+
+# awaitBytes FILE EXPECTED: waits until FILE holds the bytes of the file
+# EXPECTED.
+awaitBytes() {
+    await "$1 holding$(od -An -c "$2" | tr -s ' ')" sameBytes "$1" "$2"
+}
+
+sameBytes() {
+    seen=$(od -An -c "$1" 2>&1 | tr -s ' ')
+    cmp -s "$1" "$2"
+}
+
+# awaitExit PID: waits for the process to end and sets status to its exit
+# status; returns 1 (status empty) if it is still running after
+# $awaitSeconds seconds.
 awaitExit() {
+    local deadline=$((SECONDS + awaitSeconds))
     status=
-    for _ in $(seq 100); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            wait "$1"
-            status=$?
-            return 0
-        fi
+    while kill -0 "$1" 2>/dev/null; do
+        ((SECONDS < deadline)) || return 1
         sleep 0.1
     done
-    return 1
+    wait "$1"
+    status=$?
 }
 
 # python3 with tests/lib on the module path (for `import ppm`).

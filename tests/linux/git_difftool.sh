@@ -89,15 +89,13 @@ for name in added.txt deleted.txt modified.txt; do
     title="Velk a/$name b/$name"
     awaitWindow -v window "$title" "$difftool" "$work/difftool.log"
     focus "$window"
-    sleep 0.5
-    read -r yellow red <<<"$(bands "$window" yellow red)"
     case $name in
     added.txt) # /dev/null against the file: the composite is File B alone
-        [ "$yellow" -eq 0 ] && [ "$red" -gt 3 ] || fail "$name: composite not all File B (yellow $yellow, red $red)" ;;
+        awaitBands "$window" 'yellow == 0 && red > 3' yellow red ;;
     deleted.txt)
-        [ "$red" -eq 0 ] && [ "$yellow" -gt 3 ] || fail "$name: composite not all File A (yellow $yellow, red $red)" ;;
+        awaitBands "$window" 'red == 0 && yellow > 3' yellow red ;;
     modified.txt)
-        [ "$red" -gt 3 ] && [ "$yellow" -gt 3 ] || fail "$name: composite lacks a side (yellow $yellow, red $red)" ;;
+        awaitBands "$window" 'red > 3 && yellow > 3' yellow red ;;
     esac
     xdotool key --clearmodifiers F3
     awaitGone "$title" # whether it went shows in git difftool's ending below
@@ -120,9 +118,8 @@ piped=$!
 title="Velk piped $repo/modified.txt"
 awaitWindow -v window "$title" "$piped" "$work/stdin.log"
 focus "$window"
-sleep 0.5
-read -r yellow red <<<"$(bands "$window" yellow red)"
-[ "$yellow" -eq 0 ] && [ "$red" -gt 3 ] || fail "standard input: File B's two other lines not shown (yellow $yellow, red $red)"
+# File B's two lines other than the one from standard input.
+awaitBands "$window" 'yellow == 0 && red > 3' yellow red
 xdotool key --clearmodifiers F3
 awaitExit "$piped" || fail "velk - still running after F3"
 [ "$status" = 0 ] || fail "velk - exit status $status"

@@ -1,22 +1,18 @@
 #!/usr/bin/env bash
 # The real velk, built with ThreadSanitizer, on its own Xvfb: two files of
-# 20000 lines, option toggles typed faster than the comparisons finish, then
-# F3. Fails when ThreadSanitizer reports a data race.
+# 20000 lines, option toggles typed faster than the comparisons finish; once
+# the last comparison is in (Mark all and Copy are refused while one is
+# pending, so the clipboard fills only then), F3. Fails when
+# ThreadSanitizer reports a data race.
 #
 #   bash tests/tsan/option_toggles.sh VELK_BINARY
 set -u
 velk=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/velk-tsan-XXXXXX)
-xvfbPid=
-velkPid=
-cleanup() {
-    [ -n "$velkPid" ] && kill "$velkPid" 2>/dev/null
-    [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$here/../lib/xsession.sh"
+# The sanitizer build starts and compares slowly on a busy machine.
+awaitSeconds=120
+newWork velk-tsan
 
 python3 - "$work" <<'PY'
 import random, sys
@@ -26,40 +22,33 @@ for name in ("a.txt", "b.txt"):
     lines = [random.choice(words) + str(random.randrange(900)) for _ in range(20000)]
     open(sys.argv[1] + "/" + name, "w").write("\n".join(lines) + "\n")
 PY
-export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfbPid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display")
+startX
 
 TSAN_OPTIONS="halt_on_error=0 suppressions=$here/suppressions.txt" \
     "$velk" "$work/a.txt" "$work/b.txt" >"$work/velk.log" 2>&1 &
 velkPid=$!
-window=
-for _ in $(seq 600); do
-    window=$(xdotool search --name "^Velk " 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    kill -0 "$velkPid" 2>/dev/null || fail "velk ended early: $(cat "$work/velk.log")"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no velk window"
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 2
+awaitWindow -v window "Velk $work/a.txt $work/b.txt" "$velkPid" "$work/velk.log"
+focus "$window"
 # Case, interleaving, all blanks, leading blanks, interleaving, trailing
-# blanks: matching and reordering requests over one another.
+# blanks: matching and reordering requests over one another, at uneven
+# gaps so that they land in different stages of the run before.
 for _ in $(seq 15); do
     for key in alt+s alt+u alt+i alt+l alt+u alt+t; do
         xdotool key "$key"
         sleep 0.0$((RANDOM % 9))
     done
 done
-sleep 5
-xdotool key F3
-for _ in $(seq 100); do kill -0 "$velkPid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$velkPid" 2>/dev/null && fail "velk did not end on F3"
+# Every composite holds at least File A's 20000 lines.
+composite() {
+    xdotool key --clearmodifiers ctrl+a ctrl+Insert
+    local lines
+    lines=$(xclip -o -selection clipboard 2>/dev/null | wc -l)
+    seen="$lines lines on the clipboard"
+    [ "$lines" -ge 20000 ]
+}
+await "the composite of the last toggle" composite
+xdotool key --clearmodifiers F3
+awaitExit "$velkPid" || fail "velk did not end on F3"
 velkPid=
 # The worker thread is by design not waited for at the end ("thread leak").
 if grep -q 'WARNING: ThreadSanitizer: data race' "$work/velk.log"; then

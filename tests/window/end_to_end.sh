@@ -15,25 +15,21 @@ startX
 startVelk "$work/a.txt" "$work/b.txt"
 
 # Composite: the File A-only line on yellow, the File B-only line on red.
-read -r yellow red <<<"$(bands "$window" yellow red)"
-[ "$yellow" -gt 3 ] || fail "composite: no File A background band (yellow $yellow)"
-[ "$red" -gt 3 ] || fail "composite: no File B background band (red $red)"
+awaitBands "$window" 'yellow > 3 && red > 3' yellow red
 compositeYellow=$yellow
 
-xdotool key --clearmodifiers alt+a; sleep 0.5
-read -r yellow red <<<"$(bands "$window" yellow red)"
-[ "$red" -eq 0 ] || fail "File A view shows File B's background ($red rows)"
-[ "$yellow" -gt "$compositeYellow" ] || fail "File A view: title line not on File A's background"
+# File A's view: no File B background, and the title line on File A's.
+xdotool key --clearmodifiers alt+a
+awaitBands "$window" 'red == 0 && yellow > compositeYellow' yellow red
 
-xdotool key --clearmodifiers alt+b; sleep 0.5
-read -r yellow red <<<"$(bands "$window" yellow red)"
-[ "$yellow" -eq 0 ] || fail "File B view shows File A's background ($yellow rows)"
-[ "$red" -gt 3 ] || fail "File B view: no File B background"
+# File B's view: no File A background.
+xdotool key --clearmodifiers alt+b
+awaitBands "$window" 'yellow == 0 && red > 3' yellow red
 
-xdotool key --clearmodifiers alt+c; sleep 0.5
+# Back in the composite: as it was at the start.
+xdotool key --clearmodifiers alt+c
+awaitBands "$window" 'yellow == compositeYellow && red > 3' yellow red
 shoot "$window" "$work/before.ppm"
-read -r yellow red <<<"$(bands "$window" yellow red)"
-[ "$yellow" -eq "$compositeYellow" ] || fail "back in the composite: yellow $yellow, was $compositeYellow"
 
 # Pixels that differ between two screenshots, left of x 64 (where the
 # flashing text cursor sits, with or without numbers) not counted.
@@ -55,12 +51,23 @@ print(count)
 PY
 }
 
-xdotool key --clearmodifiers alt+n; sleep 0.5
-shoot "$window" "$work/numbers.ppm"
-[ "$(differing "$work/before.ppm" "$work/numbers.ppm")" -gt 50 ] || fail "Alt+N changed nothing on screen"
-xdotool key --clearmodifiers alt+n; sleep 0.5
-shoot "$window" "$work/after.ppm"
-[ "$(differing "$work/before.ppm" "$work/after.ppm")" -eq 0 ] || fail "Alt+N twice does not restore the view"
+# differs more|at-most COUNT: whether a new screenshot has more than, or at
+# most, COUNT pixels unlike before.ppm.
+differs() {
+    shoot "$window" "$work/now.ppm"
+    local count
+    count=$(differing "$work/before.ppm" "$work/now.ppm")
+    seen="$count pixels differ"
+    case $1 in
+    more) [ "$count" -gt "$2" ] ;;
+    at-most) [ "$count" -le "$2" ] ;;
+    esac
+}
+
+xdotool key --clearmodifiers alt+n
+await "line numbers on the screen after Alt+N" differs more 50
+xdotool key --clearmodifiers alt+n
+await "the view as it was after Alt+N twice" differs at-most 0
 
 xdotool key --clearmodifiers F3
 awaitExit "$velkPid" && velkPid=

@@ -30,29 +30,29 @@ for name in ('yellow', 'red'):
     span = (max(xs) - min(xs) + 1) if xs else 0
     print(sum(counts[x] for x in xs), span, background, width)
 PY
-shoot "$window" "$work/on.ppm"
-{ read -r shadedA spanA plainA width; read -r shadedB spanB plainB _; } <<<"$(py "$work/shades.py" "$work/on.ppm")"
+# shaded FILE CONDITION: a screenshot in FILE and its figures (shadedA,
+# spanA, plainA, width, shadedB, spanB, plainB); whether they meet
+# CONDITION, an arithmetic expression over them.
+shaded() {
+    shoot "$window" "$work/$1"
+    { read -r shadedA spanA plainA width; read -r shadedB spanB plainB _; } <<<"$(py "$work/shades.py" "$work/$1")"
+    seen="shaded pixels: File A $shadedA, File B $shadedB"
+    (("$2"))
+}
+
+await "the changed word shaded in both lines" shaded on.ppm 'shadedA > 50 && shadedB > 50'
 echo "shaded pixels: File A $shadedA over $spanA columns, File B $shadedB over $spanB, of $width"
-[ "$shadedA" -gt 50 ] && [ "$shadedB" -gt 50 ] ||
-    fail "the changed word is not shaded (File A $shadedA, File B $shadedB pixels)"
 # One word of five letters: its shade is far narrower than the line.
 [ "$spanA" -lt $((width / 5)) ] && [ "$spanB" -lt $((width / 5)) ] ||
     fail "more than the changed word is shaded (spans $spanA, $spanB of $width)"
 [ "$plainA" -gt "$shadedA" ] && [ "$plainB" -gt "$shadedB" ] ||
     fail "the rest of the changed lines lost their background"
 
-focus "$window"
 xdotool key --clearmodifiers alt+g
-sleep 0.5
-shoot "$window" "$work/off.ppm"
-{ read -r shadedA _ _ _; read -r shadedB _ _ _; } <<<"$(py "$work/shades.py" "$work/off.ppm")"
-[ "$shadedA" -eq 0 ] && [ "$shadedB" -eq 0 ] || fail "Alt+G leaves the marks ($shadedA, $shadedB pixels)"
+await "the marks gone after Alt+G" shaded off.ppm 'shadedA == 0 && shadedB == 0'
 
 xdotool key --clearmodifiers alt+g
-sleep 0.5
-shoot "$window" "$work/again.ppm"
-{ read -r shadedA _ _ _; } <<<"$(py "$work/shades.py" "$work/again.ppm")"
-[ "$shadedA" -gt 50 ] || fail "Alt+G again does not bring the marks back"
+await "the marks back after Alt+G again" shaded again.ppm 'shadedA > 50'
 kill "$velkPid" 2>/dev/null
 wait "$velkPid" 2>/dev/null
 echo "end to end (changes inside lines): passed"

@@ -18,9 +18,6 @@ stopVelk() {
 unset QT_SCALE_FACTOR
 startX
 
-# Time velk is given to draw after its frame appears.
-velkSettle=0.8
-
 # The window's place on the screen: sets X, Y, WIDTH, HEIGHT.
 geometryOf() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -37,7 +34,6 @@ open(sys.argv[1] + "/a.txt", "w").write("\n".join(lines) + "\n")
 open(sys.argv[1] + "/b.txt", "w").write("\n".join(lines[18000:22000]) + "\n")
 PY
 startVelk "$work/a.txt" "$work/b.txt"
-shoot "$window" "$work/top.ppm"
 
 # What a screenshot shows: the text area's edges, the scroll bar's column
 # and thumb, and how many pixel rows of the text area are yellow or white.
@@ -76,9 +72,22 @@ if trough:
 rows = [rowColour(y) for y in range(top, bottom + 1)]
 print(top, bottom, column, thumb if thumb else 0, rows.count(yellow), rows.count(white))
 PY
-read -r top bottom column thumb yellowRows whiteRows <<<"$(py "$work/look.py" "$work/top.ppm" top)"
-[ "$whiteRows" -eq 0 ] && [ "$yellowRows" -gt 100 ] ||
-    fail "the first page is not File A's unmatched start (yellow $yellowRows, white $whiteRows)"
+# looks FILE CONDITION [ARGUMENT...]: a screenshot in FILE read by look.py
+# with the ARGUMENTs (top, bottom, column, thumb, yellowRows, whiteRows);
+# whether they meet CONDITION, an arithmetic expression over them.
+looks() {
+    local file=$1 condition=$2 figures
+    shift 2
+    shoot "$window" "$work/$file"
+    figures=$(py "$work/look.py" "$work/$file" "$@" 2>/dev/null) || {
+        seen="no text area"
+        return 1
+    }
+    read -r top bottom column thumb yellowRows whiteRows <<<"$figures"
+    seen="yellow $yellowRows, white $whiteRows rows, thumb at $thumb"
+    (("$condition"))
+}
+await "the first page, File A's unmatched start" looks top.ppm 'whiteRows == 0 && yellowRows > 100 && thumb > 0' top
 [ "$thumb" -gt 0 ] || fail "no thumb found in the scroll bar"
 [ "$thumb" -lt $((top + (bottom - top) / 4)) ] || fail "the thumb fills the trough (at $thumb of $top..$bottom)"
 
@@ -88,36 +97,35 @@ xdotool mousemove $((X + column)) $((Y + thumb))
 xdotool mousedown 1
 for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove $((X + column)) $((Y + thumb + (middle - thumb) * step / 8))
-    sleep 0.05
 done
 xdotool mouseup 1
-sleep 0.8
-shoot "$window" "$work/middle.ppm"
-read -r _ _ _ _ yellowRows whiteRows <<<"$(py "$work/look.py" "$work/middle.ppm" middle "$top" "$bottom")"
-[ "$yellowRows" -eq 0 ] && [ "$whiteRows" -gt 100 ] ||
-    fail "dragging the thumb to the middle does not show the middle block (yellow $yellowRows, white $whiteRows)"
+await "the middle block after dragging the thumb to the middle" \
+    looks middle.ppm 'yellowRows == 0 && whiteRows > 100' middle "$top" "$bottom"
 
 # --- A dialog centred on the main window -----------------------------------
 xdotool key --clearmodifiers alt+q
-awaitWindow dialog "Tab setting" "$velkPid" "$work/velk.log"
-sleep 0.3
-geometryOf "$window"
-mainX=$((X + WIDTH / 2)) mainY=$((Y + HEIGHT / 2))
-geometryOf "$dialog"
-dialogX=$((X + WIDTH / 2)) dialogY=$((Y + HEIGHT / 2))
-dx=$((dialogX - mainX)) dy=$((dialogY - mainY))
-[ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] ||
-    fail "the dialog's centre ($dialogX,$dialogY) is not the main window's ($mainX,$mainY)"
+awaitWindow -v dialog "Tab setting" "$velkPid" "$work/velk.log"
+# Whether the dialog's centre is within 2 pixels of the main window's.
+centred() {
+    geometryOf "$window"
+    local mainX=$((X + WIDTH / 2)) mainY=$((Y + HEIGHT / 2))
+    geometryOf "$dialog"
+    local dialogX=$((X + WIDTH / 2)) dialogY=$((Y + HEIGHT / 2))
+    local dx=$((dialogX - mainX)) dy=$((dialogY - mainY))
+    seen="the dialog's centre at ($dialogX,$dialogY), the main window's at ($mainX,$mainY)"
+    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
+}
+await "the dialog centred on the main window" centred
+focus "$dialog"
 xdotool key --clearmodifiers Escape
-sleep 0.3
+awaitGone "Tab setting"
 stopVelk
 
 # --- Sharp glyphs at twice the density -------------------------------------
 for _ in $(seq 30); do echo 'WMWMWMWM @@@@ xxxx &&&&'; done >"$work/c.txt"
 cp "$work/c.txt" "$work/d.txt"
 QT_SCALE_FACTOR=2 startVelk "$work/c.txt" "$work/d.txt"
-shoot "$window" "$work/dense.ppm"
-py - "$work/dense.ppm" <<'PY' || fail "glyphs at QT_SCALE_FACTOR=2 are not drawn at device resolution"
+cat >"$work/dense.py" <<'PY'
 import sys
 from collections import Counter
 from ppm import reader
@@ -143,5 +151,13 @@ assert inked > 50, inked
 assert len(shades) > 4, shades
 assert split * 4 > inked, (split, inked)
 PY
+# Whether a screenshot shows glyphs drawn at device resolution.
+sharp() {
+    shoot "$window" "$work/dense.ppm"
+    py "$work/dense.py" "$work/dense.ppm" 2>"$work/dense.log" && return 0
+    seen=$(tail -n 2 "$work/dense.log" | tr '\n' ' ')
+    return 1
+}
+await "glyphs drawn at device resolution at QT_SCALE_FACTOR=2" sharp
 stopVelk
 echo "end to end (screen): passed"
