@@ -12,6 +12,7 @@
 #include "engine/worker.h"
 #include "resources/ids.h"
 #include "window/window.h"
+#include "tests/lib/timerbarrier.h"
 
 class MarkingTest : public EditTest {
   protected:
@@ -168,16 +169,17 @@ TEST_F(MarkingTest, DraggingBelowScrollsToTheEndAndTheDragFollowsThePointerBack)
     EXPECT_EQ(markedRows(), range(6, 40));
     EXPECT_EQ(markedCount, 35);
 
-    // At the end the ticks change nothing. Back inside the text area the
-    // drag follows the pointer again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * scrollRate + 20));
+    // At the end the ticks change nothing: three more come while a timer of
+    // the same rate, started after them, ticks three times. Back inside the
+    // text area the drag follows the pointer again.
+    ASSERT_TRUE(awaitTimerTicks(hab, (ULONG)scrollRate, 3)) << "the barrier timer did not tick";
     process();
     EXPECT_EQ(position.topRow, 31);
     pointerAt(10, rowY(4));
     moveToRow(4); // position 35
     EXPECT_EQ(markedRows(), range(6, 35));
     release();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * scrollRate + 20));
+    ASSERT_TRUE(awaitTimerTicks(hab, (ULONG)scrollRate, 3)) << "the barrier timer did not tick";
     process();
     EXPECT_EQ(position.topRow, 31);
     EXPECT_EQ(markedRows(), range(6, 35));

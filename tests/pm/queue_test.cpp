@@ -2,6 +2,7 @@
 // window thread, from any thread, in order; WM_QUIT ends the loop; timers.
 #include "pmtest_util.h"
 #include "platform/system/prf.h"
+#include "tests/lib/timerbarrier.h"
 
 #include <gtest/gtest.h>
 
@@ -126,11 +127,11 @@ TEST_F(Queue, TimerTicksUntilStopped)
             EXPECT_EQ(SHORT1FROMMP(r.mp1), 0x7FFE);
         }
     EXPECT_TRUE(WinStopTimer(testHab, hwnd, 0x7FFE));
-    pmtestProcessEvents();
     received.clear();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    pmtestProcessEvents();
-    EXPECT_EQ(countReceived(WM_TIMER), 0);
+    // A timer of the same interval, started after the stop, ticks twice: the
+    // stopped one would have ticked before it.
+    ASSERT_TRUE(awaitTimerTicks(testHab, 5, 2)) << "the barrier timer did not tick";
+    EXPECT_EQ(countReceived(WM_TIMER), 0) << "the stopped timer ticked";
     EXPECT_FALSE(WinStopTimer(testHab, hwnd, 0x7FFE));
 }
 
@@ -164,8 +165,9 @@ TEST_F(Queue, DestroyedWindowGetsNoMoreTimerTicks)
     WinStartTimer(testHab, other, 1, 1);
     WinDestroyWindow(other);
     received.clear();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    pmtestProcessEvents();
+    // A timer of the same interval on another window, started after the
+    // destruction, ticks twice: the ended one would have ticked before it.
+    ASSERT_TRUE(awaitTimerTicks(testHab, 1, 2)) << "the barrier timer did not tick";
     for (const Received &r : received) EXPECT_NE(r.hwnd, other);
     // The timer ended with the window: there is nothing left to stop.
     EXPECT_FALSE(WinStopTimer(testHab, other, 1));
