@@ -10,12 +10,12 @@
 #include "tests/app/without_dac_override.h"
 #include "window/dialogs.h"
 #include "window/opendlg.h"
+#include "tests/lib/lockwait.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <thread>
 #include <dirent.h>
@@ -387,25 +387,30 @@ TEST_F(OpenFiles, HelpShowsTheDialogsPanel)
 }
 
 // A run takes its copies of the names under fileNameLock; the dialog never
-// writes them while a run holds it.
+// writes them while a run holds it. The run here takes its copies once Open
+// waits for the lock, or once Open has ended without waiting.
 TEST_F(OpenFiles, OpenWritesTheNamesOnlyUnderTheLock)
 {
     names(tree.path("a.txt"), tree.path("b.txt"));
     std::string seenA, seenB;
+    bool waited = false;
     ULONG result = run([&](HWND dlg) {
-        std::atomic<bool> locked{false};
+        const pid_t windowThread = threadId();
+        std::atomic<bool> locked{false}, opened{false};
         std::thread run([&] {
             std::lock_guard<std::mutex> hold(fileNameLock);
             locked = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            waited = awaitWaitingFor(windowThread, fileNameLock, opened);
             seenA = fileNameA;
             seenB = fileNameB;
         });
         while (!locked) std::this_thread::yield();
         WinSetDlgItemText(dlg, IDC_OPEN_ENTRY_B, "sub/c.txt");
         WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_ACCEPT), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+        opened = true;
         run.join();
     });
+    EXPECT_TRUE(waited) << "Open did not wait for fileNameLock";
     EXPECT_EQ(result, 1u);
     EXPECT_EQ(seenA, tree.path("a.txt"));
     EXPECT_EQ(seenB, tree.path("b.txt"));

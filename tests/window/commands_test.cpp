@@ -9,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -26,6 +25,7 @@
 #include "services/services.h"
 #include "window/window.h"
 #include "tests/app/without_dac_override.h"
+#include "tests/lib/lockwait.h"
 #include "engine/inlineoption.h"
 #include <sys/stat.h>
 #include <unistd.h>
@@ -386,22 +386,28 @@ TEST_F(ClientTest, ViewSwitchesKeepEachViewsPositionAndTheMenuState)
 
 // A load run completes File B's name in its buffer under fileNameLock; a
 // view switch while the run is pending reads the name only under the lock,
-// so the title line never shows a name half written.
+// so the title line never shows a name half written. The run here completes
+// the name once the view switch waits for the lock, or once it has ended
+// without waiting.
 TEST_F(ClientTest, TitleLineReadsTheFileNamesUnderTheLock)
 {
     compare("x\n", "x\n");
     command(CMD_REFRESH);
     std::snprintf(fileNameB, maxPathLength, "%s/", tempDir.c_str());
-    std::atomic<bool> locked{false};
+    const pid_t windowThread = threadId();
+    std::atomic<bool> locked{false}, switched{false};
+    bool waited = false;
     std::thread run([&] {
         std::lock_guard<std::mutex> hold(fileNameLock);
         locked = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        waited = awaitWaitingFor(windowThread, fileNameLock, switched);
         completeFileBName(fileNameB, maxPathLength, fileNameA);
     });
     while (!locked) std::this_thread::yield();
     command(CMD_SHOW_FILE_B);
+    switched = true;
     run.join();
+    EXPECT_TRUE(waited) << "the view switch did not wait for fileNameLock";
     EXPECT_EQ(windowText(hwndTitle), tempDir + "/a.txt") << "File B's name as the run completed it";
 }
 

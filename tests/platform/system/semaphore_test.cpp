@@ -1,10 +1,10 @@
 // Event semaphores and threads.
 #include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
 #include "platform/system/dos.h"
+#include "tests/lib/lockwait.h"
 
 namespace {
 
@@ -33,11 +33,15 @@ TEST(EventSemaphore, CreatedPostedAndWokenFromAnotherThread)
     EXPECT_EQ(DosWaitEventSem(event, 0), (APIRET)NO_ERROR);
     DosResetEventSem(event, nullptr);
     std::atomic<bool> woken{false};
+    std::atomic<pid_t> waiterId{0};
     std::thread waiter([&] {
+        waiterId = threadId();
         EXPECT_EQ(DosWaitEventSem(event, SEM_INDEFINITE_WAIT), (APIRET)NO_ERROR);
         woken = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The waiter sleeps in the wait until the post (or, wrongly, returns).
+    while (!waiterId) std::this_thread::yield();
+    EXPECT_TRUE(awaitBlocked(waiterId, 0, woken)) << "the wait did not block";
     EXPECT_FALSE(woken.load());
     DosPostEventSem(event);
     waiter.join();
