@@ -5,7 +5,9 @@
 // /tmp/.X11-unix), a setup request without authorization that a serving
 // server answers with "success". Until that answer comes the server is not
 // used; one that ends first, or does not answer within 20 s, is ended and
-// replaced by a new one.
+// replaced by a new one. -noreset keeps the server from resetting when the
+// check's connection, its last client, closes: a reset drops the clients
+// that connected meanwhile, and velk would find no display.
 #include "tests/lib/xserver.h"
 
 #include <cerrno>
@@ -118,7 +120,7 @@ bool tryStart(XServer &server, const char *screen)
         dup2(log, 1);
         dup2(log, 2);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-               (char *)nullptr);
+               "-noreset", (char *)nullptr);
         _exit(127);
     }
     close(number[1]);

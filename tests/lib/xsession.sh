@@ -25,6 +25,9 @@ awaitSeconds=${awaitSeconds:-30}
 
 fail() {
     echo "FAIL: $*" >&2
+    if [ -n "$xvfbPid" ] && ! kill -0 "$xvfbPid" 2>/dev/null; then
+        echo "the X server on $DISPLAY had ended: $(cat "$work/xvfb.log" 2>/dev/null)" >&2
+    fi
     exit 1
 }
 
@@ -50,8 +53,11 @@ privateRuntime() {
 
 # Our own X server on a free display number; velk is to draw on it. Xvfb
 # -displayfd binds the first display no other server holds and writes its
-# number to fd 3. The server is taken only once a client can connect to it:
-# one that died (another server starting at the same moment beat it to its
+# number to fd 3. -noreset: by default the server resets when its last
+# client leaves and drops the clients that connected meanwhile, so that velk
+# starting just as an xdotool call ends found "could not connect to
+# display". The server is taken only once a client can connect to it: one
+# that died (another server starting at the same moment beat it to its
 # display) or that does not serve within 20 s is replaced by a new one
 # (three tries).
 startX() {
@@ -61,7 +67,7 @@ startX() {
     for _ in 1 2 3; do
         : >"$work/display"
         exec 3>"$work/display"
-        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
         xvfbPid=$!
         exec 3>&-
         deadline=$((SECONDS + 20))
@@ -145,8 +151,8 @@ focus() {
 
 focused() {
     xdotool windowfocus --sync "$1" >/dev/null 2>&1
-    seen="focus in window $(xdotool getwindowfocus 2>/dev/null)"
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+    seen="the focus in window $(xdotool getwindowfocus 2>/dev/null)"
+    [ "$seen" = "the focus in window $1" ]
 }
 
 # startVelk FILE_A FILE_B: starts $velk on the two files (its output in
