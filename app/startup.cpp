@@ -211,7 +211,10 @@ int runVelk(int nameCount, char **names)
     if (DosCreateThread(&worker, CompareWorker, 0, CREATE_READY | STACK_SPARSE, WORKER_STACK_SIZE) !=
         NO_ERROR) {
         worker = 0;
-        reportStartFailure(IDS_WINDOW_FAILED, "the system refused to start a thread");
+        if (memoryIsShort())
+            reportStartFailure(IDS_NO_MEMORY, nullptr);
+        else
+            reportStartFailure(IDS_WINDOW_FAILED, "the system refused to start a thread");
         status = 2;
         goto shutdown;
     }

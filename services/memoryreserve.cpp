@@ -18,11 +18,14 @@
 #include "services/memoryreserve.h"
 
 #include <atomic>
+#include <csignal>
 #include <malloc.h>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
 #include <new>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/system/loadstring.h"
@@ -52,8 +55,32 @@ BOOL takeMemoryReserve(void)
     return TRUE;
 }
 
+// Under a limit on the address space, what the process holds against the
+// limit: whether less than SHORT_HEADROOM is left. A probe alone can pass
+// a moment after another thread's failure (the toolkit's threads allocate
+// and give back while start-up fails), so the headroom decides as well.
+#define SHORT_HEADROOM ((unsigned long long)64 << 20)
+
+static bool nearAddressLimit()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    // Read with a buffer on the stack: nothing here allocates.
+    char text[64];
+    int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    ssize_t length = read(file, text, sizeof text - 1);
+    close(file);
+    if (length <= 0) return false;
+    text[length] = '\0';
+    unsigned long long pages = std::strtoull(text, nullptr, 10);
+    unsigned long long held = pages * (unsigned long long)sysconf(_SC_PAGESIZE);
+    return held + SHORT_HEADROOM > (unsigned long long)limit.rlim_cur;
+}
+
 BOOL memoryIsShort(void)
 {
+    if (nearAddressLimit()) return TRUE;
     void *probe = mmap(nullptr, RESERVE_BYTES, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (probe == MAP_FAILED) return TRUE;
     munmap(probe, RESERVE_BYTES);
@@ -114,8 +141,20 @@ void limitMallocArenas(void)
 #endif
 }
 
+// Libraries under the toolkit (image decoders, font rasterisers) do not all
+// check what malloc returns: out of memory, one of them can fault on the
+// null it was given. A fault while the address space is all but used up is
+// that, and ends as a failed operator new does; any other fault is a fault,
+// and the default action runs when the faulting instruction is retried.
+static void faulted(int signal)
+{
+    if (nearAddressLimit()) endForMemory();
+    std::signal(signal, SIG_DFL);
+}
+
 void watchMemoryExhaustion(void)
 {
     std::set_new_handler(outOfMemory);
     std::set_terminate(uncaught);
+    std::signal(SIGSEGV, faulted);
 }
