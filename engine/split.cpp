@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <cstring>
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -388,12 +389,26 @@ static const SplitLoop vectorLoops[16] = LOOPS(splitLinesVector);
 #endif
 #undef LOOPS
 
+#if VELK_VECTOR_HASH
+// Whether the processor has SSE4.2 and POPCNT: one CPUID, asked the first
+// time a text is split. (The compiler's own feature test would link a
+// constructor that asks a dozen CPUID leaves when any program starts, a
+// cost that a virtual machine, which traps CPUID, makes part of every
+// start-up.)
+static bool vectorSupported()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    return (ecx & bit_SSE4_2) != 0 && (ecx & bit_POPCNT) != 0;
+}
+#endif
+
 // The vector loops where the processor has them; tests turn them off to
 // check them against the byte loops.
 static const SplitLoop *chooseLoops()
 {
 #if VELK_VECTOR_HASH
-    static const bool supported = __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("popcnt");
+    static const bool supported = vectorSupported();
     if (supported && !splitByteByByte) return vectorLoops;
 #endif
     return byteLoops;
