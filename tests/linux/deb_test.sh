@@ -52,11 +52,16 @@ for name in $qtNeeded; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package (of $library): $depends"
 done
 grep -qE '(^|, )libstdc\+\+6( |,|$)' <<<"$depends" || fail "Depends lacks libstdc++6: $depends"
-# velk itself shares the C++ runtime too, unless the tree asks for it linked in.
-if ! grep -q '^VELK_STATIC_RUNTIME:BOOL=ON$' "$build/CMakeCache.txt"; then
-    readelf -d "$work/root/usr/bin/velk" | grep -q 'NEEDED.*\[libstdc++\.so' ||
-        fail "/usr/bin/velk does not load the shared libstdc++"
+# velk links the C++ runtime in (and loads libc and its loader alone), unless the tree asks
+# for the shared runtime; either way the Depends line holds what it loads.
+needed=$(readelf -d "$work/root/usr/bin/velk" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+if grep -q '^VELK_STATIC_RUNTIME:BOOL=OFF$' "$build/CMakeCache.txt"; then
+    grep -q '^libstdc++\.so' <<<"$needed" || fail "/usr/bin/velk does not load the shared libstdc++"
+else
+    others=$(grep -vE '^(libc\.so\.6|ld-linux.*\.so\.[0-9]+)$' <<<"$needed")
+    [ -z "$others" ] || fail "/usr/bin/velk loads more than libc: $(echo $others)"
 fi
+grep -qE '(^|, )libc6( |,|$)' <<<"$depends" || fail "Depends lacks libc6: $depends"
 
 # The change log's entry names the package's version.
 version=$(dpkg-deb --field "$deb" Version)
