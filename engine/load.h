@@ -23,6 +23,17 @@ BOOL readFileText(HFILE file, PCHAR destination, std::size_t *size);
 // with the reason in messageText, naming the file by its label where it has
 // one; a newer request abandons it (then *abandoned is TRUE).
 BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned);
+// Set by batch mode (one run, nothing pasted): when both texts together
+// have at least this many bytes, loadFiles maps regular files rather than
+// reading them, in a region of their own. SIZE_MAX (never) unless set.
+extern std::size_t mapTextsFromBytes;
+// What batch mode sets it to: below, reading costs less.
+#define MAP_TEXTS_FROM_BYTES ((std::size_t)32 << 20)
+// Gives back the region of mapped texts (fileText then points nowhere).
+void releaseLoadedText();
+// FALSE (message 651 naming the file) when a mapped file has shrunk since
+// it was loaded: its lost bytes read as zeros. TRUE for texts read.
+BOOL loadedTextsIntact();
 // Splits the text text..textEnd (a 0x1A inside it is an ordinary byte) into
 // lines numbered from `first`, fills lineStart and lineHash (which must have
 // room for the lines), raises longestLine, records the text's 4 GB

@@ -64,6 +64,7 @@ void releaseTables(USHORT stage)
     releasePastedText();
     if (stage >= STAGE_LOAD) {
         release(&fileText);
+        releaseLoadedText();
         fileTextB = fileTextEndA = fileTextEndB = nullptr;
         textLoaded = false;
     }
@@ -414,6 +415,8 @@ int runComparison(USHORT stage)
         outcome = RUN_FAILED;
     }
     if (outcome == RUN_COMPLETED && !orderComposite()) outcome = RUN_FAILED; // its scratch refused
+    // A mapped file that shrank during the run gave zeros for its lost bytes.
+    if (outcome == RUN_COMPLETED && !loadedTextsIntact()) outcome = RUN_FAILED;
     release(&hashBucket);
     release(&lineHash);
     return outcome;

@@ -172,6 +172,9 @@ static int compareAndWrite(const BatchOptions *options, char **argv, char **name
     // The composite and the status of two files of the same bytes need no
     // line table: the composite is File A's text.
     tableWhenIdentical = options->output == BATCH_OUTPUT_LISTING;
+    // One run and nothing pasted: large texts can be the file cache's pages
+    // rather than a copy.
+    mapTextsFromBytes = MAP_TEXTS_FROM_BYTES;
     int outcome = runComparison(STAGE_LOAD);
     // Texts that differ only in a file's own closing 0x1A are the same text
     // but not the same bytes: a patch needs their lines.
@@ -190,7 +193,7 @@ static int compareAndWrite(const BatchOptions *options, char **argv, char **name
             std::snprintf(problem, PROBLEM_SIZE, "standard output: %s", std::strerror(errno));
             return reportTrouble(problem);
         }
-        return BATCH_EQUAL;
+        return loadedTextsIntact() ? BATCH_EQUAL : reportTrouble(messageText);
     }
 
     // Binary files are equal only when their bytes are; the composite is
@@ -209,6 +212,8 @@ static int compareAndWrite(const BatchOptions *options, char **argv, char **name
         std::snprintf(problem, PROBLEM_SIZE, "standard output: %s", std::strerror(errno));
         return reportTrouble(problem);
     }
+    // A mapped file that shrank while the output was written.
+    if (!loadedTextsIntact()) return reportTrouble(messageText);
     return differ ? BATCH_DIFFERENT : BATCH_EQUAL;
 }
 

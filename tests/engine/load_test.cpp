@@ -4,10 +4,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <sys/un.h>
 #include <thread>
 #include <sys/wait.h>
@@ -341,7 +343,8 @@ TEST_F(LoadTest, MessagesNameAFileByItsLabel)
     EXPECT_EQ(std::string(messageText),
               "Failed to open file: /dev/zero (label a/main.c) (Is a device, not a file or a pipe)");
     EXPECT_EQ(run(good(), b), RUN_FAILED);
-    EXPECT_EQ(std::string(messageText), "Failed to open file: " + b + " (label b/main.c) (No such file or directory)");
+    EXPECT_EQ(std::string(messageText),
+              "Failed to open file: " + b + " (label b/main.c) (No such file or directory)");
     // A name the label was not given for shows itself.
     EXPECT_EQ(run(good(), "/dev/zero"), RUN_FAILED);
     EXPECT_EQ(std::string(messageText), "Failed to open file: /dev/zero (Is a device, not a file or a pipe)");
@@ -461,7 +464,8 @@ TEST_F(LoadTest, FileThatShrinksWhileTheRunReadsItSaysSo)
     EXPECT_EQ(run(a, fifo2), RUN_FAILED);
     again.join();
     setFileLabel(0, nullptr);
-    EXPECT_EQ(std::string(messageText), "The file changed while it was being read: " + a + " (label a/shrinks\\e[2J)");
+    EXPECT_EQ(std::string(messageText),
+              "The file changed while it was being read: " + a + " (label a/shrinks\\e[2J)");
 }
 
 TEST_F(LoadTest, ReadAppendsTheEndByteOnlyWhenMissing)
@@ -582,6 +586,198 @@ TEST_F(LoadTest, MessageWithAVeryLongNameStaysInsideMessageText)
     EXPECT_EQ(run(longName, good()), RUN_FAILED);
     EXPECT_LT(std::strlen(messageText), sizeof messageText);
     EXPECT_EQ(std::string(messageText).rfind("Failed to open file: " + dir.path(), 0), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Batch mode's loading of large texts: regular files mapped instead of
+// read (here texts of any size). The table is
+// the one the reading gives, line for line; a file that shrinks or is
+// written after it was mapped never ends the process and is reported.
+class MappedLoadTest : public EngineTest {
+  protected:
+    TempDir dir;
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        mapTextsFromBytes = 0; // texts of any size
+    }
+    void TearDown() override
+    {
+        mapTextsFromBytes = SIZE_MAX;
+        compareCheckHook = nullptr;
+        EngineTest::TearDown();
+    }
+    struct Table {
+        std::vector<std::string> lines;
+        std::vector<LONG> partners, composite;
+        LONG nA;
+    };
+    Table tableOf(const std::string &nameA, const std::string &nameB, bool mapped)
+    {
+        mapTextsFromBytes = mapped ? 0 : SIZE_MAX;
+        setFileNames(nameA, nameB);
+        Table t;
+        EXPECT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED) << messageText;
+        EXPECT_TRUE(lineTableInvariants());
+        for (LONG x = 1; x <= totalLines; x++) t.lines.push_back(lineText(x));
+        t.partners.assign(partner + 1, partner + totalLines + 1);
+        t.composite = compositeEntries();
+        t.nA = lineCount[0];
+        return t;
+    }
+};
+
+// Text of about `bytes` bytes: lines of a few letters, the last one cut.
+std::string textOf(size_t bytes, unsigned seed)
+{
+    std::string text;
+    for (unsigned i = 0; text.size() < bytes; i++) text += "line " + std::to_string((i * seed) % 97) + "\n";
+    return text.substr(0, bytes);
+}
+
+TEST_F(MappedLoadTest, MappedTextsGiveTheTableReadTextsGive)
+{
+    struct Case {
+        const char *what;
+        std::string a, b;
+    } cases[] = {
+        {"short files", "a\nb\nc\n", "a\nc\nd"},
+        {"File A one byte short of a page", textOf(4095, 3), textOf(5000, 5)},
+        {"File A a page exactly", textOf(4096, 3), textOf(4096, 5)},
+        {"File A a page and a byte", textOf(4097, 3), textOf(3, 5)},
+        {"File A ending in its end byte", textOf(4095, 3) + "\x1A", textOf(8191, 3) + "\x1A"},
+        {"File B a page, ending in LF", textOf(9000, 7), textOf(4095, 7) + "\n"},
+        {"an empty File A", "", textOf(6000, 3)},
+        {"an empty File B", textOf(6000, 3), ""},
+        {"identical files", textOf(20000, 11), textOf(20000, 11)},
+    };
+    for (const Case &c : cases) {
+        std::string a = dir.write("a", c.a), b = dir.write("b", c.b);
+        Table read = tableOf(a, b, false);
+        Table mapped = tableOf(a, b, true);
+        EXPECT_EQ(mapped.nA, read.nA) << c.what;
+        EXPECT_EQ(mapped.lines, read.lines) << c.what;
+        EXPECT_EQ(mapped.partners, read.partners) << c.what;
+        EXPECT_EQ(mapped.composite, read.composite) << c.what;
+        // File B's text starts on a page boundary after File A's end byte.
+        EXPECT_EQ((std::uintptr_t)fileTextB % 4096, 0u) << c.what;
+        EXPECT_GT(fileTextB, fileTextEndA) << c.what;
+        EXPECT_EQ((UCHAR)*fileTextEndA, END_OF_TEXT) << c.what;
+        EXPECT_EQ((UCHAR)*fileTextEndB, END_OF_TEXT) << c.what;
+        EXPECT_TRUE(loadedTextsIntact()) << c.what;
+    }
+}
+
+TEST_F(MappedLoadTest, OnlyTextsOfTheSizeAskedForAreMapped)
+{
+    mapTextsFromBytes = 10000;
+    struct Case {
+        size_t bytesA, bytesB;
+        bool mapped;
+    } cases[] = {{3000, 3000, false}, {5000, 4999, false}, {5000, 5000, true}, {9000, 4000, true}};
+    for (const Case &c : cases) {
+        setFileNames(dir.write("a", textOf(c.bytesA, 3)), dir.write("b", textOf(c.bytesB, 5)));
+        ASSERT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED) << messageText;
+        // Read, File B follows File A's end byte; mapped, it starts a page.
+        EXPECT_EQ(fileTextB != fileTextEndA + 1, c.mapped) << c.bytesA << " + " << c.bytesB;
+        EXPECT_EQ(std::string(fileTextB, fileTextEndB), textOf(c.bytesB, 5));
+    }
+}
+
+TEST_F(MappedLoadTest, APipeBesideAMappedFileIsCopiedIntoTheRegion)
+{
+    std::string a = dir.write("a", textOf(10000, 3));
+    std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string textB = textOf(7000, 3);
+    std::thread writer([&] {
+        int fd = open(fifo.c_str(), O_WRONLY);
+        EXPECT_EQ(write(fd, textB.data(), textB.size()), (ssize_t)textB.size());
+        close(fd);
+    });
+    setFileNames(a, fifo);
+    ASSERT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED) << messageText;
+    writer.join();
+    EXPECT_EQ(std::string(fileTextB, fileTextEndB), textB);
+    EXPECT_EQ(std::string(fileText, fileTextEndA), readAll(a));
+}
+
+// The file shrinks, within its last page or by pages, or is written in
+// place, once its text is in the table: reading every line of it touches
+// the pages it no longer has, which read as zeros, and the change is
+// reported.
+TEST_F(MappedLoadTest, AFileThatChangesAfterItWasMappedIsReportedNeverFaults)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &)> change;
+    } cases[] = {
+        {"shorter by pages", [](const std::string &name) { ASSERT_EQ(truncate(name.c_str(), 100), 0); }},
+        {"shorter within its last page",
+         [](const std::string &name) { ASSERT_EQ(truncate(name.c_str(), 3 * 4096 + 10), 0); }},
+        {"emptied", [](const std::string &name) { ASSERT_EQ(truncate(name.c_str(), 0), 0); }},
+        {"written in place",
+         [](const std::string &name) {
+             struct timespec before;
+             clock_gettime(CLOCK_REALTIME, &before);
+             int fd = open(name.c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(pwrite(fd, "XY", 2, 5), 2);
+             // A file system whose times are coarse may not show the write
+             // at once: the change of its times is made plain.
+             struct timespec later[2] = {{0, UTIME_OMIT}, {before.tv_sec + 5, 0}};
+             futimens(fd, later);
+             close(fd);
+         }},
+    };
+    for (const Case &c : cases) {
+        std::string a = dir.write("a", textOf(3 * 4096 + 500, 3)), b = dir.write("b", textOf(900, 5));
+        setFileNames(a, b);
+        ASSERT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED) << c.what << ": " << messageText;
+        ASSERT_TRUE(loadedTextsIntact()) << c.what;
+        c.change(a);
+        size_t bytes = 0;
+        for (LONG x = 1; x <= totalLines; x++) bytes += lineText(x).size(); // touches every page
+        EXPECT_GT(bytes, 3u * 4096) << c.what;
+        EXPECT_FALSE(loadedTextsIntact()) << c.what;
+        EXPECT_EQ(std::string(messageText), "The file changed while it was being read: " + a) << c.what;
+    }
+}
+
+// A change during the run (here at its first check, after loading) fails
+// the run with the message; so does a file that shrank after its size was
+// taken and before it was mapped.
+TEST_F(MappedLoadTest, AFileThatChangesDuringTheRunFailsIt)
+{
+    static std::string shrinking;
+    shrinking = dir.write("a", textOf(5 * 4096, 3));
+    std::string b = dir.write("b", textOf(900, 5));
+    compareCheckHook = [] {
+        if (!shrinking.empty()) truncate(shrinking.c_str(), 4096);
+        shrinking.clear();
+    };
+    setFileNames(shrinking, b);
+    std::string a = shrinking;
+    EXPECT_EQ(runComparison(STAGE_LOAD), RUN_FAILED);
+    EXPECT_EQ(std::string(messageText), "The file changed while it was being read: " + a);
+    compareCheckHook = nullptr;
+
+    dir.write("a", "0123456789\n");
+    std::string fifo = dir.path() + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::thread writer([&] {
+        int fd = open(fifo.c_str(), O_WRONLY); // returns once the run opened it
+        EXPECT_EQ(truncate(a.c_str(), 4), 0);
+        EXPECT_EQ(write(fd, "x\n", 2), 2);
+        close(fd);
+    });
+    setFileNames(a, fifo);
+    EXPECT_EQ(runComparison(STAGE_LOAD), RUN_FAILED);
+    writer.join();
+    EXPECT_EQ(std::string(messageText), "The file changed while it was being read: " + a);
 }
 
 } // namespace
