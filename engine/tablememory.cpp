@@ -14,11 +14,16 @@
 // room moves all the arrays into a reservation twice as large, contents and
 // all, and sets the table's array addresses to their new places.
 //
-// Both reservations ask for 2 MB pages (PAG_LARGE): a commit of a few
-// hundred kilobytes or more takes whole 2 MB units, which the system backs
-// with 2 MB pages, so large texts and line counts cost a fault per 2 MB
-// instead of one per 4 KB. The arrays lie side by side, so the arrays of a
-// small table share their units.
+// Reservations of up to 256 MB ask for 2 MB pages (PAG_LARGE): a commit of
+// a few hundred kilobytes or more takes whole 2 MB units, which the system
+// backs with 2 MB pages, so large texts and line counts cost a fault per
+// 2 MB instead of one per 4 KB. The arrays lie side by side, so the arrays
+// of a small table share their units. Larger reservations (some 4 million
+// lines and more) take 4 KB pages: the system must find hundreds of free
+// 2 MB pages for them, and after another process has used and freed much
+// memory it often first compacts memory to have them, which made a run at
+// 10 million lines take from 1 to 2.3 times as long; with 4 KB pages, within
+// 1.1, at a few tenths of a second more at best.
 #include "engine/tablememory.h"
 
 #include <cstring>
@@ -76,6 +81,14 @@ static std::size_t roundUp(std::size_t bytes, std::size_t unit)
     return (bytes + unit - 1) / unit * unit;
 }
 
+#define LARGE_PAGES_MAX ((std::size_t)256 << 20)
+
+// The flags of a reservation of `bytes`: 2 MB pages where they pay.
+static ULONG reservationFlags(std::size_t bytes)
+{
+    return PAG_READ | PAG_WRITE | (bytes <= LARGE_PAGES_MAX ? PAG_LARGE : 0);
+}
+
 // The committed bytes that hold the first usedBytes: whole pages, and the
 // page holding byte usedBytes too (the rule of trimArray).
 static std::size_t pagesFor(std::size_t usedBytes)
@@ -118,7 +131,7 @@ static BOOL reserveArrays(Arrays *a, std::size_t entries)
         total += a->capacity[k];
     }
     PVOID base = nullptr;
-    if (DosAllocMem(&base, total, PAG_READ | PAG_WRITE | PAG_LARGE) != NO_ERROR) {
+    if (DosAllocMem(&base, total, reservationFlags(total)) != NO_ERROR) {
         setMessage(IDS_NO_MEMORY, nullptr);
         *a = Arrays{};
         return FALSE;
@@ -265,7 +278,7 @@ PVOID takeText(std::size_t bytes)
         // size (and pastes) reuse it.
         std::size_t reserve = roundUp(wanted + wanted / 4, LARGE_PAGE);
         PVOID base = nullptr;
-        if (reserve < wanted || DosAllocMem(&base, reserve, PAG_READ | PAG_WRITE | PAG_LARGE) != NO_ERROR) {
+        if (reserve < wanted || DosAllocMem(&base, reserve, reservationFlags(reserve)) != NO_ERROR) {
             setMessage(IDS_NO_MEMORY, nullptr);
             return nullptr;
         }
@@ -289,7 +302,7 @@ PVOID growText(std::size_t bytes, std::size_t keptBytes)
     // Moved to a reservation twice as large (at least), its text with it.
     std::size_t reserve = roundUp(wanted > 2 * textReserved ? wanted : 2 * textReserved, LARGE_PAGE);
     PVOID base = nullptr;
-    if (DosAllocMem(&base, reserve, PAG_READ | PAG_WRITE | PAG_LARGE) != NO_ERROR) {
+    if (DosAllocMem(&base, reserve, reservationFlags(reserve)) != NO_ERROR) {
         setMessage(IDS_NO_MEMORY, nullptr);
         return nullptr;
     }
