@@ -14,8 +14,13 @@
 //    Slots are chosen from the keys by a multiplicative mix, since the
 //    hash's low bits alone spread badly, scaled onto the slots by a multiply
 //    (any count of slots, no power of two, so no more memory than that).
+//    A line that gets a newer one of its class is marked (its link stored
+//    complemented), so a class's newest line is known without its slot.
 // 2. pairUniqueLines keeps only the chains of exactly two lines, one in each
-//    file: those lines are unique in both files and become pairs.
+//    file: those lines are unique in both files and become pairs. It reads
+//    the chains from their newest lines, File B's in order, and clears the
+//    rest in order too: two passes over the lines rather than a sweep of
+//    the slots with a jump to the lines of each.
 // 3. extendMatches grows every pair forwards and backwards over equal,
 //    still unpaired lines, starting with the beginnings of both files (the
 //    begin pair 0, nA) and ending with their ends (nA+1, n+1), so common
@@ -85,37 +90,39 @@ void buildHashTable()
         foreSlot[i] = SLOT_UNMATCHED;
         ULONG h = lineHash[i];
         ULONG j = firstClassSlot(i, h, slots);
+        LONG older;
         if (j != NO_SLOT) {
-            partner[i] = hashBucket[j].line;
+            older = hashBucket[j].line;
             hashBucket[j] = {h, i};
         } else { // another class has this hash
             ULONG key = h ^ (secondLineHash(i) * 0x85EBCA6Bu);
             j = furtherClassSlot(i, key, slots);
-            partner[i] = -hashBucket[j].line;
+            older = -hashBucket[j].line;
             hashBucket[j] = {key, -i};
         }
+        partner[i] = older;
+        if (older != 0) partner[older] = ~partner[older]; // it is no longer its class's newest
     }
     partner[0] = 0;
 }
 
 void pairUniqueLines()
 {
-    LONG nA = lineCount[0];
-    ULONG slots = hashSlotCount(totalLines);
-    for (ULONG b = 0; b < slots; b++) {
-        LONG e = hashBucket[b].line;
-        if (e == 0) continue;
-        if (e < 0) e = -e; // a further class of its hash
-        LONG p = partner[e];
-        if (p != 0 && partner[p] == 0 && e > nA && p <= nA) {
-            partner[p] = e;
-            continue;
-        }
-        for (LONG x = e; x != 0;) {
-            LONG older = partner[x];
-            partner[x] = 0;
-            x = older;
-        }
+    LONG nA = lineCount[0], n = totalLines;
+    // A class of exactly two lines: its newest, y in File B, unmarked, links
+    // to x in File A, which links to nothing and has a newer line (y).
+    for (LONG y = nA + 1; y <= n; y++) {
+        LONG x = partner[y];
+        if (x > 0 && x <= nA && partner[x] == ~0) partner[x] = y;
+    }
+    // Every link but a pair's goes: a chain link points to an older line, a
+    // pair's File A line to its File B line, later; File A's lines come
+    // first, so a File B line finds its pair's File A line kept.
+    for (LONG i = 1; i <= nA; i++)
+        if (partner[i] < i) partner[i] = 0;
+    for (LONG i = nA + 1; i <= n; i++) {
+        LONG x = partner[i];
+        if (x <= 0 || x > nA || partner[x] != i) partner[i] = 0;
     }
 }
 
