@@ -32,6 +32,9 @@
 #if defined(__x86_64__)
 #include <cpuid.h>
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 #include "engine/linetable.h"
@@ -390,16 +393,20 @@ static const SplitLoop vectorLoops[16] = LOOPS(splitLinesVector);
 #undef LOOPS
 
 #if VELK_VECTOR_HASH
-// Whether the processor has SSE4.2 and POPCNT: one CPUID, asked the first
-// time a text is split. (The compiler's own feature test would link a
-// constructor that asks a dozen CPUID leaves when any program starts, a
-// cost that a virtual machine, which traps CPUID, makes part of every
-// start-up.)
+// Whether the processor has SSE4.2 and POPCNT, asked the first time a text
+// is split: from what the C library found out as the program started, or
+// with one CPUID where it does not tell. (The compiler's own feature test
+// would link a constructor that asks a dozen CPUID leaves when any program
+// starts; a virtual machine traps each CPUID, at some microseconds a time.)
 static bool vectorSupported()
 {
+#if __has_include(<sys/platform/x86.h>)
+    return CPU_FEATURE_ACTIVE(SSE4_2) && CPU_FEATURE_ACTIVE(POPCNT);
+#else
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
     return (ecx & bit_SSE4_2) != 0 && (ecx & bit_POPCNT) != 0;
+#endif
 }
 #endif
 
