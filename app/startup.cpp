@@ -30,6 +30,7 @@
 #include "window/client.h"
 #include "window/dialogs.h"
 #include "window/filenames.h"
+#include "window/folders.h"
 #include "window/window.h"
 
 #include <clocale>
@@ -127,13 +128,31 @@ static BOOL displayFontsCollected()
     return FALSE;
 }
 
+// The comparison worker. With two folders it starts when the folder window
+// opens its first pair of files.
+static TID worker;
+
+static BOOL startWorker(void)
+{
+    if (DosCreateThread(&worker, CompareWorker, 0, CREATE_READY | STACK_SPARSE, WORKER_STACK_SIZE) ==
+        NO_ERROR)
+        return TRUE;
+    worker = 0;
+    // Under a memory limit the thread's stack is what was refused.
+    if (memoryIsShort())
+        reportStartFailure(IDS_NO_MEMORY, nullptr);
+    else
+        reportStartFailure(IDS_WINDOW_FAILED, "the system refused to start a thread");
+    return FALSE;
+}
+
 int runVelk(int nameCount, char **names)
 {
     HMQ hmq = NULLHANDLE;
-    TID worker = 0;
+    BOOL folderMode = FALSE;
     ULONG frameFlags = FCF_STANDARD;
     int step; // the shutdown step to go to
-    USHORT decision;
+    USHORT decision = START_NOW;
     int status = -1; // the exit status when start-up fails, else exitStatus
 
     // No result yet: the window shows nothing of the line table until its
@@ -180,11 +199,15 @@ int runVelk(int nameCount, char **names)
     if (!fileNameB) goto shutdown;
     status = -1;
 
-    decision = decideStartNames(nameCount, names, fileNameA, fileNameB);
-    // A label names the file given on the command line; a file chosen
-    // instead in the Open Files dialog shows its own name.
-    bindFileLabel(0, fileNameA);
-    bindFileLabel(1, fileNameB);
+    // Two folders open the folder window, whose rows name the files.
+    folderMode = bothFolders(nameCount, names, fileNameA, fileNameB);
+    if (!folderMode) {
+        decision = decideStartNames(nameCount, names, fileNameA, fileNameB);
+        // A label names the file given on the command line; a file chosen
+        // instead in the Open Files dialog shows its own name.
+        bindFileLabel(0, fileNameA);
+        bindFileLabel(1, fileNameB);
+    }
     switch (decision) {
     case START_NOW: break;
     case START_ASK:
@@ -208,22 +231,23 @@ int runVelk(int nameCount, char **names)
     compareReport = reportToClient;
     drawnWidthsWanted = true; // for the horizontal scroll range
     if (DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) != NO_ERROR) goto shutdown;
-    if (DosCreateThread(&worker, CompareWorker, 0, CREATE_READY | STACK_SPARSE, WORKER_STACK_SIZE) !=
-        NO_ERROR) {
-        worker = 0;
-        if (memoryIsShort())
-            reportStartFailure(IDS_NO_MEMORY, nullptr);
-        else
-            reportStartFailure(IDS_WINDOW_FAILED, "the system refused to start a thread");
+    startPairWorker = startWorker;
+    if (!folderMode && !startWorker()) {
         status = 2;
         goto shutdown;
     }
 
     if (!WinRegisterClass(hab, CLIENT_CLASS_NAME, CLIENTWNDPROC, CS_SIZEREDRAW, 0)) goto shutdown;
-    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, CLIENT_CLASS_NAME, "", 0,
-                                   NULLHANDLE, ID_VELK, &hwndClient);
+    // The folder window takes the comparison window's place before the
+    // frame is first shown.
+    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, folderMode ? 0 : WS_VISIBLE, &frameFlags, CLIENT_CLASS_NAME,
+                                   "", 0, NULLHANDLE, ID_VELK, &hwndClient);
     if (!hwndFrame) goto shutdown;
     showLabelledNames();
+    if (folderMode) {
+        if (!openFolderWindow(fileNameA, fileNameB)) goto shutdown;
+        WinSetWindowPos(hwndFrame, NULLHANDLE, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE);
+    }
 
     step = 1;
     // Without a help instance (no help library) Velk still runs, only
@@ -242,6 +266,10 @@ shutdown:
     // taken down.
     if (worker != 0) requestComparison(STAGE_QUIT, FALSE);
     if (worker != 0 && waitForWorkerAtEnd) DosWaitThread(&worker, DCWW_WAIT);
+    worker = 0;
+    // The folder window's threads stop within a block of what they read;
+    // they post to the window, so they end before the windowing layer does.
+    endFolderWork();
     closeReports();
     if (step <= 1) {
         WinDestroyWindow(hwndFrame);

@@ -17,6 +17,8 @@ const HELPSUBTABLE mainSubtable[] = {
     PANEL_SAVE,
     CMD_REFRESH,
     PANEL_FILE_MENU,
+    CMD_FOLDER_LIST,
+    PANEL_FOLDERS,
     CMD_EXIT,
     PANEL_FILE_MENU,
     IDM_EDIT,
@@ -94,12 +96,47 @@ const HELPSUBTABLE mainSubtable[] = {
     0,
 };
 
+// The folder window's menus.
+const HELPSUBTABLE folderSubtable[] = {
+    2,
+    IDM_FOLDER_FILE,
+    PANEL_FOLDER_FILE,
+    CMD_FOLDER_OPEN,
+    PANEL_FOLDER_FILE,
+    CMD_REFRESH,
+    PANEL_FOLDER_FILE,
+    CMD_EXIT,
+    PANEL_FOLDER_FILE,
+    IDM_FOLDER_VIEW,
+    PANEL_FOLDER_VIEW,
+    CMD_NEXT_DIFFERENCE,
+    PANEL_FOLDER_VIEW,
+    CMD_PREV_DIFFERENCE,
+    PANEL_FOLDER_VIEW,
+    CMD_FOLDER_ONLY,
+    PANEL_FOLDER_VIEW,
+    IDM_HELP,
+    PANEL_HELP_MENU,
+    CMD_HELP_FOR_HELP,
+    PANEL_HELP_MENU,
+    SC_HELPEXTENDED,
+    PANEL_HELP_MENU,
+    SC_HELPKEYS,
+    PANEL_HELP_MENU,
+    SC_HELPINDEX,
+    PANEL_HELP_MENU,
+    CMD_ABOUT,
+    PANEL_HELP_MENU,
+    0,
+};
+
 // The dialogs' and boxes' subtables are empty: help inside them always
 // shows their extended-help panel.
 const HELPSUBTABLE emptySubtable[] = {2, 0};
 
 const HELPTABLE helpTable[] = {
     {ID_VELK, mainSubtable, PANEL_MAIN},
+    {ID_FOLDERS, folderSubtable, PANEL_FOLDERS},
     {IDD_OPEN_FILES, emptySubtable, PANEL_OPEN_FILES},
     {IDW_SAVE_DIALOG, emptySubtable, PANEL_SAVE},
     {IDD_FONT, emptySubtable, PANEL_FONT},

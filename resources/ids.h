@@ -4,6 +4,9 @@
 
 // The main frame's menu bar, accelerator table, icon and help table.
 #define ID_VELK 1
+// The folder window's menu bar and accelerator table; the frame's window id
+// while it shows the folder window (its help table entry).
+#define ID_FOLDERS 2
 
 // Pull-downs of the menu bar.
 #define IDM_FILE    1
@@ -11,6 +14,8 @@
 #define IDM_OPTIONS 3
 #define IDM_EDIT    4
 #define IDM_HELP    9
+#define IDM_FOLDER_FILE 5 // the folder window's pull-downs
+#define IDM_FOLDER_VIEW 6
 
 // Commands.
 #define CMD_OPEN_FILES      10
@@ -44,6 +49,9 @@
 #define CMD_FIND            60 // View: Find..., Ctrl+F
 #define CMD_FIND_NEXT       61 // View: Find next, Ctrl+G
 #define CMD_FIND_PREVIOUS   62 // View: Find previous, Ctrl+Shift+G
+#define CMD_FOLDER_OPEN     70 // folder window: compare the cursor row's pair, Enter
+#define CMD_FOLDER_ONLY     71 // folder window: show only the rows that differ, Alt+H
+#define CMD_FOLDER_LIST     72 // comparison from a folder window: back to the list, Alt+Left
 #define CMD_HELP_FOR_HELP   90
 #define CMD_ABOUT           91
 
@@ -134,6 +142,22 @@
 #define IDS_NO_PREV_DIFFERENCE  681 // Shift+F7 finds no further difference
 #define IDS_PROFILE_FAILED      690 // the profile's name and the reason follow
 #define IDS_PROFILE_FOR_SESSION 691 // after 690: the choices still hold
+#define IDS_FOLDER_TITLE        700 // "Velk", both folders, then the three counts
+#define IDS_FOLDER_COUNTS       701
+#define IDS_FOLDER_READING      702 // the title line while the folders are read
+#define IDS_FOLDER_PROGRESS     703 // ... while files are compared
+#define IDS_FOLDER_DONE         704 // ... once every file is compared
+#define IDS_ROW_SAME            705 // the state column: ROW_SAME .. ROW_FOLDERS,
+#define IDS_ROW_DIFFERS         706 // and ROW_PENDING
+#define IDS_ROW_ONLY_A          707
+#define IDS_ROW_ONLY_B          708
+#define IDS_ROW_SAME_OPTIONS    709
+#define IDS_ROW_INCOMPARABLE    710
+#define IDS_ROW_FOLDERS         711
+#define IDS_ROW_PENDING         712
+#define IDS_FOLDER_CANNOT_OPEN  713 // a row whose entries cannot be compared
+#define IDS_FOLDER_NO_ROWS      714 // the list is empty
+#define IDS_FOLDER_READ_FAILED  715 // a root could not be read; its name and reason follow
 
 // Help panels.
 #define PANEL_MAIN         401
@@ -156,3 +180,7 @@
 #define PANEL_TAB          505
 #define PANEL_RELOAD       507
 #define PANEL_FIND         512
+#define PANEL_FOLDERS      430 // the folder window
+#define PANEL_FOLDER_KEYS  431
+#define PANEL_FOLDER_FILE  432 // its menus
+#define PANEL_FOLDER_VIEW  433

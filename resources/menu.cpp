@@ -9,6 +9,8 @@ const MENUITEMDEF fileItems[] = {
     {MIS_TEXT, 0, CMD_SAVE_COMPOSITE, "~Save composite...\tAlt+V, Ctrl+S", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
     {MIS_TEXT, 0, CMD_REFRESH, "~Refresh\tAlt+R, F5", nullptr},
+    // Offered once a folder window opened the files.
+    {MIS_TEXT, MIA_DISABLED, CMD_FOLDER_LIST, "Back to folder ~list\tAlt+Left", nullptr},
     {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
     {MIS_TEXT, 0, CMD_EXIT, "E~xit\tF3, Ctrl+Q", nullptr},
 };
@@ -140,18 +142,65 @@ const ACCEL accelerators[] = {
     {AF_CHAR | AF_CONTROL, 'f', CMD_FIND},
     {AF_CHAR | AF_CONTROL, 'g', CMD_FIND_NEXT},
     {AF_CHAR | AF_CONTROL | AF_SHIFT, 'g', CMD_FIND_PREVIOUS},
+    // Back to the folder window the files were opened from.
+    {AF_VIRTUALKEY | AF_ALT, VK_LEFT, CMD_FOLDER_LIST},
 };
 
 const ACCELTABLE acceleratorTable = {sizeof(accelerators) / sizeof(accelerators[0]), 437, accelerators};
+
+// The folder window (resource 2): the list of two folders' rows.
+const MENUITEMDEF folderFileItems[] = {
+    {MIS_TEXT, 0, CMD_FOLDER_OPEN, "~Compare files\tEnter", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_REFRESH, "~Refresh\tAlt+R, F5", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT, 0, CMD_EXIT, "E~xit\tF3, Ctrl+Q", nullptr},
+};
+
+const MENUITEMDEF folderViewItems[] = {
+    {MIS_TEXT, 0, CMD_NEXT_DIFFERENCE, "~Next difference\tF7", nullptr},
+    {MIS_TEXT, 0, CMD_PREV_DIFFERENCE, "~Previous difference\tShift+F7", nullptr},
+    {MIS_SEPARATOR, 0, 0, nullptr, nullptr},
+    {MIS_TEXT | MIS_CHECKABLE, 0, CMD_FOLDER_ONLY, "~Only rows that differ\tAlt+H", nullptr},
+};
+
+const MENUDEF folderFileMenu = SUBMENU(folderFileItems);
+const MENUDEF folderViewMenu = SUBMENU(folderViewItems);
+
+const MENUITEMDEF folderBarItems[] = {
+    {MIS_TEXT | MIS_SUBMENU, 0, IDM_FOLDER_FILE, "~File", &folderFileMenu},
+    {MIS_TEXT | MIS_SUBMENU, 0, IDM_FOLDER_VIEW, "~View", &folderViewMenu},
+    {MIS_TEXT | MIS_SUBMENU, 0, IDM_HELP, "~Help", &helpMenu},
+};
+const MENUDEF folderMenuBar = SUBMENU(folderBarItems);
+
+const ACCEL folderAccelerators[] = {
+    {AF_VIRTUALKEY | AF_SYSCOMMAND, VK_F2, SC_HELPEXTENDED},
+    {AF_VIRTUALKEY, VK_F3, CMD_EXIT},
+    {AF_VIRTUALKEY | AF_SYSCOMMAND, VK_F9, SC_HELPKEYS},
+    {AF_VIRTUALKEY | AF_SHIFT, VK_F10, CMD_HELP_FOR_HELP},
+    {AF_VIRTUALKEY | AF_SYSCOMMAND, VK_F11, SC_HELPINDEX},
+    {AF_VIRTUALKEY, VK_NEWLINE, CMD_FOLDER_OPEN},
+    {AF_VIRTUALKEY, VK_ENTER, CMD_FOLDER_OPEN},
+    {AF_VIRTUALKEY, VK_F7, CMD_NEXT_DIFFERENCE},
+    {AF_VIRTUALKEY | AF_SHIFT, VK_F7, CMD_PREV_DIFFERENCE},
+    {AF_VIRTUALKEY, VK_F5, CMD_REFRESH},
+    {AF_CHAR | AF_ALT, 'r', CMD_REFRESH},
+    {AF_CHAR | AF_ALT, 'h', CMD_FOLDER_ONLY},
+    {AF_CHAR | AF_CONTROL, 'q', CMD_EXIT},
+};
+
+const ACCELTABLE folderAcceleratorTable = {sizeof(folderAccelerators) / sizeof(folderAccelerators[0]), 437,
+                                           folderAccelerators};
 
 } // namespace
 
 const MENUDEF *findMenuResource(ULONG id)
 {
-    return id == ID_VELK ? &menuBar : nullptr;
+    return id == ID_VELK ? &menuBar : id == ID_FOLDERS ? &folderMenuBar : nullptr;
 }
 
 const ACCELTABLE *findAccelResource(ULONG id)
 {
-    return id == ID_VELK ? &acceleratorTable : nullptr;
+    return id == ID_VELK ? &acceleratorTable : id == ID_FOLDERS ? &folderAcceleratorTable : nullptr;
 }

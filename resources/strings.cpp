@@ -77,6 +77,22 @@ const StringEntry stringTable[] = {
     {IDS_NO_PREV_DIFFERENCE, "No further difference above"},
     {IDS_PROFILE_FAILED, "Can not store the settings in "},
     {IDS_PROFILE_FOR_SESSION, "The choices made hold until Velk ends."},
+    {IDS_FOLDER_TITLE, "Velk %s %s"},
+    {IDS_FOLDER_COUNTS, " (%lu differ, %lu only in A, %lu only in B)"},
+    {IDS_FOLDER_READING, "Reading the folders..."},
+    {IDS_FOLDER_PROGRESS, "Comparing: %lu of %lu files compared"},
+    {IDS_FOLDER_DONE, "%lu rows, every file compared"},
+    {IDS_ROW_SAME, "identical"},
+    {IDS_ROW_DIFFERS, "differs"},
+    {IDS_ROW_ONLY_A, "only in A"},
+    {IDS_ROW_ONLY_B, "only in B"},
+    {IDS_ROW_SAME_OPTIONS, "same (options)"},
+    {IDS_ROW_INCOMPARABLE, "not comparable"},
+    {IDS_ROW_FOLDERS, "folder"},
+    {IDS_ROW_PENDING, "comparing"},
+    {IDS_FOLDER_CANNOT_OPEN, "These entries cannot be compared as files: "},
+    {IDS_FOLDER_NO_ROWS, "Both folders are empty"},
+    {IDS_FOLDER_READ_FAILED, "Can not read the folder "},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // window procedure.
 #include "window/window.h"
 #include "window/find.h"
+#include "window/folders.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
 #include "services/help.h"
@@ -16,7 +17,12 @@ MRESULT CLIENTWNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_VSCROLL: return verticalScroll(hwnd, mp2);
     case WM_HSCROLL: return horizontalScroll(hwnd, mp2);
     case WM_CHAR: return keyPressed(hwnd, msg, mp1, mp2);
-    case WM_COMMAND: return doCommand(hwnd, msg, mp1, mp2);
+    case WM_COMMAND:
+        if (SHORT1FROMMP(mp1) == CMD_FOLDER_LIST) {
+            backToFolderList(hwnd);
+            return 0;
+        }
+        return doCommand(hwnd, msg, mp1, mp2);
     case WM_INITMENU: return initMenu(hwnd, mp1);
     case WM_CLOSE: return closeClient(hwnd, msg, mp1, mp2);
     case WM_SAVEAPPLICATION: return saveApplication(hwnd, msg, mp1, mp2);

@@ -26,6 +26,7 @@
 #include "resources/ids.h"
 #include "services/services.h"
 #include "window/dialogs.h"
+#include "window/folders.h"
 
 static HWND frameOf(HWND hwnd)
 {
@@ -370,19 +371,23 @@ MRESULT saveApplication(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+BOOL confirmCloseEdits(HWND hwnd)
+{
+    if (!compositeEdited || !resultsReady) return TRUE;
+    CHAR question[201], title[201];
+    WinLoadString(hab, NULLHANDLE, IDS_SAVE_QUESTION, sizeof question, question);
+    WinLoadString(hab, NULLHANDLE, IDS_EXIT_TITLE, sizeof title, title);
+    ULONG answer = WinMessageBox(HWND_DESKTOP, frameOf(hwnd), question, title, IDW_CLOSE_QUESTION,
+                                 MB_YESNOCANCEL | MB_ICONQUESTION | MB_HELP);
+    if (answer == MBID_CANCEL) return FALSE;
+    // A save that was cancelled or failed keeps the window, so the edited
+    // composite is not lost.
+    return answer != MBID_YES || saveComposite();
+}
+
 MRESULT closeClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (compositeEdited && resultsReady) {
-        CHAR question[201], title[201];
-        WinLoadString(hab, NULLHANDLE, IDS_SAVE_QUESTION, sizeof question, question);
-        WinLoadString(hab, NULLHANDLE, IDS_EXIT_TITLE, sizeof title, title);
-        ULONG answer = WinMessageBox(HWND_DESKTOP, frameOf(hwnd), question, title, IDW_CLOSE_QUESTION,
-                                     MB_YESNOCANCEL | MB_ICONQUESTION | MB_HELP);
-        if (answer == MBID_CANCEL) return 0;
-        // A save that was cancelled or failed keeps the window, so the
-        // edited composite is not lost.
-        if (answer == MBID_YES && !saveComposite()) return 0;
-    }
+    if (!confirmCloseEdits(hwnd)) return 0;
     saveState();
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -406,6 +411,11 @@ MRESULT compareFailed(HWND hwnd, MPARAM mp1)
 {
     if (!isCurrentReport(mp1)) return 0;
     showProblem(messageText);
+    // Files opened from a folder window: other files are chosen there.
+    if (pairFromFolders()) {
+        showFolderList();
+        return 0;
+    }
     if (runDialog(hwnd, OPENDLGPROC, IDD_OPEN_FILES) == 1) {
         nameFileViews();
         requestComparison(STAGE_LOAD, FALSE);

@@ -115,3 +115,18 @@ USHORT decideStartNames(int nameCount, char **names, PSZ nameA, PSZ nameB)
     decision |= takeName(nameB, names[1]);
     return decision;
 }
+
+BOOL bothFolders(int nameCount, char **names, PSZ nameA, PSZ nameB)
+{
+    if (nameCount < 2) return FALSE;
+    PSZ buffers[2] = {nameA, nameB};
+    for (int side = 0; side < 2; side++) {
+        size_t length = std::strlen(names[side]);
+        if (length >= maxPathLength) return FALSE;
+        std::memcpy(buffers[side], names[side], length + 1);
+        if (fullFileName(buffers[side], maxPathLength) != 0) return FALSE;
+        size_t full = std::strlen(buffers[side]);
+        if (full == 0 || buffers[side][full - 1] != '/') return FALSE;
+    }
+    return TRUE;
+}

@@ -46,3 +46,9 @@ USHORT decideStartNames(int nameCount, char **names, PSZ nameA, PSZ nameB);
 // buffer of its own so that the worker's message buffer is never touched
 // from here.
 void showNamedProblem(ULONG id, PCSZ name, PCSZ reason = nullptr);
+
+// Whether the command line names two folders (its first two names): then
+// `nameA` and `nameB` hold their full names, each ending in '/', for the
+// folder window. FALSE, with nothing shown, for anything else: the names
+// are then resolved as decideStartNames does, with its messages.
+BOOL bothFolders(int nameCount, char **names, PSZ nameA, PSZ nameB);

@@ -116,6 +116,10 @@ MRESULT saveApplication(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT compareFailed(HWND hwnd, MPARAM mp1);
 MRESULT compareDone(HWND hwnd, MPARAM mp1);
 BOOL confirmDiscardEdits(HWND hwnd);
+// The close question when the edited composite is still in memory: Yes
+// saves it, No gives it up; TRUE to go on, FALSE (Cancel, or a save that did
+// not happen) to stay.
+BOOL confirmCloseEdits(HWND hwnd);
 void setEditItemsDisabled(BOOL disabled);
 void switchView(HWND hwnd, USHORT view);
 // Stores the settings (the font in use folded in) in the profile: when one

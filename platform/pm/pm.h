@@ -305,6 +305,14 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
                      LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
                      PVOID pPresParams);
 BOOL WinDestroyWindow(HWND hwnd);
+// Velk's own: shows hwndClient, a client window made with the frame as its
+// parent, as the frame's client in place of the one shown, which stays,
+// hidden, with all its state; the frame's menu bar and accelerator table
+// become those of resource idResources, and so does its window id (which
+// finds its help). Each menu bar is made once and keeps
+// its items' states while another is shown. FALSE when hwndClient is no
+// client window of the frame.
+BOOL pmShowFrameClient(HWND hwndFrame, HWND hwndClient, ULONG idResources);
 HWND WinQueryWindow(HWND hwnd, LONG cmd);
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
 ULONG WinQueryWindowUShort(HWND hwnd, LONG index); // QWS_ID only

@@ -80,6 +80,10 @@ struct Window {
     // Frames.
     HWND client = 0, menu = 0;
     const ACCELTABLE *accel = nullptr;
+    // The resource id of the menu bar shown, and every menu bar the frame
+    // has made (by resource id): one not shown keeps its items' states.
+    ULONG menuResource = 0;
+    std::vector<std::pair<ULONG, HWND>> menuBars;
     HWND helpInstance = 0;
 
     // Dialogs.

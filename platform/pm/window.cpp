@@ -9,7 +9,9 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -151,7 +153,11 @@ HWND WinCreateStdWindow(HWND, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClie
     widget->setProperty("pmHwnd", (qulonglong)frame->hwnd);
     frame->widget = widget;
     if (pszTitle) widget->setWindowTitle(decodeText(pszTitle));
-    if (flags & FCF_MENU) frame->menu = createMenuBar(frame, findMenuResource(idResources));
+    if (flags & FCF_MENU) {
+        frame->menu = createMenuBar(frame, findMenuResource(idResources));
+        frame->menuResource = idResources;
+        frame->menuBars.push_back({idResources, frame->menu});
+    }
     if (flags & FCF_ACCELTABLE) frame->accel = findAccelResource(idResources);
     if (flags & FCF_ICON) widget->setWindowIcon(iconFrom(findIconResource(idResources)));
 
@@ -216,6 +222,62 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     if (hwndInsertBehind == HWND_BOTTOM) w->widget->lower();
     if ((flStyle & WS_VISIBLE) && hwndParent != HWND_OBJECT) w->widget->show();
     return w->hwnd;
+}
+
+// The menu bar of resource `id` becomes the frame's: made the first time,
+// else the one made before is shown again as it was left.
+static void showMenuBar(Window *frame, ULONG id)
+{
+    auto *main = static_cast<QMainWindow *>(frame->widget);
+    if (Window *shown = findWindow(frame->menu)) {
+        shown->id = 0;
+        main->layout()->setMenuBar(nullptr); // taken off the frame, not deleted
+        shown->widget->hide();
+    }
+    frame->menu = 0;
+    for (const auto &bar : frame->menuBars)
+        if (bar.first == id) frame->menu = bar.second;
+    if (Window *kept = findWindow(frame->menu)) {
+        kept->id = FID_MENU;
+        main->setMenuBar(static_cast<QMenuBar *>(kept->widget));
+        kept->widget->show();
+    } else {
+        frame->menu = createMenuBar(frame, findMenuResource(id));
+        frame->menuBars.push_back({id, frame->menu});
+    }
+    frame->menuResource = id;
+}
+
+BOOL pmShowFrameClient(HWND hwndFrame, HWND hwndClient, ULONG idResources)
+{
+    Window *frame = findWindow(hwndFrame);
+    Window *client = findWindow(hwndClient);
+    if (!frame || frame->kind != Kind::Frame || !client || client->kind != Kind::Client ||
+        client->parent != hwndFrame) {
+        setLastError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
+    auto *main = static_cast<QMainWindow *>(frame->widget);
+    if (frame->menuResource != idResources) showMenuBar(frame, idResources);
+    frame->accel = findAccelResource(idResources);
+    // The frame's window id names its resources, and so its help.
+    frame->id = (USHORT)idResources;
+    if (frame->client != hwndClient) {
+        if (Window *shown = findWindow(frame->client)) {
+            shown->id = 0;
+            // Taken out of the frame's layout without being deleted, and
+            // kept, hidden, as a child of the frame.
+            if (QWidget *widget = main->takeCentralWidget()) {
+                widget->setParent(main);
+                widget->hide();
+            }
+        }
+        client->id = FID_CLIENT;
+        frame->client = hwndClient;
+        main->setCentralWidget(client->widget);
+        client->widget->show();
+    }
+    return TRUE;
 }
 
 BOOL WinDestroyWindow(HWND hwnd)
