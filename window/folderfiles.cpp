@@ -68,7 +68,8 @@ bool openBoth(const char *nameA, const char *nameB, OpenPair *pair, std::string 
 
 // The bytes: ROW_SAME, ROW_DIFFERS, ROW_INCOMPARABLE or ROW_PENDING
 // (cancelled). *binary tells whether a NUL byte was seen in what was read.
-USHORT compareBytes(const OpenPair &pair, const std::atomic<bool> *cancelled, std::string *reason, bool *binary)
+USHORT compareBytes(const OpenPair &pair, const std::atomic<bool> *cancelled, std::string *reason,
+                    bool *binary)
 {
     struct stat status[2];
     for (int side = 0; side < 2; side++)
@@ -88,7 +89,8 @@ USHORT compareBytes(const OpenPair &pair, const std::atomic<bool> *cancelled, st
             *reason = systemReason(errno);
             return ROW_INCOMPARABLE;
         }
-        if (std::memchr(blockA, 0, (std::size_t)gotA) || std::memchr(blockB, 0, (std::size_t)gotB)) *binary = true;
+        if (std::memchr(blockA, 0, (std::size_t)gotA) || std::memchr(blockB, 0, (std::size_t)gotB))
+            *binary = true;
         if (gotA != gotB || std::memcmp(blockA, blockB, (std::size_t)gotA) != 0) return ROW_DIFFERS;
         if (gotA == 0) return ROW_SAME;
     }

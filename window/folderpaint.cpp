@@ -19,13 +19,13 @@
 #include <cstring>
 
 // Characters of the state column, the blank after it included.
-#define STATE_COLUMNS 16
+#define STATE_COLUMNS  16
 #define ROW_TEXT_BYTES 1024
 
 void stateText(const FolderRow *row, PSZ text, ULONG size)
 {
-    static const ULONG ids[] = {IDS_ROW_PENDING, IDS_ROW_SAME, IDS_ROW_DIFFERS, IDS_ROW_ONLY_A,
-                                IDS_ROW_ONLY_B, IDS_ROW_SAME_OPTIONS, IDS_ROW_INCOMPARABLE, IDS_ROW_FOLDERS};
+    static const ULONG ids[] = {IDS_ROW_PENDING, IDS_ROW_SAME,         IDS_ROW_DIFFERS,      IDS_ROW_ONLY_A,
+                                IDS_ROW_ONLY_B,  IDS_ROW_SAME_OPTIONS, IDS_ROW_INCOMPARABLE, IDS_ROW_FOLDERS};
     ULONG id = row->state < sizeof ids / sizeof ids[0] ? ids[row->state] : IDS_ROW_INCOMPARABLE;
     WinLoadString(hab, NULLHANDLE, id, (LONG)size, text);
 }
@@ -46,9 +46,9 @@ static LONG rowText(const FolderRow *row, PSZ text)
     const FolderList *list = &folders.list;
     bool folder = row->kind[0] == ENTRY_FOLDER || row->kind[1] == ENTRY_FOLDER;
     const char *reason = rowReason(list, row);
-    int length = std::snprintf(text, ROW_TEXT_BYTES, "%-*s%s%s%s%s%s", STATE_COLUMNS, state, rowPath(list, row),
-                               folder && row->state != ROW_INCOMPARABLE ? "/" : "", reason[0] ? " (" : "",
-                               reason, reason[0] ? ")" : "");
+    int length = std::snprintf(text, ROW_TEXT_BYTES, "%-*s%s%s%s%s%s", STATE_COLUMNS, state,
+                               rowPath(list, row), folder && row->state != ROW_INCOMPARABLE ? "/" : "",
+                               reason[0] ? " (" : "", reason, reason[0] ? ")" : "");
     if (length < 0) return 0;
     return length < ROW_TEXT_BYTES ? length : ROW_TEXT_BYTES - 1;
 }
@@ -58,10 +58,8 @@ static void frameRow(HPS hps, LONG bottom, LONG top, LONG colour)
     GpiSetColor(hps, colour);
     POINTL corner = {0, bottom};
     GpiMove(hps, &corner);
-    POINTL corners[4] = {{folders.textWidth - 1, bottom},
-                         {folders.textWidth - 1, top - 1},
-                         {0, top - 1},
-                         {0, bottom}};
+    POINTL corners[4] = {
+        {folders.textWidth - 1, bottom}, {folders.textWidth - 1, top - 1}, {0, top - 1}, {0, bottom}};
     for (const POINTL &next : corners) GpiLine(hps, &next);
 }
 
@@ -89,10 +87,11 @@ static void refreshScrollBar(void)
     LONG last = count - page > 0 ? count - page : 0;
     // The bar holds 16-bit values: a longer list is scaled onto it.
     LONG scale = last / 65535 + 1;
-    WinSendMsg(folders.vscroll, SBM_SETSCROLLBAR, MPFROMSHORT(folders.top / scale), MPFROM2SHORT(0, last / scale));
+    WinSendMsg(folders.vscroll, SBM_SETSCROLLBAR, MPFROMSHORT(folders.top / scale),
+               MPFROM2SHORT(0, last / scale));
     LONG total = count > 0 ? count : 1;
-    WinSendMsg(folders.vscroll, SBM_SETTHUMBSIZE, MPFROM2SHORT((page < total ? page : total) / scale, total / scale),
-               0);
+    WinSendMsg(folders.vscroll, SBM_SETTHUMBSIZE,
+               MPFROM2SHORT((page < total ? page : total) / scale, total / scale), 0);
 }
 
 MRESULT paintFolders(HWND hwnd)
@@ -146,13 +145,14 @@ static void setFrameTitle(void)
     CHAR format[64], counts[200];
     static CHAR title[8 * PATH_MAX + 300];
     static CHAR names[2][4 * PATH_MAX + 1];
-    for (int side = 0; side < 2; side++) escapeName(names[side], sizeof names[side], folders.roots[side].c_str(), nullptr);
+    for (int side = 0; side < 2; side++)
+        escapeName(names[side], sizeof names[side], folders.roots[side].c_str(), nullptr);
     WinLoadString(hab, NULLHANDLE, IDS_FOLDER_TITLE, sizeof format, format);
     std::snprintf(title, sizeof title, format, names[0], names[1]);
     if (folders.scanned && folders.problem.empty()) {
         WinLoadString(hab, NULLHANDLE, IDS_FOLDER_COUNTS, sizeof format, format);
-        std::snprintf(counts, sizeof counts, format, (unsigned long)folders.differ, (unsigned long)folders.onlyA,
-                      (unsigned long)folders.onlyB);
+        std::snprintf(counts, sizeof counts, format, (unsigned long)folders.differ,
+                      (unsigned long)folders.onlyA, (unsigned long)folders.onlyB);
         std::strncat(title, counts, sizeof title - std::strlen(title) - 1);
     }
     WinSetWindowText(hwndFrame, title);

@@ -55,8 +55,8 @@ static MRESULT sizeFolders(HWND hwnd, MPARAM mp2)
     folders.textTop = folders.cy - folders.titleHeight;
     WinSetWindowPos(folders.vscroll, HWND_BOTTOM, atLeastZero(folders.textWidth), 0, w,
                     atLeastZero(folders.textTop), SWP_SIZE | SWP_MOVE | SWP_SHOW);
-    WinSetWindowPos(folders.title, HWND_BOTTOM, 0, folders.textTop, atLeastZero(folders.cx), folders.titleHeight,
-                    SWP_SIZE | SWP_MOVE | SWP_SHOW);
+    WinSetWindowPos(folders.title, HWND_BOTTOM, 0, folders.textTop, atLeastZero(folders.cx),
+                    folders.titleHeight, SWP_SIZE | SWP_MOVE | SWP_SHOW);
     HPS hps = WinGetPS(hwnd);
     if (currentFont) {
         GpiCreateLogFont(hps, nullptr, 1, &currentFont->attrs);
@@ -190,7 +190,9 @@ static MRESULT folderCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         invalidateFolderRows();
         return 0;
     case CMD_HELP_FOR_HELP: WinSendMsg(hwndHelp, HM_DISPLAY_HELP, 0, 0); return 0;
-    case CMD_ABOUT: WinDlgBox(HWND_DESKTOP, hwndFrame, ABOUTDLGPROC, NULLHANDLE, IDD_ABOUT, nullptr); return 0;
+    case CMD_ABOUT:
+        WinDlgBox(HWND_DESKTOP, hwndFrame, ABOUTDLGPROC, NULLHANDLE, IDD_ABOUT, nullptr);
+        return 0;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -257,9 +259,7 @@ MRESULT FOLDERWNDPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case HM_QUERY_KEYS_HELP: return MRFROMSHORT(PANEL_FOLDER_KEYS);
     case HM_INFORM: showColourInformation(); return 0;
     case WM_SAVEAPPLICATION: return saveApplication(hwnd, msg, mp1, mp2);
-    case WM_CLOSE:
-        saveState();
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_CLOSE: saveState(); return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
         if (folders.work) folders.work->cancelled.store(true);
         folders.hwnd = NULLHANDLE;

@@ -28,14 +28,14 @@ struct FolderWork;
 // The folder window's state (window thread only).
 struct FolderWindow {
     HWND hwnd, vscroll, title;
-    std::string roots[2]; // the two folders, full names
-    FolderList list;      // the rows, their states filled in as results come
-    std::vector<ULONG> shown; // indexes into list.rows of the rows shown, in order
-    LONG cursor, top;         // positions in `shown` of the cursor row and the first row on the page
-    bool scanned;             // `list` holds the rows of the latest scan
-    bool differingOnly;       // only the rows that differ are shown
-    ULONG scanNumber;         // number of the latest scan
-    ULONG toCompare, compared; // pairs of files of the scan, and those compared
+    std::string roots[2];       // the two folders, full names
+    FolderList list;            // the rows, their states filled in as results come
+    std::vector<ULONG> shown;   // indexes into list.rows of the rows shown, in order
+    LONG cursor, top;           // positions in `shown` of the cursor row and the first row on the page
+    bool scanned;               // `list` holds the rows of the latest scan
+    bool differingOnly;         // only the rows that differ are shown
+    ULONG scanNumber;           // number of the latest scan
+    ULONG toCompare, compared;  // pairs of files of the scan, and those compared
     ULONG differ, onlyA, onlyB; // the title's counts
     std::string problem;        // why the latest scan failed, or ""
     ULONG openedRow;            // the list row whose pair the comparison shows

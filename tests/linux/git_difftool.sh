@@ -8,8 +8,8 @@
 #  - window: `git difftool -t velk` with difftool.velk.cmd as the README
 #    gives it opens a window for each file on a private X server, titled by
 #    the labels; the added file's composite holds File B's lines alone;
-#    `git difftool --dir-diff -t velk` opens the Open Files dialog on git's
-#    two folders, and Escape there ends it.
+#    `git difftool --dir-diff -t velk` opens the folder window on git's two
+#    folders; Enter compares a row's files, Alt+Left comes back, F3 ends it.
 set -u
 velk=$1
 . "$(dirname "$0")/../lib/xsession.sh"
@@ -103,14 +103,25 @@ done
 awaitExit "$difftool" || fail "git difftool still running"
 [ "$status" -eq 0 ] || fail "git difftool failed: $(cat "$work/difftool.log")"
 
-# --dir-diff: velk gets git's two folders and asks for the files in the
-# Open Files dialog, which lists both folders; Escape ends it and git.
+# --dir-diff: velk gets git's two folders and opens the folder window on
+# them, its title counting the rows (added: only in B, deleted: only in A,
+# modified: differs). End and Enter open the modified file's pair, Alt+Left
+# comes back to the list, F3 ends velk and git.
 git difftool -y --dir-diff -t velk HEAD~1 >"$work/dirdiff.log" 2>&1 &
 dirdiff=$!
-awaitWindow -v dialog "Open Files" "$dirdiff" "$work/dirdiff.log"
-focus "$dialog"
-xdotool key --clearmodifiers Escape
-awaitExit "$dirdiff" || fail "git difftool --dir-diff still running after Escape"
+list='Velk .*/left/ .*/right/ \(1 differ, 1 only in A, 1 only in B\)'
+awaitWindow -v folders "$list" "$dirdiff" "$work/dirdiff.log"
+focus "$folders"
+sleep 0.5
+xdotool key --clearmodifiers End Return
+awaitWindow -v window 'Velk .*/left/modified.txt .*/right/modified.txt' "$dirdiff" "$work/dirdiff.log"
+sleep 0.5
+read -r yellow red <<<"$(bands "$window" yellow red)"
+[ "$red" -gt 3 ] && [ "$yellow" -gt 3 ] || fail "--dir-diff: modified.txt's composite lacks a side (yellow $yellow, red $red)"
+xdotool key --clearmodifiers alt+Left
+awaitWindow -v folders "$list" "$dirdiff" "$work/dirdiff.log"
+xdotool key --clearmodifiers F3
+awaitExit "$dirdiff" || fail "git difftool --dir-diff still running after F3"
 
 # Standard input in the window (it is not a terminal here), named by a label.
 printf 'one\n' | velk --label=piped - "$repo/modified.txt" >"$work/stdin.log" 2>&1 &

@@ -24,13 +24,28 @@ TEST(HelpTable, EveryWindowFindsItsExtendedHelpPanel)
     struct Entry {
         USHORT window, panel;
     };
-    const Entry entries[] = {{1, 401},   {100, 402}, {256, 409}, {140, 504}, {120, 503},
-                             {150, 502}, {160, 505}, {201, 403}, {170, 409}, {180, 507}};
+    const Entry entries[] = {{1, 401},   {100, 402}, {256, 409}, {140, 504}, {120, 503}, {150, 502},
+                             {160, 505}, {201, 403}, {170, 409}, {180, 507}, {ID_FOLDERS, PANEL_FOLDERS}};
     for (const Entry &e : entries) {
         EXPECT_EQ(pmHelpPanelFor(table, e.window, 0), e.panel) << e.window;
         EXPECT_EQ(pmHelpPanelFor(table, e.window, 0x7777), e.panel) << e.window; // no such item
     }
     EXPECT_EQ(pmHelpPanelFor(table, IDD_ABOUT, 0), 0);
+}
+
+// The folder window's menu items, while the frame shows it.
+TEST(HelpTable, FolderWindowItemsFindTheirPanels)
+{
+    const HELPTABLE *table = findHelpTableResource(ID_VELK);
+    struct Entry {
+        USHORT item, panel;
+    };
+    const Entry entries[] = {{IDM_FOLDER_FILE, PANEL_FOLDER_FILE},     {CMD_FOLDER_OPEN, PANEL_FOLDER_FILE},
+                             {CMD_REFRESH, PANEL_FOLDER_FILE},         {CMD_EXIT, PANEL_FOLDER_FILE},
+                             {IDM_FOLDER_VIEW, PANEL_FOLDER_VIEW},     {CMD_NEXT_DIFFERENCE, PANEL_FOLDER_VIEW},
+                             {CMD_PREV_DIFFERENCE, PANEL_FOLDER_VIEW}, {CMD_FOLDER_ONLY, PANEL_FOLDER_VIEW},
+                             {CMD_ABOUT, PANEL_HELP_MENU}};
+    for (const Entry &e : entries) EXPECT_EQ(pmHelpPanelFor(table, ID_FOLDERS, e.item), e.panel) << e.item;
 }
 
 TEST(HelpTable, MainWindowItemsFindTheirPanels)
@@ -79,7 +94,8 @@ TEST(HelpTable, MainWindowItemsFindTheirPanels)
                              {SC_HELPEXTENDED, 405},
                              {SC_HELPKEYS, 405},
                              {SC_HELPINDEX, 405},
-                             {91, 405}};
+                             {91, 405},
+                             {CMD_FOLDER_LIST, PANEL_FOLDERS}};
     for (const Entry &e : entries) EXPECT_EQ(pmHelpPanelFor(table, ID_VELK, e.item), e.panel) << e.item;
     EXPECT_EQ(pmHelpPanelFor(table, ID_VELK, FID_CLIENT), PANEL_MAIN);
     // The subtable's entries stand in the order of the menu.
@@ -88,6 +104,7 @@ TEST(HelpTable, MainWindowItemsFindTheirPanels)
                             10,
                             11,
                             12,
+                            CMD_FOLDER_LIST,
                             13,
                             4,
                             48,
@@ -179,7 +196,8 @@ class Help : public ::testing::Test {
 TEST_F(Help, LibraryHoldsEveryPanelTheTablesName)
 {
     EXPECT_EQ(returnCode, 0u) << "velk.hlp was not found beside the test";
-    for (USHORT panel : {401, 402, 403, 404, 405, 406, 407, 408, 409, 410, 502, 503, 504, 505, 507}) {
+    for (USHORT panel : {401, 402, 403, 404, 405, 406, 407, 408, 409, 410, 430, 431, 432, 433, 502, 503, 504, 505,
+                         507}) {
         WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(panel), MPFROMSHORT(HM_RESOURCEID));
         EXPECT_EQ(pmtestHelpPanel(help), panel);
         EXPECT_GT(text().size(), 80u) << panel;
@@ -199,7 +217,8 @@ std::string panelText(HWND help, USHORT panel)
 // them; the keys panel lists the standard keys too.
 TEST_F(Help, TextsSpeakOfLinuxAndNameWhatTheUserSees)
 {
-    for (USHORT panel : {1, 401, 402, 403, 404, 405, 406, 407, 408, 409, 410, 502, 503, 504, 505, 507}) {
+    for (USHORT panel :
+         {1, 401, 402, 403, 404, 405, 406, 407, 408, 409, 410, 430, 431, 432, 433, 502, 503, 504, 505, 507}) {
         std::string text = panelText(help, panel);
         for (const char *word : {"drive", "Drive", "\\", "1A", "OS/2"})
             EXPECT_EQ(text.find(word), std::string::npos) << panel << " mentions " << word;
