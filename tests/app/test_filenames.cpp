@@ -298,3 +298,37 @@ TEST_F(FileNames, NoBufferEndsTheProgram)
 }
 
 } // namespace
+
+// Two folders open the folder window with their full names; anything else
+// goes the way of decideStartNames, and nothing is said here.
+TEST_F(FileNames, TwoFoldersAreRecognised)
+{
+    tree.dir("other");
+    struct Case {
+        std::vector<std::string> args;
+        bool folders;
+        const char *nameA, *nameB;
+    } cases[] = {
+        {{"sub", "other"}, true, "/sub/", "/other/"},
+        {{"sub/", "./sub/deeper/.."}, true, "/sub/", "/sub/"},
+        {{"sub", "other", "ignored"}, true, "/sub/", "/other/"},
+        {{"sub"}, false, nullptr, nullptr},
+        {{"sub", "a.txt"}, false, nullptr, nullptr},
+        {{"a.txt", "sub"}, false, nullptr, nullptr},
+        {{"sub", "missing"}, false, nullptr, nullptr},
+    };
+    InDirectory here(tree.root);
+    for (const Case &c : cases) {
+        resetFakeServices();
+        std::string label = ::testing::PrintToString(c.args);
+        std::vector<std::string> args = c.args;
+        std::vector<char *> argv;
+        for (auto &arg : args) argv.push_back(arg.data());
+        EXPECT_EQ(bothFolders((int)argv.size(), argv.data(), nameA, nameB), c.folders ? TRUE : FALSE)
+            << label;
+        EXPECT_TRUE(problems.empty()) << label;
+        if (!c.folders) continue;
+        EXPECT_EQ(std::string(nameA), tree.root + c.nameA) << label;
+        EXPECT_EQ(std::string(nameB), tree.root + c.nameB) << label;
+    }
+}
