@@ -3,7 +3,7 @@
 // it opens in the comparison window.
 #pragma once
 
-#include "app/batch/folderscan.h"
+#include "engine/folderscan.h"
 #include "engine/linetext.h"
 #include "window/folders.h"
 
