@@ -11,6 +11,7 @@
 #include "window/folderwin.h"
 
 #include "editing/editing.h"
+#include "engine/settings.h"
 #include "engine/worker.h"
 #include "resources/ids.h"
 #include "services/services.h"
@@ -37,11 +38,25 @@ static BOOL fits(const std::string &name)
     return FALSE;
 }
 
+static bool sameOptions(const LineOptions &a, const LineOptions &b)
+{
+    return a.leading == b.leading && a.trailing == b.trailing && a.all == b.all &&
+           a.caseSensitive == b.caseSensitive;
+}
+
 void showFolderList(void)
 {
     folders.pairShown = FALSE;
     pmShowFrameClient(hwndFrame, hwndFolders, ID_FOLDERS);
     WinSetFocus(HWND_DESKTOP, hwndFolders);
+    // The comparison window may have changed the font (the metrics are
+    // taken again), the colours, or the comparison options, under which
+    // rows are the same: then the folders are compared again.
+    MPARAM size = MPFROM2SHORT(folders.cx, folders.cy);
+    WinSendMsg(hwndFolders, WM_SIZE, size, size);
+    LONG titleColour = slotColour(SLOT_MATCHED_BACK);
+    WinSetPresParam(folders.title, PP_BACKGROUNDCOLORINDEX, sizeof titleColour, &titleColour);
+    if (folders.work && !sameOptions(folders.work->options, readLineOptions())) refreshFolders();
     showFolderTitles();
     invalidateFolderRows();
 }
@@ -73,6 +88,8 @@ void openCursorPair(void)
     WinSetFocus(HWND_DESKTOP, hwndClient);
     // The composite of the pair before was kept or given up on the way back.
     compositeEdited = FALSE;
+    // As `velk A B` starts: on the composite.
+    if (currentView != VIEW_COMPOSITE) switchView(hwndClient, VIEW_COMPOSITE);
     if (folders.workerStarted) {
         startComparison(STAGE_LOAD);
     } else if (startPairWorker && startPairWorker()) {

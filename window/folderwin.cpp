@@ -157,7 +157,7 @@ static std::string cursorPath(void)
 
 static std::string refreshedPath;
 
-static void refreshFolders(void)
+void refreshFolders(void)
 {
     refreshedPath = cursorPath();
     startFolderScan();

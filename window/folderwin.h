@@ -119,6 +119,10 @@ LONG nextDifferingRow(LONG direction);
 // The list row at the cursor, or nullptr when nothing is shown.
 FolderRow *cursorRow(void);
 
+// folderwin.cpp
+// Reads both folders again; the cursor goes back to its row's path.
+void refreshFolders(void);
+
 // folderpaint.cpp
 MRESULT paintFolders(HWND hwnd);
 // The frame title ("Velk", the folders, the counts) and the title line

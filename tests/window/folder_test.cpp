@@ -349,19 +349,40 @@ TEST_F(FolderKinds, EnterOpensThePairAndBackReturnsToTheSameRow)
     EXPECT_EQ(windowText(frame).rfind("Velk " + rootA + " " + rootB + " (", 0), 0u) << windowText(frame);
 
     // The next pair is a request to the worker already started; a file in
-    // one tree only is compared with an empty file.
+    // one tree only is compared with an empty file. It starts on the
+    // composite, as `velk A B` does, whatever view the last pair showed.
+    command(CMD_SHOW_FILE_A);
+    command(CMD_FOLDER_LIST);
     ULONG requests = compareRequest.load();
     cursorToPath("left.txt");
     folderCommand(CMD_FOLDER_OPEN);
     EXPECT_EQ(workerStarts, 1);
     EXPECT_EQ(compareRequest.load(), requests + 1);
     EXPECT_STREQ(fileNameB, "/dev/null");
+    EXPECT_EQ(currentView, VIEW_COMPOSITE);
     runPending(STAGE_LOAD);
     EXPECT_EQ(lineCount[0], 1);
     EXPECT_EQ(lineCount[1], 0);
     command(CMD_FOLDER_LIST);
     EXPECT_EQ(boxesSeen.size(), 2u) << "an unedited composite asks nothing";
     EXPECT_EQ(cursorPath(), "left.txt");
+}
+
+// Case ignored in the comparison window: back in the list, the rows are
+// compared again under the new options.
+TEST_F(FolderKinds, OptionsChangedInTheComparisonAreTheListsOnTheWayBack)
+{
+    openFolders();
+    EXPECT_EQ(states()["case.txt"], ROW_DIFFERS);
+    cursorToPath("case.txt");
+    folderCommand(CMD_FOLDER_OPEN);
+    runPending(STAGE_LOAD);
+    command(CMD_CASE_SENSITIVE);
+    runPending(STAGE_MATCH);
+    command(CMD_FOLDER_LIST);
+    waitForResults();
+    EXPECT_EQ(states()["case.txt"], ROW_SAME_OPTIONS);
+    EXPECT_EQ(cursorPath(), "case.txt");
 }
 
 TEST_F(FolderKinds, DoubleClickOpensThePairUnderThePointer)
