@@ -368,3 +368,55 @@ TEST_F(Menu, OtherKeysReachTheClientAsCharacterMessages)
 }
 
 } // namespace
+
+namespace {
+
+MRESULT secondClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    received.push_back({hwnd, msg, mp1, mp2});
+    if (msg == WM_CHAR) return MRFROMLONG(TRUE);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+} // namespace
+
+// A frame shows one of its two clients with that one's menu bar and
+// accelerators; the other keeps its menu's states while hidden.
+TEST_F(Menu, AFrameSwitchesBetweenClientsWithTheirMenusAndKeys)
+{
+    ASSERT_TRUE(WinRegisterClass(testHab, "MenuTestSecond", secondClientProc, CS_SIZEREDRAW, 0));
+    HWND second = WinCreateWindow(frame, "MenuTestSecond", nullptr, 0, 0, 0, 0, 0, frame, HWND_TOP, 0,
+                                  nullptr, nullptr);
+    ASSERT_NE(second, 0u);
+    setDisabled(CMD_SAVE_COMPOSITE, true);
+    EXPECT_FALSE(pmShowFrameClient(frame, frame, ID_FOLDERS)) << "not a client of the frame";
+
+    ASSERT_TRUE(pmShowFrameClient(frame, second, ID_FOLDERS));
+    pmtestProcessEvents();
+    EXPECT_EQ(WinWindowFromID(frame, FID_CLIENT), second);
+    EXPECT_EQ(WinQueryWindowUShort(frame, QWS_ID), (ULONG)ID_FOLDERS) << "the frame's id finds its help";
+    HWND folderMenu = WinWindowFromID(frame, FID_MENU);
+    EXPECT_NE(folderMenu, menu);
+    char text[64];
+    EXPECT_GT(pmtestMenuItemText(frame, CMD_FOLDER_OPEN, sizeof text, text), 0);
+    EXPECT_EQ(pmtestMenuItemText(frame, CMD_SAVE_COMPOSITE, sizeof text, text), 0);
+    // Alt+H is the folder window's; the command goes to the client shown.
+    received.clear();
+    WinSetFocus(HWND_DESKTOP, second);
+    pmtestPressKey(second, 0, 'h', KC_ALT);
+    pmtestProcessEvents();
+    int commands = 0;
+    for (const Received &r : received)
+        if (r.msg == WM_COMMAND && r.hwnd == second && SHORT1FROMMP(r.mp1) == CMD_FOLDER_ONLY) commands++;
+    EXPECT_EQ(commands, 1);
+
+    ASSERT_TRUE(pmShowFrameClient(frame, client, ID_VELK));
+    pmtestProcessEvents();
+    EXPECT_EQ(WinWindowFromID(frame, FID_CLIENT), client);
+    EXPECT_EQ(WinWindowFromID(frame, FID_MENU), menu) << "the first menu bar again, not a new one";
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(CMD_SAVE_COMPOSITE, TRUE),
+                                      MPFROMSHORT(MIA_DISABLED))),
+              MIA_DISABLED)
+        << "its items kept their states";
+    EXPECT_TRUE(WinIsWindow(testHab, second)) << "the hidden client stays";
+}
