@@ -27,7 +27,8 @@ UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 
 # ThreadSanitizer: the engine (the worker thread among it), the system half
 # of the platform and the window, each test binary running all its tests in
-# one process; then the real program under quick option toggles on Xvfb.
+# one process; then the real program under quick option toggles on Xvfb,
+# and its folder window rescanning and opening pairs while it fills in.
 # tests/tsan/suppressions.txt says what is suppressed, and why.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_TSAN=ON -DVELK_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target velk velk_engine_tests velk_platform_system_tests velk_window_tests
@@ -38,6 +39,7 @@ for binary in engine/velk_engine_tests platform/system/velk_platform_system_test
 done
 unset TSAN_OPTIONS
 bash tests/tsan/option_toggles.sh build/tsan/app/velk
+bash tests/tsan/folder_window.sh build/tsan/app/velk
 
 # The fuzz harnesses, a minute each, all at once, from the checked-in seeds.
 FUZZ_BUILD_JOBS=$jobs bash tools/fuzz.sh "${VELK_FUZZ_SECONDS:-60}"
