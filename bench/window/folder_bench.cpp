@@ -2,8 +2,9 @@
 // files; one file in ten changed, one in fifty in one tree only), headless:
 // how soon the list is there after the window opens, how long until every
 // file is compared, how long the window thread is busy at a time while the
-// results come in (a key pressed between two rounds of messages waits at
-// most that long), and a key and the differing-only option on the full list.
+// results come in (the longest it took for one message, which is how long
+// a key can wait, and for each round of the messages that wait while a Down
+// key is pressed), and a key and the differing-only option on the full list.
 //
 //   build/test/bench/window/velk_folder_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
@@ -64,6 +65,20 @@ static double since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The folder window's procedure, timed: the longest it took for one
+// message (a paint included) is how long a key can wait behind it.
+static PFNWP folderProcedure;
+static double longestMessage;
+
+static MRESULT timedProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    Clock::time_point start = Clock::now();
+    MRESULT result = folderProcedure(hwnd, msg, mp1, mp2);
+    double took = std::chrono::duration<double>(Clock::now() - start).count();
+    if (took > longestMessage) longestMessage = took;
+    return result;
+}
+
 // A folder window afresh on the two trees; the one before goes.
 static void openFolders()
 {
@@ -73,6 +88,8 @@ static void openFolders()
         WinDestroyWindow(hwndFolders);
     }
     openFolderWindow((benchFolder + "/A/").c_str(), (benchFolder + "/B/").c_str());
+    folderProcedure = WinSubclassWindow(hwndFolders, timedProcedure);
+    longestMessage = 0;
 }
 
 static bool allCompared()
@@ -108,6 +125,7 @@ static void BM_FolderWindowFillsIn(benchmark::State &state)
     state.counters["list shown s"] = shown;
     state.counters["all compared s"] = filled;
     state.counters["longest round ms"] = longest * 1000;
+    state.counters["longest message ms"] = longestMessage * 1000;
     state.counters["threads"] = folderThreadCount();
 }
 BENCHMARK(BM_FolderWindowFillsIn)->Unit(benchmark::kMillisecond)->Iterations(1);
