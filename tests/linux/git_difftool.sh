@@ -112,12 +112,10 @@ dirdiff=$!
 list='Velk .*/left/ .*/right/ \(1 differ, 1 only in A, 1 only in B\)'
 awaitWindow -v folders "$list" "$dirdiff" "$work/dirdiff.log"
 focus "$folders"
-sleep 0.5
 xdotool key --clearmodifiers End Return
 awaitWindow -v window 'Velk .*/left/modified.txt .*/right/modified.txt' "$dirdiff" "$work/dirdiff.log"
-sleep 0.5
-read -r yellow red <<<"$(bands "$window" yellow red)"
-[ "$red" -gt 3 ] && [ "$yellow" -gt 3 ] || fail "--dir-diff: modified.txt's composite lacks a side (yellow $yellow, red $red)"
+# The changed line from each side.
+awaitBands "$window" 'red > 3 && yellow > 3' yellow red
 xdotool key --clearmodifiers alt+Left
 awaitWindow -v folders "$list" "$dirdiff" "$work/dirdiff.log"
 xdotool key --clearmodifiers F3
