@@ -494,3 +494,23 @@ TEST_F(FolderTest, ThreadsAreEveryProcessorButOne)
     unsigned processors = std::thread::hardware_concurrency();
     EXPECT_EQ(folderThreadCount(), processors > 2 ? (int)processors - 1 : 1);
 }
+
+// A loop is a row of its own, not comparable with its reason, never walked;
+// Enter on it says why it cannot be compared.
+TEST_F(FolderTest, ALoopIsReportedNotWalked)
+{
+    write(rootA, "sub/file.txt", "text\n");
+    write(rootB, "sub/file.txt", "text\n");
+    std::filesystem::create_symlink("..", rootA + "sub/up");
+    std::filesystem::create_symlink("..", rootB + "sub/up");
+    openFolders();
+    std::vector<std::string> expected = {"sub", "sub/file.txt", "sub/up"};
+    EXPECT_EQ(shownPaths(), expected);
+    EXPECT_EQ(states()["sub/up"], ROW_INCOMPARABLE);
+    cursorToPath("sub/up");
+    EXPECT_STREQ(rowReason(&folders.list, cursorRow()), "recursive directory loop");
+    folderCommand(CMD_FOLDER_OPEN);
+    ASSERT_EQ(boxesSeen.size(), 1u);
+    EXPECT_NE(boxesSeen[0].text.find("recursive directory loop"), std::string::npos) << boxesSeen[0].text;
+    EXPECT_EQ(shownClient(), hwndFolders);
+}
