@@ -138,8 +138,11 @@ static BOOL startWorker(void)
         NO_ERROR)
         return TRUE;
     worker = 0;
-    // Under a memory limit the thread's stack is what was refused.
-    if (memoryIsShort())
+    // Under a memory limit the thread's stack is what was refused. With two
+    // folders the window is there to say so.
+    if (hwndFrame && memoryIsShort())
+        sayNoMemory();
+    else if (memoryIsShort())
         reportStartFailure(IDS_NO_MEMORY, nullptr);
     else
         reportStartFailure(IDS_WINDOW_FAILED, "the system refused to start a thread");

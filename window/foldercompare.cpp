@@ -19,7 +19,10 @@
 
 #include "engine/linetext.h"
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
+#include <system_error>
 #include <thread>
 
 #define FOLDER_SCAN_PROBLEM 512
@@ -87,6 +90,20 @@ static void compareJobs(std::shared_ptr<FolderWork> work)
     endThread(work.get());
 }
 
+// Starts a folder thread on `work`; FALSE when the system refuses one (no
+// memory for its stack, too many threads).
+static bool startThread(void (*body)(std::shared_ptr<FolderWork>), const std::shared_ptr<FolderWork> &work)
+{
+    countThreads(1);
+    try {
+        std::thread(body, work).detach();
+        return true;
+    } catch (const std::system_error &) {
+        endThread(work.get());
+        return false;
+    }
+}
+
 static void scanAndCompare(std::shared_ptr<FolderWork> work)
 {
     FolderList list;
@@ -104,9 +121,10 @@ static void scanAndCompare(std::shared_ptr<FolderWork> work)
         endThread(work.get());
         return;
     }
+    // Those the system refuses leave the work to the others.
     int others = folderThreadCount() - 1;
-    countThreads(others);
-    for (int n = 0; n < others; n++) std::thread(compareJobs, work).detach();
+    for (int n = 0; n < others; n++)
+        if (!startThread(compareJobs, work)) break;
     compareJobs(work);
 }
 
@@ -132,8 +150,10 @@ void startFolderScan(void)
     folders.shown.clear();
     folders.toCompare = folders.compared = 0;
     folders.differ = folders.onlyA = folders.onlyB = 0;
-    countThreads(1);
-    std::thread(scanAndCompare, work).detach();
+    if (startThread(scanAndCompare, work)) return;
+    // No thread to read the folders: the list says why.
+    folders.scanned = true;
+    folders.problem = folders.roots[0] + ": " + std::strerror(ENOMEM);
 }
 
 BOOL takeScannedRows(ULONG number)
