@@ -128,6 +128,42 @@ static void scanAndCompare(std::shared_ptr<FolderWork> work)
     compareJobs(work);
 }
 
+// One pair compared again (compareRowAgain), its result sent as any other.
+static void compareOneJob(std::shared_ptr<FolderWork> work, FolderJob job)
+{
+    FolderResult result = {job.row, ROW_PENDING, std::string()};
+    result.state = compareFolderFiles(job.names[0].c_str(), job.names[1].c_str(), work->options,
+                                      &work->cancelled, &result.reason);
+    if (result.state != ROW_PENDING) {
+        bool post;
+        {
+            std::lock_guard<std::mutex> hold(work->lock);
+            work->results.push_back(std::move(result));
+            post = !work->resultsPosted;
+            work->resultsPosted = true;
+        }
+        if (post) postResults(work.get());
+    }
+    endThread(work.get());
+}
+
+void compareRowAgain(ULONG n)
+{
+    std::shared_ptr<FolderWork> work = folders.work;
+    if (!work || !folders.scanned || n >= folders.list.rows.size()) return;
+    FolderRow *row = &folders.list.rows[n];
+    if (row->kind[0] != ENTRY_FILE || row->kind[1] != ENTRY_FILE || row->state == ROW_PENDING) return;
+    FolderJob job = {n, {rowName(&folders.list, row, 0), rowName(&folders.list, row, 1)}};
+    forgetRowState(row);
+    folders.toCompare++;
+    countThreads(1);
+    try {
+        std::thread(compareOneJob, work, std::move(job)).detach();
+    } catch (const std::system_error &) {
+        endThread(work.get());
+    }
+}
+
 // Tells the threads of `work` to stop; what they still send is dropped.
 static void cancelWork(const std::shared_ptr<FolderWork> &work)
 {

@@ -7,7 +7,8 @@
 // `velk A B` would: the first pair starts the comparison worker, later ones
 // are requests to it. "Back to folder list" asks the close question when
 // the composite was edited, then shows the folder window again; the cursor
-// row is where it was.
+// row is where it was, and its pair is compared again, since the composite
+// may have been saved over one of its files.
 #include "window/folderwin.h"
 
 #include "editing/editing.h"
@@ -56,7 +57,10 @@ void showFolderList(void)
     WinSendMsg(hwndFolders, WM_SIZE, size, size);
     LONG titleColour = slotColour(SLOT_MATCHED_BACK);
     WinSetPresParam(folders.title, PP_BACKGROUNDCOLORINDEX, sizeof titleColour, &titleColour);
-    if (folders.work && !sameOptions(folders.work->options, readLineOptions())) refreshFolders();
+    if (folders.work && !sameOptions(folders.work->options, readLineOptions()))
+        refreshFolders();
+    else
+        compareRowAgain(folders.openedRow); // its files may have been saved over
     showFolderTitles();
     invalidateFolderRows();
 }

@@ -56,6 +56,13 @@ void countRows(void)
     for (const FolderRow &row : folders.list.rows) countState(row.state, 1);
 }
 
+void forgetRowState(FolderRow *row)
+{
+    countState(row->state, -1);
+    row->state = ROW_PENDING;
+    row->reason = 0;
+}
+
 void applyResult(const FolderResult &result)
 {
     if (result.row >= folders.list.rows.size()) return;

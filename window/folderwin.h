@@ -89,6 +89,9 @@ void startFolderScan(void);
 BOOL takeScannedRows(ULONG number);
 // Moves the waiting results into `rows` (WMU_FOLDER_RESULTS).
 void takeResults(ULONG number, std::vector<FolderResult> *results);
+// Compares the pair of list row `n` again (its files may have been saved
+// over in the comparison window); the row waits for the result as at a scan.
+void compareRowAgain(ULONG n);
 // How many threads compare files: every processor but one, at least one.
 int folderThreadCount(void);
 
@@ -108,6 +111,8 @@ bool stateDiffers(USHORT state);
 void showRows(void);
 // Counts the title's numbers afresh.
 void countRows(void);
+// A row to be compared again: out of the counts, waiting for its result.
+void forgetRowState(FolderRow *row);
 // Puts a result into its row and the counts.
 void applyResult(const FolderResult &result);
 // Moves the cursor to position `row` of `shown` (clamped), scrolling the

@@ -368,6 +368,21 @@ TEST_F(FolderKinds, EnterOpensThePairAndBackReturnsToTheSameRow)
     EXPECT_EQ(cursorPath(), "left.txt");
 }
 
+// A file saved over in the comparison window: its row is compared again
+// on the way back.
+TEST_F(FolderKinds, TheOpenedRowIsComparedAgainOnTheWayBack)
+{
+    openFolders();
+    cursorToPath("changed.txt");
+    folderCommand(CMD_FOLDER_OPEN);
+    runPending(STAGE_LOAD);
+    write(rootB, "changed.txt", "one\n");
+    command(CMD_FOLDER_LIST);
+    waitForResults();
+    EXPECT_EQ(states()["changed.txt"], ROW_SAME);
+    EXPECT_EQ(windowText(frame), "Velk " + rootA + " " + rootB + " (5 differ, 3 only in A, 1 only in B)");
+}
+
 // Case ignored in the comparison window: back in the list, the rows are
 // compared again under the new options.
 TEST_F(FolderKinds, OptionsChangedInTheComparisonAreTheListsOnTheWayBack)
