@@ -45,7 +45,8 @@ static LONG rowText(const FolderRow *row, PSZ text)
     stateText(row, state, sizeof state);
     const FolderList *list = &folders.list;
     bool folder = row->kind[0] == ENTRY_FOLDER || row->kind[1] == ENTRY_FOLDER;
-    const char *reason = rowReason(list, row);
+    std::string trouble = rowTrouble(row);
+    const char *reason = trouble.c_str();
     int length = std::snprintf(text, ROW_TEXT_BYTES, "%-*s%s%s%s%s%s", STATE_COLUMNS, state,
                                rowPath(list, row), folder && row->state != ROW_INCOMPARABLE ? "/" : "",
                                reason[0] ? " (" : "", reason, reason[0] ? ")" : "");

@@ -75,7 +75,7 @@ void openCursorPair(void)
     if (folder && row->state != ROW_INCOMPARABLE) return;
     std::string names[2] = {pairName(row, 0), pairName(row, 1)};
     if (names[0].empty() || names[1].empty()) {
-        showNamedProblem(IDS_FOLDER_CANNOT_OPEN, rowPath(&folders.list, row), rowReason(&folders.list, row));
+        showNamedProblem(IDS_FOLDER_CANNOT_OPEN, rowPath(&folders.list, row), rowTrouble(row).c_str());
         return;
     }
     if (!fits(names[0]) || !fits(names[1])) return;

@@ -8,6 +8,8 @@
 // it stays on its row, or goes to the nearest row shown after it.
 #include "window/folderwin.h"
 
+#include <cstdio>
+
 FolderWindow folders;
 
 bool stateDiffers(USHORT state)
@@ -98,4 +100,15 @@ LONG nextDifferingRow(LONG direction)
     for (LONG at = folders.cursor + direction; at >= 0 && at < count; at += direction)
         if (stateDiffers(folders.list.rows[folders.shown[(std::size_t)at]].state)) return at;
     return -1;
+}
+
+std::string rowTrouble(const FolderRow *row)
+{
+    const char *reason = rowReason(&folders.list, row);
+    if (reason[0] || row->state != ROW_INCOMPARABLE) return reason;
+    // Entries of kinds that are no text: what each folder has.
+    char text[128];
+    std::snprintf(text, sizeof text, "%s in A, %s in B", entryKindName(row->kind[0], row->empty[0]),
+                  entryKindName(row->kind[1], row->empty[1]));
+    return text;
 }

@@ -121,6 +121,10 @@ void moveFolderCursor(LONG row);
 // The position in `shown` of the next (direction 1) or previous (-1) row
 // that differs, or -1 when there is none that way.
 LONG nextDifferingRow(LONG direction);
+// Why a row is not comparable: its reason, or for entries that are no
+// text what each folder has ("regular file in A, directory in B"); "" for
+// other rows.
+std::string rowTrouble(const FolderRow *row);
 // The list row at the cursor, or nullptr when nothing is shown.
 FolderRow *cursorRow(void);
 

@@ -422,7 +422,8 @@ TEST_F(FolderKinds, RowsWithoutAPairOfFilesOpenNothing)
     folderCommand(CMD_FOLDER_OPEN);
     EXPECT_EQ(shownClient(), hwndFolders);
     ASSERT_EQ(boxesSeen.size(), 1u);
-    EXPECT_NE(boxesSeen[0].text.find("clash"), std::string::npos) << boxesSeen[0].text;
+    EXPECT_EQ(boxesSeen[0].text,
+              "These entries cannot be compared as files: clash (regular file in A, directory in B)");
     EXPECT_EQ(workerStarts, 0);
 }
 
