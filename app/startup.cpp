@@ -140,12 +140,12 @@ static BOOL startWorker(void)
     worker = 0;
     // Under a memory limit the thread's stack is what was refused. With two
     // folders the window is there to say so.
-    if (hwndFrame && memoryIsShort())
-        sayNoMemory();
-    else if (memoryIsShort())
-        reportStartFailure(IDS_NO_MEMORY, nullptr);
-    else
+    if (!memoryIsShort())
         reportStartFailure(IDS_WINDOW_FAILED, "the system refused to start a thread");
+    else if (hwndFrame)
+        sayNoMemory();
+    else
+        reportStartFailure(IDS_NO_MEMORY, nullptr);
     return FALSE;
 }
 
