@@ -21,7 +21,11 @@ run_packages=(
 test_packages=(
   "${run_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool xclip x11-apps imagemagick fonts-dejavu-core fonts-terminus-otb python3
+  xvfb xauth xdotool xclip x11-apps imagemagick python3
+  # Fixed-pitch fonts of a programmer's desktop, so that the font tests
+  # meet faces whose bold and italics reach further than their upright one
+  # (Hack), bitmap faces (Terminus) and X11 bitmap fonts (xfonts-terminus).
+  fonts-dejavu-core fonts-terminus-otb fonts-hack xfonts-terminus
   git patch help2man desktop-file-utils appstream man-db
   dpkg-dev lintian zsh
   clang

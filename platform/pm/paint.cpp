@@ -627,12 +627,36 @@ QImage &referenceDevice()
     return image;
 }
 
-// The rows take the extents of the glyphs the font draws, not its nominal
-// ascent and descent (drawnExtents).
-void measure(const QFont &font, FONTMETRICS *fm)
+// How far a font reaches in every face a row of it is drawn in: upright
+// and bold (the Bold choice turns the text bold at once, before its
+// metrics are renewed) and each of them in italics (marked lines). The
+// faces of one family differ by a pixel or two: sized for the upright face
+// alone, rows of Hack 11 cut the last pixel row off italic descenders.
+GlyphExtents rowExtents(const QFont &font, const QPaintDevice *device)
+{
+    GlyphExtents all{0, 0};
+    for (int face = 0; face < 4; ++face) {
+        QFont styled = font;
+        styled.setBold(face & 1);
+        styled.setItalic(face & 2);
+        GlyphExtents extents = drawnExtents(styled, device);
+        all.ascent = std::max(all.ascent, extents.ascent);
+        all.descent = std::max(all.descent, extents.descent);
+    }
+    return all;
+}
+
+// The extents of the glyphs a font draws, not its nominal ascent and
+// descent. A font of the list is measured in the face it names (the list
+// offers upright faces: measuring all four faces of every size there made
+// the start 60 ms slower); a logical font, the font the window sizes its
+// rows by, in every face it is drawn in (rowExtents), so that its rows may
+// be taller than its list entry says.
+void measure(const QFont &font, FONTMETRICS *fm, bool everyFace)
 {
     QFontMetrics m(font, &referenceDevice());
-    GlyphExtents extents = drawnExtents(font, &referenceDevice());
+    GlyphExtents extents =
+        everyFace ? rowExtents(font, &referenceDevice()) : drawnExtents(font, &referenceDevice());
     fm->lMaxAscender = extents.ascent;
     fm->lMaxDescender = extents.descent;
     fm->lInternalLeading = 0;
@@ -719,7 +743,7 @@ void makeCatalogue()
             e.metrics.usCodePage = 850;
             e.metrics.fsType = FM_TYPE_FIXED;
             e.metrics.sNominalPointSize = (SHORT)(size * 10);
-            measure(e.font, &e.metrics);
+            measure(e.font, &e.metrics, false);
             e.metrics.lMatch = (LONG)catalogue.size() + 1;
             catalogue.push_back(e);
         }
@@ -819,7 +843,7 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics)
     fm.usCodePage = 850;
     fm.fsType = FM_TYPE_FIXED;
     fm.sNominalPointSize = (SHORT)(ps->current.pointSize() * 10);
-    measure(ps->current, &fm);
+    measure(ps->current, &fm, true);
     std::memcpy(pfmMetrics, &fm, lMetricsLength < (LONG)sizeof fm ? (size_t)lMetricsLength : sizeof fm);
     return TRUE;
 }

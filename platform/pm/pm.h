@@ -515,6 +515,9 @@ typedef struct _FONTMETRICS {
 // stands in, GPI_ERROR on a bad lcid.
 LONG GpiCreateLogFont(HPS hps, PVOID pName, LONG lcid, const FATTRS *pfat);
 BOOL GpiSetCharSet(HPS hps, LONG lcid);
+// The metrics of the font selected in hps as rows of it are drawn: its
+// extents cover its upright, bold and italic faces, so they may exceed
+// those GpiQueryFonts reports for its (upright) face.
 BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
 // The display's fixed-pitch, non-symbol fonts at whole point sizes, from the
 // last family by name to the first, each family's largest size first. With

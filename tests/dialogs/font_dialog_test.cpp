@@ -82,6 +82,18 @@ class FontDialog : public DialogTest {
             if (reported[n].sNominalPointSize / 10 < reported[best].sNominalPointSize / 10) best = n;
         return best;
     }
+    // The metrics of the logical font made from an entry, as a window
+    // drawing it gets them.
+    FONTMETRICS drawnMetrics(const FontChoice *choice)
+    {
+        FONTMETRICS fm{};
+        HPS hps = WinGetPS(client);
+        if (choice && GpiCreateLogFont(hps, nullptr, 1, &choice->attrs) == FONT_MATCH &&
+            GpiSetCharSet(hps, 1))
+            GpiQueryFontMetrics(hps, sizeof fm, &fm);
+        WinReleasePS(hps);
+        return fm;
+    }
     size_t largestReported()
     {
         size_t best = 0;
@@ -357,7 +369,9 @@ TEST_F(FontWindow, SetChangesTheCharacterCellAtOnce)
         press(dlg, DID_ACCEPT);
     };
     command(CMD_SET_FONT);
-    EXPECT_EQ(layout.lineHeight, large.lMaxBaselineExt + large.lExternalLeading);
+    FONTMETRICS drawn = drawnMetrics(entryFor(largestReported()));
+    EXPECT_EQ(layout.lineHeight, drawn.lMaxBaselineExt + drawn.lExternalLeading);
+    EXPECT_GE(layout.lineHeight, large.lMaxBaselineExt + large.lExternalLeading);
     EXPECT_EQ(layout.charWidth, large.lAveCharWidth);
     EXPECT_GT(layout.lineHeight, before);
     EXPECT_EQ(layout.linesPerPage, (layout.textTop - scrollBarHeight) / layout.lineHeight);
@@ -412,8 +426,12 @@ TEST_F(FontWindow, ChoicesComeBackAtTheNextStart)
     EXPECT_EQ(currentFont->pointSize, size);
     EXPECT_EQ(currentFont->attrs.fsSelection, FATTR_SEL_BOLD);
     sizeClient(640, 480);
+    // Rows as high as the font reaches in any face it is drawn in (marked
+    // lines in italics), which is at least its upright face's extent.
     const FONTMETRICS &metrics = reported[largestReported()];
-    EXPECT_EQ(layout.lineHeight, metrics.lMaxBaselineExt + metrics.lExternalLeading);
+    FONTMETRICS drawn = drawnMetrics(currentFont);
+    EXPECT_EQ(layout.lineHeight, drawn.lMaxBaselineExt + drawn.lExternalLeading);
+    EXPECT_GE(layout.lineHeight, metrics.lMaxBaselineExt + metrics.lExternalLeading);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,9 +82,10 @@ TEST_F(Fonts, LogicalFontFromAnEntryMatchesItsMetrics)
     ASSERT_TRUE(GpiSetCharSet(hps, 1));
     FONTMETRICS now;
     ASSERT_TRUE(GpiQueryFontMetrics(hps, sizeof now, &now));
-    EXPECT_EQ(now.lMaxBaselineExt, fm.lMaxBaselineExt);
+    // Its rows hold its bold and italic faces too, which may reach further.
+    EXPECT_GE(now.lMaxBaselineExt, fm.lMaxBaselineExt);
     EXPECT_EQ(now.lAveCharWidth, fm.lAveCharWidth);
-    EXPECT_EQ(now.lMaxAscender, fm.lMaxAscender);
+    EXPECT_GE(now.lMaxAscender, fm.lMaxAscender);
     fa.fsSelection = FATTR_SEL_ITALIC;
     EXPECT_EQ(GpiCreateLogFont(hps, nullptr, 2, &fa), FONT_MATCH);
     EXPECT_TRUE(GpiSetCharSet(hps, 2));
@@ -216,6 +218,72 @@ TEST_F(Fonts, RowsHoldTheAccentsOfCapitalsWhole)
             GpiCharStringPosAt(hps, &at, &row, CHS_OPAQUE | CHS_CLIP, 2, capital, nullptr);
             EXPECT_GT(whole, fm.lMaxAscender / 2);
             EXPECT_EQ(inkedRows(hwnd), whole) << "the glyph is cut by its row";
+        }
+    }
+}
+
+// The pixel rows from y0 to y1 of the window, anywhere across its first
+// `width` columns, that hold a pixel other than white.
+static int inkedRowsAcross(HWND hwnd, LONG width, LONG y0, LONG y1)
+{
+    int rows = 0;
+    for (LONG y = y0; y < y1; ++y) {
+        bool ink = false;
+        for (LONG x = 0; x < width && !ink; ++x) {
+            ULONG rgb;
+            pmtestQueryPixel(hwnd, x, y, &rgb);
+            ink = rgb != 0xFFFFFF;
+        }
+        rows += ink;
+    }
+    return rows;
+}
+
+TEST_F(Fonts, RowsHoldEveryFaceOfEveryOfferedFontWhole)
+{
+    // A row is as high as the upright font's metrics say, and the window
+    // draws into it in that font's bold (the Bold check box) and italics
+    // (marked lines) too: underscores, descenders and accents of each face
+    // stay inside the row. Whatever fixed-pitch fonts the machine has.
+    const LONG width = 400, height = 120;
+    WinSetWindowPos(hwnd, HWND_TOP, 0, 0, width, height, SWP_SIZE);
+    WinReleasePS(hps);
+    hps = WinGetPS(hwnd);
+    const char *text = "gjpqy_,;Q|\xC3\x89\xC3\x85\xC3\x91\xC4\x8C\xC3\xBF"; // ... É Å Ñ Č ÿ
+    const LONG length = (LONG)std::strlen(text);
+    RECTL all{0, 0, width, height};
+    for (const FONTMETRICS &entry : fonts) {
+        SCOPED_TRACE(std::string(entry.szFacename) + " " + std::to_string(entry.sNominalPointSize / 10));
+        FATTRS fa = attrsOf(entry);
+        ASSERT_EQ(GpiCreateLogFont(hps, nullptr, 1, &fa), FONT_MATCH);
+        ASSERT_TRUE(GpiSetCharSet(hps, 1));
+        FONTMETRICS fm;
+        ASSERT_TRUE(GpiQueryFontMetrics(hps, sizeof fm, &fm));
+        EXPECT_GE(fm.lMaxBaselineExt, entry.lMaxBaselineExt) << "rows shorter than the upright face";
+        EXPECT_EQ(fm.lMaxBaselineExt, fm.lMaxAscender + fm.lMaxDescender);
+        ASSERT_LT(fm.lMaxBaselineExt, height / 2);
+        for (USHORT selection : {0, FATTR_SEL_BOLD, FATTR_SEL_ITALIC, FATTR_SEL_BOLD | FATTR_SEL_ITALIC}) {
+            SCOPED_TRACE(selection);
+            fa.fsSelection = selection;
+            ASSERT_EQ(GpiCreateLogFont(hps, nullptr, 2, &fa), FONT_MATCH);
+            ASSERT_TRUE(GpiSetCharSet(hps, 2));
+            GpiSetColor(hps, CLR_BLACK);
+            GpiSetBackColor(hps, CLR_WHITE);
+            POINTL at{4, height / 2 - fm.lMaxAscender / 2};
+            WinFillRect(hps, &all, CLR_WHITE);
+            GpiCharStringPosAt(hps, &at, nullptr, 0, length, text, nullptr);
+            LONG inked = std::min(width, 4 + (length + 2) * fm.lAveCharWidth);
+            // Glyphs reach a few pixels past the font's extents at most.
+            LONG low = std::max<LONG>(0, at.y - 2 * fm.lMaxDescender - 8);
+            LONG high = std::min<LONG>(height, at.y + 2 * fm.lMaxAscender + 8);
+            int whole = inkedRowsAcross(hwnd, inked, low, high);
+            // Drawn as the window draws a row: clipped to the row.
+            WinFillRect(hps, &all, CLR_WHITE);
+            LONG rowTop = at.y + fm.lMaxAscender;
+            RECTL row{0, rowTop - (fm.lMaxBaselineExt + fm.lExternalLeading), width, rowTop};
+            GpiCharStringPosAt(hps, &at, &row, CHS_OPAQUE | CHS_CLIP, length, text, nullptr);
+            EXPECT_GT(whole, fm.lMaxAscender / 2);
+            EXPECT_EQ(inkedRowsAcross(hwnd, inked, low, high), whole) << "a glyph is cut by its row";
         }
     }
 }
