@@ -2,7 +2,9 @@
 // made for the display are collected into fontList, each entry carrying the
 // logical-font request that selects exactly that font, and currentFont is
 // chosen: the font Settings names (face and size) when it is still offered,
-// with its saved selection flags, otherwise the smallest one.
+// with its saved selection flags; otherwise the desktop's fixed-pitch font,
+// so that a first start looks like the rest of the desktop; and when the
+// desktop's face is not offered either, the smallest one.
 #include "editing/fonts.h"
 
 #include <cstring>
@@ -52,6 +54,17 @@ static bool isSavedFont(const FontChoice *choice)
     return std::strcmp(choice->attrs.szFacename, saved) == 0 && choice->pointSize == settings.fontPointSize;
 }
 
+// The entry of the desktop's fixed-pitch font, or nullptr.
+static FontChoice *desktopChoice(void)
+{
+    CHAR face[FACESIZE];
+    SHORT size = 0;
+    if (!pmQueryDesktopFixedFont(face, &size)) return nullptr;
+    for (FontChoice *choice = fontList; choice; choice = choice->next)
+        if (std::strcmp(choice->attrs.szFacename, face) == 0 && choice->pointSize == size) return choice;
+    return nullptr;
+}
+
 // A client window made again (tests make one per case) starts a new list:
 // the old entries and their pool are given up first.
 static void releaseFontPool(void)
@@ -67,6 +80,7 @@ FontChoice *enumerateDisplayFonts(HWND hwnd)
     releaseFontPool();
     fontList = currentFont = nullptr;
     LONG bestSize = 32000;
+    bool savedOffered = false;
     HPS hps = WinGetPS(hwnd);
     LONG resolution[2] = {0, 0};
     DevQueryCaps(GpiQueryDevice(hps), CAPS_HORIZONTAL_FONT_RES, 2, resolution);
@@ -111,6 +125,7 @@ FontChoice *enumerateDisplayFonts(HWND hwnd)
             currentFont = choice;
             choice->attrs.fsSelection = settings.fontSelection;
             bestSize = 0;
+            savedOffered = true;
         }
         if (choice->pointSize < bestSize) {
             currentFont = choice;
@@ -118,5 +133,9 @@ FontChoice *enumerateDisplayFonts(HWND hwnd)
         }
     }
     DosFreeMem(metrics);
+    if (!savedOffered) {
+        FontChoice *desktop = desktopChoice();
+        if (desktop) currentFont = desktop;
+    }
     return fontList;
 }

@@ -16,5 +16,5 @@ extern FontChoice *currentFont; // font the window draws with, or nullptr (defau
 
 // Builds fontList from the display's fixed-pitch fonts and chooses
 // currentFont: the font Settings names when it is offered, else the
-// smallest. Called once, when the client window is created.
+// desktop's fixed-pitch font, else the smallest. Called once, when the client window is created.
 FontChoice *enumerateDisplayFonts(HWND hwnd);

@@ -107,8 +107,6 @@ void switchView(HWND hwnd, USHORT view)
     if (view == VIEW_COMPOSITE) setCompositeItemsDisabled(FALSE);
     showUndoItems();
     showViewTitle();
-    LONG titleColour = slotColour(SLOT_FILE_A_BACK + view);
-    WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG), &titleColour);
     invalidateTextArea(hwnd);
 }
 

@@ -15,6 +15,7 @@
 #include "window/find.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "engine/linetable.h"
@@ -265,7 +266,48 @@ MRESULT findStep(HWND hwnd, MPARAM mp1)
 }
 
 // ---------------------------------------------------------------------------
-// The mark
+// The mark: the found text on a band of the row's text colour, in black or
+// white, whichever reads better on it. Swapping the row's two colours, as
+// the mark once did, gave red text on black on a File B row; black and white
+// stand at least 4.5 to 1 against any colour. Where the row's text colour is
+// too close to its background for the band to show, the band is black or
+// white instead, whichever stands out from the row.
+
+// Relative luminance of an RGB colour, 0 to 1, as contrast ratios take it.
+static double luminance(ULONG rgb)
+{
+    double sum = 0;
+    const double weight[3] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; ++c) {
+        double v = ((rgb >> (16 - 8 * c)) & 0xFF) / 255.0;
+        v = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        sum += weight[c] * v;
+    }
+    return sum;
+}
+
+static double contrast(ULONG a, ULONG b)
+{
+    double la = luminance(a), lb = luminance(b);
+    return la > lb ? (la + 0.05) / (lb + 0.05) : (lb + 0.05) / (la + 0.05);
+}
+
+// CLR_BLACK or CLR_WHITE, whichever reads better on `rgb`.
+static LONG blackOrWhite(ULONG rgb)
+{
+    return contrast(rgb, 0x000000) >= contrast(rgb, 0xFFFFFF) ? CLR_BLACK : CLR_WHITE;
+}
+
+#define BAND_CONTRAST 2.0 // the least a band needs to show on its row
+
+void foundRunColours(HPS hps, LONG foreground, LONG background, LONG *text, LONG *band)
+{
+    ULONG fore = (ULONG)GpiQueryRGBColor(hps, 0, foreground);
+    ULONG back = (ULONG)GpiQueryRGBColor(hps, 0, background);
+    *band = foreground;
+    if (contrast(fore, back) < BAND_CONTRAST) *band = blackOrWhite(back);
+    *text = blackOrWhite((ULONG)GpiQueryRGBColor(hps, 0, *band));
+}
 
 void drawFoundRun(HPS hps, const RECTL *row, LONG baseline, LONG line)
 {
@@ -296,8 +338,10 @@ void drawFoundRun(HPS hps, const RECTL *row, LONG baseline, LONG line)
     if (box.xLeft < x) box.xLeft = x;
     if (box.xRight > chars * layout.charWidth) box.xRight = chars * layout.charWidth;
     if (box.xLeft >= box.xRight) return;
-    GpiSetColor(hps, background);
-    GpiSetBackColor(hps, foreground);
+    LONG text, band;
+    foundRunColours(hps, foreground, background, &text, &band);
+    GpiSetColor(hps, text);
+    GpiSetBackColor(hps, band);
     POINTL start = {x, baseline};
     GpiCharStringPosAt(hps, &start, &box, CHS_OPAQUE | CHS_CLIP, at - from, lineBuffer + from, nullptr);
 }

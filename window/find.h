@@ -92,9 +92,14 @@ void cancelFind(void);
 void forgetFind(void);
 // WMU_FIND_STEP.
 MRESULT findStep(HWND hwnd, MPARAM mp1);
-// Draws the found text over the row just drawn when `line` holds it, in the
-// line's colours swapped: `row` the row's rectangle, `baseline` its text's.
+// Draws the found text over the row just drawn when `line` holds it, on a
+// band that stands out from the row in a text that reads on the band:
+// `row` the row's rectangle, `baseline` its text's.
 void drawFoundRun(HPS hps, const RECTL *row, LONG baseline, LONG line);
+// The colours of the mark on a row drawn in `foreground` on `background`:
+// the band the row's text colour (black or white where that would not show
+// on the row), the text black or white, whichever reads better on the band.
+void foundRunColours(HPS hps, LONG foreground, LONG background, LONG *text, LONG *band);
 
 // The Find dialog (template IDD_FIND), modeless: Ctrl+F shows it.
 MRESULT FINDDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

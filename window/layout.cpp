@@ -106,9 +106,9 @@ MRESULT createClient(HWND hwnd)
     showViewTitle();
 
     enumerateDisplayFonts(hwnd);
-
-    LONG titleColour = slotColour(SLOT_FILE_A_BACK + currentView);
-    WinSetPresParam(hwndTitle, PP_BACKGROUNDCOLORINDEX, sizeof(LONG), &titleColour);
+    // The title line keeps the desktop's colours, as the menu bar and the
+    // scroll bars do: under a dark theme its text is light, and a
+    // background from the profile's slots made it unreadable there.
 
     static const struct {
         USHORT *flag;

@@ -348,6 +348,30 @@ ULONG pmtestColourRGB(LONG lColor)
     return colourOf(lColor).rgb() & 0xFFFFFF;
 }
 
+// The desktop's own palette, kept while a test stands in for its theme.
+static bool desktopPaletteKept = false;
+static QPalette desktopPalette;
+
+void pmtestSetDesktopPalette(ULONG windowRGB, ULONG textRGB)
+{
+    if (!desktopPaletteKept) desktopPalette = QApplication::palette();
+    desktopPaletteKept = true;
+    // The other roles as Qt derives them from a button and a window colour;
+    // the text roles in the theme's text colour.
+    QColor window = QColor(QRgb(windowRGB)), text = QColor(QRgb(textRGB));
+    QPalette palette(window, window);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, text);
+    palette.setColor(QPalette::Base, window.lightness() < 128 ? window.darker(120) : window.lighter(120));
+    QApplication::setPalette(palette);
+}
+
+void pmtestResetDesktopPalette(void)
+{
+    if (desktopPaletteKept) QApplication::setPalette(desktopPalette);
+    desktopPaletteKept = false;
+}
+
 // ---------------------------------------------------------------------------
 // Text: bytes are UTF-8 where they form valid sequences; any other byte is
 // shown as its code page 437 glyph (0xB3, the separator, is U+2502).

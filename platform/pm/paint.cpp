@@ -115,9 +115,13 @@ HPS newSpace(Window *w)
 
 } // namespace
 
+// What a test gives as the desktop's fixed-pitch font setting.
+static bool desktopOverridden = false;
+static QFont desktopOverride;
+
 QFont defaultFixedFont()
 {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont f = desktopOverridden ? desktopOverride : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setStyleHint(QFont::TypeWriter);
     return f;
 }
@@ -330,6 +334,13 @@ BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG, LONG l
         return TRUE;
     }
     return FALSE;
+}
+
+LONG GpiQueryRGBColor(HPS hps, ULONG, LONG lColorIndex)
+{
+    PresentationSpace *ps = spaceOf(hps);
+    if (!ps) return GPI_ALTERROR;
+    return (LONG)(spaceColour(ps, lColorIndex).rgb() & 0xFFFFFF);
 }
 
 BOOL GpiSetColor(HPS hps, LONG lColor)
@@ -610,8 +621,22 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const
 namespace {
 
 // Every whole size where one point still shows (8 to 14), then steps of two
-// up to sizes for a large or distant screen.
+// up to sizes for a large or distant screen; and the desktop's own size of
+// its fixed-pitch font, whatever it is.
 const int scalableSizes[] = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 22, 24};
+
+// The desktop's fixed-pitch font: the family Qt draws for it (the theme
+// may name a generic one, "monospace") and its size in whole points.
+struct DesktopFont {
+    QString family;
+    int points;
+};
+
+DesktopFont desktopFixedFont()
+{
+    QFontInfo info(defaultFixedFont());
+    return {info.family(), std::max(1, qRound(info.pointSizeF()))};
+}
 
 struct CatalogueEntry {
     FONTMETRICS metrics;
@@ -660,7 +685,10 @@ void measure(const QFont &font, FONTMETRICS *fm, bool everyFace)
     fm->lMaxAscender = extents.ascent;
     fm->lMaxDescender = extents.descent;
     fm->lInternalLeading = 0;
-    fm->lExternalLeading = m.leading() > 0 ? m.leading() : 0;
+    // At least one pixel row between rows: the underscore is often the
+    // lowest glyph, and on a row's last pixel row it runs into the text
+    // below, so that "enum_class._member_" reads as "enum class. member".
+    fm->lExternalLeading = m.leading() > 1 ? m.leading() : 1;
     fm->lAveCharWidth = m.horizontalAdvance(QLatin1Char('x'));
     fm->lMaxBaselineExt = extents.ascent + extents.descent;
     fm->sXDeviceRes = (SHORT)referenceDevice().logicalDpiX();
@@ -703,6 +731,8 @@ std::vector<int> familySizes(const QString &family)
         scalable = scalable || QFontDatabase::isSmoothlyScalable(family, style);
     if (scalable) {
         sizes.assign(std::begin(scalableSizes), std::end(scalableSizes));
+        DesktopFont desktop = desktopFixedFont();
+        if (desktop.family == family) sizes.push_back(desktop.points);
     } else {
         for (const QString &style : styles) {
             QList<int> own = QFontDatabase::pointSizes(family, style);
@@ -768,6 +798,35 @@ LONG GpiQueryFonts(HPS, ULONG, PCSZ pszFacename, PLONG plReqFonts, LONG lMetrics
     for (LONG n = 0; n < given; ++n) std::memcpy(out + n * lMetricsLength, &chosen[n]->metrics, length);
     *plReqFonts = given;
     return (LONG)chosen.size() - given;
+}
+
+BOOL pmQueryDesktopFixedFont(PSZ pszFacename, PSHORT psPointSize)
+{
+    if (!pszFacename || !psPointSize) return FALSE;
+    makeCatalogue();
+    DesktopFont desktop = desktopFixedFont();
+    QByteArray face = desktop.family.toUtf8();
+    const CatalogueEntry *nearest = nullptr;
+    auto distance = [&](const CatalogueEntry &e) {
+        return std::abs(e.metrics.sNominalPointSize / 10 - desktop.points);
+    };
+    for (const CatalogueEntry &e : catalogue) {
+        if (face != e.metrics.szFacename) continue;
+        // Between two sizes as near, the smaller (reported later) wins.
+        if (!nearest || distance(e) <= distance(*nearest)) nearest = &e;
+    }
+    if (!nearest) return FALSE;
+    std::memcpy(pszFacename, nearest->metrics.szFacename, FACESIZE);
+    *psPointSize = (SHORT)(nearest->metrics.sNominalPointSize / 10);
+    return TRUE;
+}
+
+void pmtestSetDesktopFixedFont(PCSZ nameSize)
+{
+    desktopOverridden = nameSize != nullptr;
+    desktopOverride = fontFromNameSize(nameSize);
+    catalogue.clear();
+    catalogueMade = false;
 }
 
 HDC GpiQueryDevice(HPS hps)

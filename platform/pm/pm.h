@@ -443,6 +443,11 @@ BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart,
                             const LONG *alTable);
 BOOL GpiSetColor(HPS hps, LONG lColor);
 BOOL GpiSetBackColor(HPS hps, LONG lColor);
+// The RGB value (0xRRGGBB) a colour index stands for in hps now (for
+// CLR_BACKGROUND and CLR_NEUTRAL the desktop theme's); GPI_ALTERROR (-1)
+// for a bad hps.
+#define GPI_ALTERROR (-1)
+LONG GpiQueryRGBColor(HPS hps, ULONG flOptions, LONG lColorIndex);
 BOOL GpiMove(HPS hps, const POINTL *pptl);
 // A line from the current position to pptl, both ends included.
 LONG GpiLine(HPS hps, const POINTL *pptl);
@@ -527,6 +532,11 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
 LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts, LONG lMetricsLength,
                    PFONTMETRICS afmMetrics);
 HDC GpiQueryDevice(HPS hps);
+// The desktop's fixed-pitch font as one of the fonts GpiQueryFonts reports:
+// its face name (FACESIZE bytes) and the offered size of that face nearest
+// to the desktop's, in whole points. FALSE when no display font is of the
+// desktop's face.
+BOOL pmQueryDesktopFixedFont(PSZ pszFacename, PSHORT psPointSize);
 
 #define CAPS_HORIZONTAL_FONT_RES 36
 #define CAPS_VERTICAL_FONT_RES   37

@@ -15,6 +15,17 @@ BOOL pmtestQueryPixel(HWND hwnd, LONG x, LONG y, ULONG *rgb);
 double pmtestDevicePixelRatio(HWND hwnd);
 BOOL pmtestQueryDevicePixel(HWND hwnd, LONG x, LONG y, ULONG *rgb);
 
+// Stands in for the desktop's fixed-pitch font setting ("size.face", as
+// PP_FONTNAMESIZE; nullptr gives the desktop's own back). The display fonts
+// are listed again, so that the list offers that size.
+void pmtestSetDesktopFixedFont(PCSZ nameSize);
+
+// Stands in for the desktop's theme: its window background and text
+// colours (0xRRGGBB; the other colours Qt derives from them), as a dark
+// theme gives; the reset brings the desktop's own palette back.
+void pmtestSetDesktopPalette(ULONG windowRGB, ULONG textRGB);
+void pmtestResetDesktopPalette(void);
+
 // The RGB value a colour index stands for.
 ULONG pmtestColourRGB(LONG lColor);
 

@@ -639,6 +639,11 @@ bool ClientWidget::event(QEvent *e)
         activationFresh = true;
         activatedAt.start();
     }
+    // The desktop's theme changed: what was erased to its background or
+    // drawn in its text colour (CLR_BACKGROUND, CLR_NEUTRAL) is painted
+    // again in the new colours.
+    if (e->type() == QEvent::PaletteChange)
+        if (Window *w = clientOf(hwnd)) invalidateWindow(w, QRegion(imageRect(w)), false);
     if (e->type() == QEvent::Type(PaintRequestEvent)) {
         if (Window *w = clientOf(hwnd)) {
             w->paintPending = false;

@@ -26,6 +26,7 @@ void DialogTest::TearDown()
 {
     EXPECT_TRUE(dialogScripts.empty()) << "a dialog that was expected did not open";
     dialogScripts.clear();
+    pmtestSetDesktopFixedFont(nullptr);
     ClientTest::TearDown();
 }
 

@@ -152,27 +152,39 @@ TEST_F(FontDialog, ListShowsEveryDisplayFontAsFaceAndSizeInReverseOfTheReport)
     }
 }
 
-TEST_F(FontDialog, StartChoosesTheSavedFontWithItsFlagsOrElseTheSmallest)
+TEST_F(FontDialog, StartChoosesTheSavedFontWithItsFlagsOrElseTheDesktopsOrElseTheSmallest)
 {
     const size_t largest = largestReported(), smallest = smallestReported();
     const char *face = reported[largest].szFacename;
     const SHORT size = reported[largest].sNominalPointSize / 10;
+    // The desktop's fixed-pitch font: the face and size of the smallest
+    // reported font, one point larger when that face has the size too.
+    size_t desktop = smallest;
+    for (size_t n = 0; n < reported.size(); ++n)
+        if (std::strcmp(reported[n].szFacename, reported[smallest].szFacename) == 0 &&
+            reported[n].sNominalPointSize == reported[smallest].sNominalPointSize + 10)
+            desktop = n;
+    std::string desktopFont =
+        std::to_string(reported[desktop].sNominalPointSize / 10) + "." + reported[desktop].szFacename;
     const struct {
         const char *what;
+        const char *desktop;
         const char *face;
         SHORT size;
         USHORT selection;
         size_t chosen;
         USHORT bold;
     } cases[] = {
-        {"first start", "", 0, 0, smallest, 0},
-        {"saved face gone", "No Such Mono", size, FATTR_SEL_BOLD, smallest, 0},
-        {"saved size gone", face, 99, FATTR_SEL_BOLD, smallest, 0},
-        {"saved font", face, size, 0, largest, 0},
-        {"saved bold font", face, size, FATTR_SEL_BOLD, largest, FATTR_SEL_BOLD},
+        {"first start", desktopFont.c_str(), "", 0, 0, desktop, 0},
+        {"saved face gone", desktopFont.c_str(), "No Such Mono", size, FATTR_SEL_BOLD, desktop, 0},
+        {"saved size gone", desktopFont.c_str(), face, 99, FATTR_SEL_BOLD, desktop, 0},
+        {"saved font", desktopFont.c_str(), face, size, 0, largest, 0},
+        {"saved bold font", desktopFont.c_str(), face, size, FATTR_SEL_BOLD, largest, FATTR_SEL_BOLD},
+        {"desktop's face not offered", "12.DejaVu Sans", "", 0, 0, smallest, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        pmtestSetDesktopFixedFont(c.desktop);
         saveFont(c.face, c.size, c.selection);
         restartWindow();
         ASSERT_NE(currentFont, nullptr);

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -386,6 +387,60 @@ TEST(WindowText, BytesAreDecodedAsUtf8ElseCodePage437)
         EXPECT_EQ(shown->text().toStdString(), c.out) << c.in;
     }
     WinDestroyWindow(owner);
+}
+
+// The colours most of an image shows: its background.
+QRgb mostCommon(const QImage &image)
+{
+    std::map<QRgb, int> count;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++count[image.pixel(x, y) & 0xFFFFFF];
+    return std::max_element(count.begin(), count.end(), [](auto &a, auto &b) { return a.second < b.second; })
+        ->first;
+}
+
+// The lightest pixel of a label's text.
+int lightestIn(QWidget *label)
+{
+    QImage image = label->grab().toImage();
+    int lightest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) lightest = std::max(lightest, qGray(image.pixel(x, y)));
+    return lightest;
+}
+
+MRESULT plainDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+// Under a dark theme the problem box and the dialogs are drawn in the
+// desktop's colours: a dark background and light text.
+TEST(MessageBox, ProblemBoxAndDialogsFollowADarkTheme)
+{
+    const QRgb window = 0x242424, text = 0xF1F1F1;
+    pmtestSetDesktopPalette(window, text);
+    QRgb boxBack = 0, dialogBack = 0;
+    int boxText = 0, dialogText = 0;
+    whenModal([&](QWidget *box) {
+        boxBack = mostCommon(box->grab().toImage());
+        if (QLabel *label = textLabel(box)) boxText = lightestIn(label);
+        box->close();
+    });
+    WinMessageBox(HWND_DESKTOP, 0, "Failed to open file: /tmp/x", "Problem", IDW_PROBLEM,
+                  MB_OK | MB_ICONEXCLAMATION);
+    whenModal([&](QWidget *dialog) {
+        dialogBack = mostCommon(dialog->grab().toImage());
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            if (!label->text().isEmpty()) dialogText = std::max(dialogText, lightestIn(label));
+        dialog->close();
+    });
+    WinDlgBox(HWND_DESKTOP, 0, plainDialogProc, NULLHANDLE, IDD_ABOUT, nullptr);
+    pmtestResetDesktopPalette();
+    EXPECT_EQ(boxBack, window);
+    EXPECT_EQ(dialogBack, window);
+    EXPECT_GT(boxText, 200) << "the box's text is light";
+    EXPECT_GT(dialogText, 200) << "the dialog's text is light";
 }
 
 } // namespace

@@ -362,7 +362,7 @@ TEST_F(ClientTest, ViewSwitchesKeepEachViewsPositionAndTheMenuState)
     ULONG value = 0;
     process();
     ASSERT_TRUE(pmtestQueryPixel(hwndTitle, 1, 1, &value));
-    EXPECT_EQ(value, rgb(settings.colour[5]));
+    EXPECT_EQ(value, pmtestColourRGB(CLR_BACKGROUND)) << "the title line keeps the desktop's colours";
     moveCursor(client, 5);
 
     command(CMD_SHOW_FILE_B);

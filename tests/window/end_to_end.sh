@@ -18,9 +18,10 @@ startVelk "$work/a.txt" "$work/b.txt"
 awaitBands "$window" 'yellow > 3 && red > 3' yellow red
 compositeYellow=$yellow
 
-# File A's view: no File B background, and the title line on File A's.
+# File A's view: no File B background. (The title line keeps the desktop's
+# colours.)
 xdotool key --clearmodifiers alt+a
-awaitBands "$window" 'red == 0 && yellow > compositeYellow' yellow red
+awaitBands "$window" 'red == 0 && yellow > 3' yellow red
 
 # File B's view: no File A background.
 xdotool key --clearmodifiers alt+b

@@ -1,13 +1,16 @@
 // Finding a text: the matching of one line (case, folded letters, tabs,
 // offsets), the search through each view forwards and backwards with its
 // wrap, the notes of the Find dialog, the cursor moved and the page centred,
-// the found text drawn in the line's colours swapped, the keys, and the
-// search in steps: the window thread gets control back between them, the
-// outcome is that of one whole search, and a newer search or comparison
-// cancels it.
+// the found text drawn on a band that reads on every slot colour, the keys,
+// and the search in steps: the window thread gets control back between
+// them, the outcome is that of one whole search, and a newer search or
+// comparison cancels it.
 #include "tests/window/clientfixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -240,7 +243,7 @@ TEST_F(FindTest, TheFoundLineIsCentredAndRepeatedPlacesInALineFollowEachOther)
     EXPECT_EQ(note(), "");
 }
 
-TEST_F(FindTest, TheFoundTextIsDrawnInTheLinesColoursSwapped)
+TEST_F(FindTest, TheFoundTextIsDrawnOnABandOfTheLinesTextColour)
 {
     compare("first\nabc needle xyz" + std::string(60, '.') + "\n", "other\n");
     command(CMD_SHOW_FILE_A);
@@ -279,6 +282,77 @@ TEST_F(FindTest, TheFoundTextIsDrawnInTheLinesColoursSwapped)
     repaint();
     ASSERT_EQ(stepLine(position.topLine, 1), line);
     EXPECT_LT(share(runLeft, runRight, fore), 0.5);
+}
+
+// The contrast ratio of two colours, from their relative luminance.
+static double contrastRatio(ULONG a, ULONG b)
+{
+    auto luminance = [](ULONG rgb) {
+        double sum = 0, weight[3] = {0.2126, 0.7152, 0.0722};
+        for (int c = 0; c < 3; ++c) {
+            double v = ((rgb >> (16 - 8 * c)) & 0xFF) / 255.0;
+            sum += weight[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+TEST_F(FindTest, TheMarkReadsOnEveryPairOfSlotColours)
+{
+    // Every text colour on every background the colour dialog offers: the
+    // found text reads on its band (at least 4.5 to 1), and the band shows
+    // on the row, in the row's text colour where that shows at all.
+    HPS hps = WinGetPS(client);
+    for (LONG fore = CLR_WHITE; fore <= CLR_PALEGRAY; ++fore)
+        for (LONG back = CLR_WHITE; back <= CLR_PALEGRAY; ++back) {
+            if (fore == CLR_BACKGROUND || fore == CLR_NEUTRAL || back == CLR_BACKGROUND ||
+                back == CLR_NEUTRAL)
+                continue;
+            SCOPED_TRACE(std::to_string(fore) + " on " + std::to_string(back));
+            LONG text = 0, band = 0;
+            foundRunColours(hps, fore, back, &text, &band);
+            EXPECT_GE(contrastRatio(rgb(text), rgb(band)), 4.5);
+            EXPECT_GE(contrastRatio(rgb(band), rgb(back)), 2.0);
+            if (contrastRatio(rgb(fore), rgb(back)) >= 2.0) {
+                EXPECT_EQ(band, fore);
+            }
+        }
+    WinReleasePS(hps);
+}
+
+TEST_F(FindTest, TheMarkOnAFileBRowReads)
+{
+    // A File B line is black on red by default: the mark once was red text
+    // on black. Its pixels now show the band and letters far apart.
+    compare("same\n", "same\nabc needle xyz\n");
+    command(CMD_SHOW_FILE_B);
+    sizeForPage(4, 40);
+    openDialog("needle", true);
+    button(IDC_FIND_NEXT);
+    ASSERT_EQ(foundText.line, lineCount[0] + 2);
+    LONG row = position.cursorRow - position.topRow;
+    LONG w = layout.charWidth;
+    std::map<ULONG, LONG> seen;
+    for (LONG y = rowBottom(row); y <= rowTop(row); ++y)
+        for (LONG x = (2 + 4) * w; x < (2 + 10) * w; ++x) ++seen[pixel(x, y)];
+    ASSERT_GE(seen.size(), 2u);
+    // The band is what most of the run shows; the letters, the pixels
+    // farthest from it (their smoothed edges lie in between).
+    ULONG band = 0;
+    LONG most = 0;
+    for (auto [colour, count] : seen)
+        if (count > most) most = count, band = colour;
+    ULONG letters = band;
+    for (auto [colour, count] : seen)
+        if (contrastRatio(colour, band) > contrastRatio(letters, band)) letters = colour;
+    EXPECT_EQ(band, rgb(settings.colour[SLOT_UNMATCHED])) << "the band in the row's text colour";
+    // Red letters on it stood only 5.25 to 1: the letters now stand as far
+    // from the band as black or white can.
+    double best = std::max(contrastRatio(band, 0x000000), contrastRatio(band, 0xFFFFFF));
+    EXPECT_GE(contrastRatio(band, letters), 0.8 * best);
+    EXPECT_GE(contrastRatio(band, rgb(settings.colour[SLOT_FILE_B_BACK])), 2.0);
 }
 
 TEST_F(FindTest, KeysOpenTheDialogAndSearchFromTheViewAndTheDialog)

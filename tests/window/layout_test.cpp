@@ -2,6 +2,8 @@
 // places, the cursor column and the initial menu state.
 #include "tests/window/clientfixture.h"
 
+#include <cstdlib>
+
 #include "editing/fonts.h"
 #include "engine/settings.h"
 #include "resources/ids.h"
@@ -127,28 +129,104 @@ TEST_F(ClientTest, CreationChecksEveryFlagThatIsSet)
     EXPECT_EQ(itemAttr(CMD_LINE_NUMBERS, MIA_CHECKED), MIA_CHECKED);
 }
 
-TEST_F(ClientTest, TitleLineShowsTheCompositeOnTheMatchedBackground)
+// How light a colour is, 0 to 255.
+static int grey(ULONG rgb)
 {
-    sizeClient(640, 480);
-    EXPECT_EQ(windowText(hwndTitle), "Composite");
-    ULONG value = 0;
-    ASSERT_TRUE(pmtestQueryPixel(hwndTitle, 1, 1, &value));
-    EXPECT_EQ(value, rgb(settings.colour[7]));
+    return (int)((((rgb >> 16) & 0xFF) * 11 + ((rgb >> 8) & 0xFF) * 16 + (rgb & 0xFF) * 5) / 32);
 }
 
-TEST_F(ClientTest, ChosenFontIsFixedPitchAndSizingWithoutFontReportsNothing)
+TEST_F(ClientTest, TitleLineShowsTheCompositeInTheDesktopsColoursLightOrDark)
+{
+    // The desktop's own (light) theme, then a dark one as Adwaita-dark
+    // gives: the title line takes the desktop's background and its text
+    // stands out from it; the text area keeps the profile's colours.
+    const struct {
+        const char *theme;
+        bool dark;
+        ULONG window, text;
+    } themes[] = {{"desktop", false, 0, 0}, {"dark", true, 0x242424, 0xF1F1F1}};
+    for (const auto &t : themes) {
+        SCOPED_TRACE(t.theme);
+        WinDestroyWindow(frame);
+        if (t.dark) pmtestSetDesktopPalette(t.window, t.text);
+        createWindow();
+        compare("same\n", "same\n");
+        sizeClient(640, 480);
+        repaint();
+        EXPECT_EQ(windowText(hwndTitle), "Composite");
+        ULONG back = 0, ink = 0;
+        ASSERT_TRUE(pmtestQueryPixel(hwndTitle, 1, 1, &back));
+        EXPECT_EQ(back, pmtestColourRGB(CLR_BACKGROUND));
+        if (t.dark) {
+            EXPECT_EQ(back, t.window);
+        }
+        SWP title;
+        WinQueryWindowPos(hwndTitle, &title);
+        for (LONG y = 0; y < title.cy; ++y)
+            for (LONG x = 0; x < title.cx; ++x) {
+                ULONG p = 0;
+                if (!pmtestQueryPixel(hwndTitle, x, y, &p)) continue;
+                if (std::abs(grey(p) - grey(back)) > std::abs(grey(ink) - grey(back))) ink = p;
+            }
+        EXPECT_GT(std::abs(grey(ink) - grey(back)), 128) << "the title's text stands out";
+        EXPECT_EQ(pixel(layout.textWidth - 2, rowBottom(0)), rgb(settings.colour[SLOT_MATCHED_BACK]))
+            << "the text area keeps the profile's colours";
+        pmtestResetDesktopPalette();
+    }
+}
+
+TEST_F(ClientTest, ChosenFontIsTheDesktopsAndSizingWithoutFontReportsNothing)
 {
     ASSERT_NE(fontList, nullptr);
     ASSERT_NE(currentFont, nullptr);
-    for (FontChoice *f = fontList; f; f = f->next) {
-        EXPECT_GE(currentFont->pointSize, 0);
-        EXPECT_LE(currentFont->pointSize, f->pointSize) << "the smallest font is chosen";
-    }
+    CHAR face[FACESIZE];
+    SHORT size = 0;
+    ASSERT_TRUE(pmQueryDesktopFixedFont(face, &size)) << "the desktop's fixed-pitch face is not offered";
+    EXPECT_STREQ(currentFont->attrs.szFacename, face);
+    EXPECT_EQ(currentFont->pointSize, size);
     currentFont = nullptr;
     sizeClient(600, 400);
     EXPECT_GT(layout.lineHeight, 0);
     EXPECT_GT(layout.charWidth, 0);
     EXPECT_TRUE(boxesSeen.empty());
+}
+
+TEST_F(ClientTest, FirstStartDrawsInTheDesktopsFontWithRoomBelowUnderscores)
+{
+    // The desktop's fixed-pitch font, large and at a size the list does not
+    // offer of its own, or small, where the underscore is the font's lowest
+    // glyph: the first start draws in it, and the underscore of
+    // "enum_class" (text column 5, after the mark and the separator) lies
+    // below the baseline and above the row's last pixel row, so that it
+    // does not run into the row below. (DejaVu Sans Mono comes with
+    // fonts-dejavu-core.)
+    const struct {
+        const char *desktop;
+        SHORT points;
+    } cases[] = {{"19.DejaVu Sans Mono", 19}, {"8.DejaVu Sans Mono", 8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.desktop);
+        WinDestroyWindow(frame);
+        pmtestSetDesktopFixedFont(c.desktop);
+        createWindow();
+        pmtestSetDesktopFixedFont(nullptr);
+        ASSERT_NE(currentFont, nullptr);
+        EXPECT_STREQ(currentFont->attrs.szFacename, "DejaVu Sans Mono");
+        EXPECT_EQ(currentFont->pointSize, c.points);
+        compare("enum_class._member_names_\nsame\n", "same\n");
+        sizeClient(640, 480);
+        repaint();
+        EXPECT_GE(layout.lineHeight, c.points * 96 / 72) << "rows of the desktop's size";
+        ULONG back = rgb(settings.colour[SLOT_FILE_A_BACK]);
+        LONG left = (2 + 4) * layout.charWidth, right = (2 + 5) * layout.charWidth;
+        LONG baseline = rowTop(0) + 1 - layout.ascent;
+        LONG lowest = -1;
+        for (LONG y = rowBottom(0); y < baseline && lowest < 0; ++y)
+            for (LONG x = left; x < right; ++x)
+                if (pixel(x, y) != back) lowest = y;
+        ASSERT_GE(lowest, rowBottom(0)) << "no underscore below the baseline";
+        EXPECT_GT(lowest, rowBottom(0)) << "the underscore is on the row's last pixel row";
+    }
 }
 
 TEST_F(ClientTest, SavedFontIsChosenWithItsSelection)
