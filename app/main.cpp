@@ -73,5 +73,10 @@ int main(int argc, char **argv)
     int firstName = 1;
     int status = runBatchIfAsked(argc, argv, &firstName);
     if (status >= 0) return status;
-    return startWindow(argv);
+    // A bad command line meant for the window goes to the window program
+    // too, which shows it in its problem box; only when that program cannot
+    // start is the reason written here.
+    int failed = startWindow(argv);
+    if (status == BATCH_USAGE_FOR_WINDOW) reportBatchUsage(batchUsageProblem());
+    return failed;
 }

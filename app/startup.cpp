@@ -149,6 +149,24 @@ static BOOL startWorker(void)
     return FALSE;
 }
 
+int showProblemBeforeStart(const char *text)
+{
+    if (!displayNamed()) return FALSE;
+    std::setlocale(LC_ALL, "");
+    watchToolkitMessages(toolkitFailed);
+    setDesktopEntryName(DESKTOP_FILE_NAME);
+    hab = WinInitialize(0);
+    if (!hab) return FALSE;
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    if (hmq) {
+        showProblem(text);
+        WinDestroyMsgQueue(hmq);
+    }
+    WinTerminate(hab);
+    hab = NULLHANDLE;
+    return hmq != NULLHANDLE;
+}
+
 int runVelk(int nameCount, char **names)
 {
     HMQ hmq = NULLHANDLE;

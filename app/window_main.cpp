@@ -2,7 +2,6 @@
 // line unchanged, when no batch option is given; it reads that command line
 // exactly as `velk` does (a batch option given here runs batch mode too) and
 // runs the window on the file names.
-#include "app/batch/batch.h"
 #include "app/startup.h"
 
 #include <csignal>
@@ -12,8 +11,5 @@ int main(int argc, char **argv)
     // A save past the file-size limit fails with EFBIG and is reported,
     // instead of ending the window with the edits unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
-    int firstName = 1;
-    int status = runBatchIfAsked(argc, argv, &firstName);
-    if (status >= 0) return status;
-    return runVelk(argc - firstName, argv + firstName);
+    return runWindowProgram(argc, argv);
 }

@@ -138,6 +138,7 @@
 #define IDS_NO_DISPLAY          670 // the window program without a display
 #define IDS_WINDOW_FAILED       671 // the toolkit cannot start; a reason follows
 #define IDS_LABELLED_NAME       672 // a file's real name (%s), then its label (%s)
+#define IDS_BAD_COMMAND_LINE    673 // the window program's command line; the reason follows
 #define IDS_NO_NEXT_DIFFERENCE  680 // notes after the view's title when F7 or
 #define IDS_NO_PREV_DIFFERENCE  681 // Shift+F7 finds no further difference
 #define IDS_PROFILE_FAILED      690 // the profile's name and the reason follow

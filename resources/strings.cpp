@@ -73,6 +73,7 @@ const StringEntry stringTable[] = {
                      "without a display)"},
     {IDS_WINDOW_FAILED, "Can not start the window: "},
     {IDS_LABELLED_NAME, "%s (label %s)"},
+    {IDS_BAD_COMMAND_LINE, "Velk compares two files, and can not use this command line: "},
     {IDS_NO_NEXT_DIFFERENCE, "No further difference below"},
     {IDS_NO_PREV_DIFFERENCE, "No further difference above"},
     {IDS_PROFILE_FAILED, "Can not store the settings in "},

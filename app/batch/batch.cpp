@@ -46,10 +46,29 @@ static int reportTrouble(const char *text)
     return BATCH_TROUBLE;
 }
 
-static int reportUsage(const char *problem)
+int reportBatchUsage(const char *problem)
 {
     std::fprintf(stderr, "velk: %s\n%s", problem, batchUsageText());
     return BATCH_TROUBLE;
+}
+
+static char usageProblem[600];
+
+const char *batchUsageProblem(void)
+{
+    return usageProblem;
+}
+
+// A bad command line: batch mode says why on standard error. One meant for
+// the window, from a desktop whose standard error nobody reads, is handed
+// to the window program to show in its problem box too.
+static int reportUsage(const BatchOptions *options, const char *problem)
+{
+    if (options->output == BATCH_OUTPUT_NONE && !isatty(STDERR_FILENO)) {
+        std::snprintf(usageProblem, sizeof usageProblem, "%s", problem);
+        return BATCH_USAGE_FOR_WINDOW;
+    }
+    return reportBatchUsage(problem);
 }
 
 // Writes a fixed text to standard output (help, version).
@@ -263,7 +282,7 @@ int runBatchIfAsked(int argc, char **argv, int *firstName)
     switch (parseBatchOptions(argc, argv, &options, problem, sizeof problem)) {
     case BATCH_PARSE_HELP: return printText(batchHelpText());
     case BATCH_PARSE_VERSION: return printText(batchVersionText());
-    case BATCH_PARSE_USAGE: return reportUsage(problem);
+    case BATCH_PARSE_USAGE: return reportUsage(&options, problem);
     default: break;
     }
     // The labels name File A and File B in the window as in batch mode;

@@ -418,7 +418,12 @@ int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *proble
             continue;
         }
         int outcome = argument[1] == '-' ? takeLongOption(&state, &index) : takeShortOptions(&state, &index);
-        if (outcome != BATCH_PARSE_RUN) return outcome;
+        if (outcome != BATCH_PARSE_RUN) {
+            // The output asked for before the bad option: whether batch
+            // mode or the window was meant.
+            options->output = state.brief ? BATCH_OUTPUT_BRIEF : state.format;
+            return outcome;
+        }
     }
     options->output = state.brief ? BATCH_OUTPUT_BRIEF : state.format;
     orderArguments(argc, argv, isName, doubleDash, options);

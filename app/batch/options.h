@@ -56,7 +56,8 @@ struct BatchOptions {
 // options first, then a "--" if one was given, then the names, so that
 // argv[firstName..argc-1] are the names and a second parse of argv gives
 // the same result. On BATCH_PARSE_USAGE the reason (one line, without the
-// program name or a newline) is written into problem. The names are not
+// program name or a newline) is written into problem, and options->output
+// holds the output asked for before the fault. The names are not
 // looked at beyond counting them: batch mode needs exactly two, the window
 // at most two.
 int parseBatchOptions(int argc, char **argv, BatchOptions *options, char *problem, std::size_t problemSize);

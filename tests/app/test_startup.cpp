@@ -15,9 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -115,6 +120,111 @@ TEST_F(StartUp, MissingFileShowsTheProblemThenTheDialog)
               (ULONG)(MB_OK | MB_ICONEXCLAMATION));
     EXPECT_EQ(opened, (std::vector<ULONG>{IDD_OPEN_FILES}));
     EXPECT_EQ(hwndFrame, NULLHANDLE); // no main window was made
+}
+
+// Standard error, for one run, on a file or on a terminal (a pty); what was
+// written there afterwards.
+class StandardError {
+  public:
+    explicit StandardError(bool terminal)
+    {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        if (terminal) {
+            if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) dup2(slave, STDERR_FILENO);
+        } else {
+            std::FILE *file = std::tmpfile();
+            target = fileno(file);
+            kept = file;
+            dup2(target, STDERR_FILENO);
+        }
+    }
+    ~StandardError()
+    {
+        restore();
+        if (kept) std::fclose(kept);
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+    std::string written()
+    {
+        restore();
+        std::string text;
+        char buffer[4096];
+        if (kept) {
+            std::rewind(kept);
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, kept)) > 0;) text.append(buffer, n);
+        } else if (master >= 0) {
+            fcntl(master, F_SETFL, O_NONBLOCK);
+            for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) text.append(buffer, (size_t)n);
+        }
+        return text;
+    }
+
+  private:
+    void restore()
+    {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        saved = -1;
+    }
+    int saved = -1, target = -1, master = -1, slave = -1;
+    std::FILE *kept = nullptr;
+};
+
+TEST_F(StartUp, ABadCommandLineIsShownInTheProblemBoxWhenStandardErrorIsNoTerminal)
+{
+    // Started from a file manager (`velk %F`), standard error is a file or
+    // nothing: a wrong count of names or an option error is shown in the
+    // problem box as well, and the program ends with status 2. On a
+    // terminal, and in batch mode, it is said on standard error only.
+    InDirectory here(tree.root);
+    const struct {
+        const char *what;
+        std::vector<std::string> args;
+        bool terminal;
+        const char *reason; // on standard error and, without a terminal, in the box
+        bool box;
+    } cases[] = {
+        {"three names", {"velk", "a.txt", "b.txt", "c.txt"}, false, "extra operand 'c.txt'", true},
+        {"an unknown option",
+         {"velk", "--bogus", "a.txt", "b.txt"},
+         false,
+         "unrecognized option '--bogus'",
+         true},
+        {"on a terminal", {"velk", "a.txt", "b.txt", "c.txt"}, true, "extra operand 'c.txt'", false},
+        {"batch mode",
+         {"velk", "--listing", "a.txt", "b.txt", "c.txt"},
+         false,
+         "extra operand 'c.txt'",
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        std::vector<std::string> args = c.args;
+        std::vector<char *> argv;
+        for (auto &arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        StandardError error(c.terminal);
+        EXPECT_EQ(runWindowProgram((int)args.size(), argv.data()), 2);
+        std::string written = error.written();
+        EXPECT_NE(written.find(std::string("velk: ") + c.reason), std::string::npos) << written;
+        EXPECT_NE(written.find("Try 'velk --help'"), std::string::npos) << written;
+        if (c.box) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text,
+                      std::string("Velk compares two files, and can not use this command line: ") + c.reason);
+            EXPECT_EQ(boxes[0].caption, "Problem");
+            EXPECT_EQ(boxes[0].id, (ULONG)IDW_PROBLEM);
+        } else {
+            EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        }
+        EXPECT_TRUE(opened.empty()) << "no dialog";
+        EXPECT_EQ(hwndFrame, NULLHANDLE) << "no main window";
+    }
 }
 
 TEST_F(StartUp, NoArgumentsOpenTheDialogOnTheCurrentDirectory)

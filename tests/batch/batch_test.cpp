@@ -539,11 +539,17 @@ TEST_F(BatchRun, UsageErrorsAreShortAndStatusTwo)
         {{"--composite", "--listing", a, a}, "velk: options '--composite' and '--listing' cannot"},
         {{"--color", a, a}, "velk: option '--color' needs '--composite' or '--listing'\n"},
         // Window mode too compares two files, wherever the options stand.
+        // (Without a terminal on standard error the window program says so
+        // in its problem box as well; without a display, on standard error
+        // alone.)
         {{a, a, a}, "velk: extra operand '"},
         {{a, "--ignore-case", a, a}, "velk: extra operand '"},
     };
     for (const auto &c : cases) {
-        VelkResult result = velk(c.args);
+        VelkRun run;
+        run.args = c.args;
+        run.env = {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+        VelkResult result = velk(run);
         EXPECT_EQ(result.status, 2) << c.first;
         EXPECT_EQ(result.err.rfind(c.first, 0), 0u) << result.err;
         EXPECT_NE(result.err.find("Usage: velk [OPTION]... FILE_A FILE_B\n"

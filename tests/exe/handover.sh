@@ -5,11 +5,13 @@
 # place relative to velk as in the build tree.
 #   arguments  the window program gets velk's command line, argument 0
 #              included, in getopt's order: options, a "--" when one was
-#              given, then the names (a second parse finds the same)
+#              given, then the names (a second parse finds the same); a bad
+#              command line too when standard error is not a terminal
 #   symlink    velk started through a symbolic link elsewhere still finds
 #              the window program beside the real file
 #   missing    without the window program velk says so and ends with
-#              status 2; a program of the same name on PATH, in the current
+#              status 2, with the reason of a bad command line meant for
+#              it; a program of the same name on PATH, in the current
 #              folder or beside velk is never run
 #   batch      batch mode needs no window program
 # Usage: handover.sh case path/to/velk path/to/velk-window path/to/print_args
@@ -72,12 +74,30 @@ velk|--|--composite|a.txt
 velk|a.txt|b.txt|--ignore-case|-w => velk|--ignore-case|-w|a.txt|b.txt
 velk|a.txt|-L|x|b.txt|--no-interleave => velk|-L|x|--no-interleave|a.txt|b.txt
 TABLE
-    # A third name is refused before the window starts, as in batch mode.
-    run "$work/bin/velk" velk a.txt b.txt c.txt
-    [ "$status" -eq 2 ] || fail "status $status for three names"
-    [ ! -s out ] || fail "the window program ran for three names"
-    grep -q "^velk: extra operand 'c.txt'$" err && grep -q "^Try 'velk --help'" err ||
-        fail "three names: $(cat err)"
+    # A bad command line (a third name, an unknown option) on a terminal
+    # is refused before the window starts, as in batch mode. Without a
+    # terminal on standard error (a desktop entry running `velk %F`) it
+    # goes to the window program unchanged, which shows it in its problem
+    # box too; velk itself writes nothing. With a batch option it stays on
+    # standard error. `script` gives the command a terminal.
+    for bad in "a.txt b.txt c.txt" "--bogus a.txt b.txt"; do
+        # shellcheck disable=SC2086 # the words of $bad are the arguments
+        set -- $bad
+        set +e
+        script -qec "$work/bin/velk $bad" /dev/null </dev/null >"$work/tty" 2>&1
+        status=$?
+        set -e
+        [ "$status" -eq 2 ] || fail "on a terminal: status $status for $bad: $(cat tty)"
+        grep -q "^velk: \(extra operand 'c.txt'\|unrecognized option '--bogus'\)"$'\r'"\?$" tty &&
+            grep -q "^Try 'velk --help'" tty || fail "on a terminal, $bad: $(cat tty)"
+        run "$work/bin/velk" velk "$@"
+        [ "$status" -eq 7 ] || fail "no terminal: status $status for $bad: $(cat err)"
+        [ ! -s err ] || fail "no terminal: velk wrote $(cat err)"
+        run "$work/bin/velk" velk --listing "$@"
+        [ "$status" -eq 2 ] || fail "batch option: status $status for $bad"
+        [ ! -s out ] || fail "batch option: the window program ran for $bad"
+        grep -q "^Try 'velk --help'" err || fail "batch option, $bad: $(cat err)"
+    done
     # With POSIXLY_CORRECT the first name ends the options.
     POSIXLY_CORRECT=1 run "$work/bin/velk" velk a.txt --listing
     [ "$status" -eq 7 ] || fail "POSIXLY_CORRECT: status $status: $(cat err)"
@@ -107,6 +127,11 @@ missing)
     grep -qF "velk: cannot start the window program $standIn: No such file or directory" err ||
         fail "message: $(cat err)"
     [ ! -s out ] || fail "output: $(cat out)"
+    # A bad command line meant for the window it cannot start: both reasons.
+    run "$work/bin/velk" velk a.txt b.txt c.txt
+    [ "$status" -eq 2 ] || fail "three names: status $status, expected 2"
+    grep -q "cannot start the window program" err && grep -q "^velk: extra operand 'c.txt'$" err ||
+        fail "three names: $(cat err)"
     ;;
 batch)
     run "$work/bin/velk" velk --composite a.txt b.txt
