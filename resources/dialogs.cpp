@@ -122,10 +122,14 @@ const DLGITEMDEF tabItems[] = {
 };
 
 const DLGITEMDEF findItems[] = {
-    {WC_STATIC, "Find:", label, 8, 62, 24, 8, DID_NONE, nullptr},
-    {WC_ENTRYFIELD, "", entry, 36, 62, 160, 8, IDC_FIND_TEXT, nullptr},
-    {WC_BUTTON, "Match ~case", BS_CHECKBOX | WS_TABSTOP, 8, 44, 96, 12, IDC_FIND_MATCH_CASE, nullptr},
-    {WC_STATIC, "", label, 8, 30, 188, 8, IDC_FIND_NOTE, nullptr},
+    {WC_STATIC, "Find:", label, 8, 86, 24, 8, DID_NONE, nullptr},
+    {WC_ENTRYFIELD, "", entry, 36, 86, 160, 8, IDC_FIND_TEXT, nullptr},
+    {WC_BUTTON, "Match ~case", BS_CHECKBOX | WS_TABSTOP, 8, 68, 92, 12, IDC_FIND_MATCH_CASE, nullptr},
+    {WC_BUTTON, "~Whole word", BS_CHECKBOX | WS_TABSTOP, 104, 68, 92, 12, IDC_FIND_WHOLE_WORD, nullptr},
+    {WC_BUTTON, "Regular e~xpression", BS_CHECKBOX | WS_TABSTOP, 8, 56, 188, 12, IDC_FIND_EXPRESSION,
+     nullptr},
+    // Two lines: the reason a pattern is not valid may be long.
+    {WC_STATIC, "", label | DT_WORDBREAK, 8, 28, 188, 20, IDC_FIND_NOTE, nullptr},
     {WC_BUTTON, "Next", defaultButton, 8, 6, 44, 16, IDC_FIND_NEXT, nullptr},
     {WC_BUTTON, "Previous", button, 56, 6, 44, 16, IDC_FIND_PREVIOUS, nullptr},
     {WC_BUTTON, "Close", button, 104, 6, 44, 16, DID_DISMISS, nullptr},
@@ -139,7 +143,7 @@ const DLGTEMPLATEDEF templates[] = {
     {IDD_FONT, "Set Font Used", dialogFrame, 16, 16, 172, 88, ITEMS(fontItems)},
     {IDD_COLOUR_INFO, "Velk Colours", dialogFrame, 100, 100, 184, 120, ITEMS(colourInfoItems)},
     {IDD_TAB, "Tab setting", dialogFrame, 32, 32, 152, 64, ITEMS(tabItems)},
-    {IDD_FIND, "Find", dialogFrame, 32, 32, 204, 80, ITEMS(findItems)},
+    {IDD_FIND, "Find", dialogFrame, 32, 32, 204, 104, ITEMS(findItems)},
 };
 
 } // namespace

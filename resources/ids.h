@@ -93,6 +93,8 @@
 #define IDC_FIND_NOTE           193 // the note (wrapped, not found),
 #define IDC_FIND_NEXT           194 // Next and Previous
 #define IDC_FIND_PREVIOUS       195
+#define IDC_FIND_WHOLE_WORD     196 // Whole word,
+#define IDC_FIND_EXPRESSION     197 // Regular expression
 
 // Window ids of message boxes and of the save dialog, used to find help.
 #define IDW_CLOSE_QUESTION  170
@@ -132,6 +134,7 @@
 #define IDS_FIND_WRAPPED_BOTTOM 661
 #define IDS_FIND_NOT_FOUND      662
 #define IDS_FIND_EMPTY          663
+#define IDS_FIND_BAD_PATTERN    664 // the reason the pattern does not compile follows
 #define IDS_FILES_TOO_LARGE     650
 #define IDS_FILE_CHANGED        651
 #define IDS_CANNOT_ACCESS       652

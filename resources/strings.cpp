@@ -66,6 +66,7 @@ const StringEntry stringTable[] = {
     {IDS_FIND_WRAPPED_BOTTOM, "Search wrapped to the bottom"},
     {IDS_FIND_NOT_FOUND, "Not found: "},
     {IDS_FIND_EMPTY, "Type the text to find"},
+    {IDS_FIND_BAD_PATTERN, "Not a valid pattern: "},
     {IDS_FILES_TOO_LARGE, "File A and File B together are too large to compare"},
     {IDS_FILE_CHANGED, "The file changed while it was being read: "},
     {IDS_CANNOT_ACCESS, "Can not access: "},

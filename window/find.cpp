@@ -27,6 +27,8 @@
 FoundText foundText;
 CHAR findText[FIND_TEXT_BYTES];
 BOOL findMatchCase = FALSE;
+BOOL findWholeWord = FALSE;
+BOOL findExpression = FALSE;
 LONG findStepRows = 0x7FFFFFFF;
 FindSearch currentSearch;
 ULONG currentSearchNumber = 0;
@@ -65,6 +67,7 @@ void beginSearch(FindSearch *search, const FindPattern *pattern, LONG direction,
     search->wrapped = FALSE;
     search->foundRow = search->foundLine = 0;
     search->foundOffset = -1;
+    search->foundLength = 0;
     bool possible = search->rows > 0 && startLine != 0 && startRow >= 1 && startRow <= search->rows &&
                     pattern->length > 0;
     search->state = possible ? FIND_RUNNING : FIND_NOT_FOUND;
@@ -102,15 +105,18 @@ LONG searchRows(FindSearch *search, LONG rowLimit)
         const UCHAR *text = lineBytes(search->line);
         const UCHAR *end = visibleTextEnd(search->line);
         bool limited = search->visited == 0 && search->firstFrom >= 0;
-        LONG at = search->direction > 0
-                      ? findFirstMatch(pattern, text, end, limited ? search->firstFrom : 0)
-                      : findLastMatch(pattern, text, end, limited ? search->firstFrom : LONG_LARGEST);
+        LONG length = 0;
+        LONG at =
+            search->direction > 0
+                ? findFirstMatch(pattern, text, end, limited ? search->firstFrom : 0, &length)
+                : findLastMatch(pattern, text, end, limited ? search->firstFrom : LONG_LARGEST, &length);
         ++search->visited;
         if (at >= 0) {
             search->state = FIND_FOUND;
             search->foundRow = search->row;
             search->foundLine = search->line;
             search->foundOffset = at;
+            search->foundLength = length;
             break;
         }
         if (search->visited > search->rows) {
@@ -179,7 +185,7 @@ static void finishSearch(HWND hwnd)
         foundText.view = currentView;
         foundText.line = search->foundLine;
         foundText.offset = search->foundOffset;
-        foundText.length = search->pattern.length;
+        foundText.length = search->foundLength;
         showColumns(hwnd, foundText.line, foundText.offset, foundText.length);
         invalidateText(hwnd);
         WinUpdateWindow(hwnd);
@@ -234,8 +240,16 @@ void startFind(HWND hwnd, LONG direction)
         setFindNote(IDS_FIND_EMPTY);
         return;
     }
+    // The search that used the last pattern was cancelled above.
     static FindPattern pattern;
-    prepareFindPattern(&pattern, findText, length, findMatchCase);
+    releaseFindPattern(&pattern);
+    CHAR error[300];
+    if (!prepareFindOptions(&pattern, findText, length, findMatchCase, findWholeWord, findExpression, error,
+                            sizeof error)) {
+        showFindDialog(hwnd);
+        setFindNoteWith(IDS_FIND_BAD_PATTERN, error);
+        return;
+    }
     LONG line = cursorLine();
     LONG from = -1;
     if (line != 0 && foundText.line == line && foundText.view == currentView)

@@ -17,6 +17,10 @@
 // of Latin-1 (U+00C0..U+00DE but U+00D7), of Greek (U+0391..U+03A9) and of
 // Cyrillic (U+0400..U+042F) match their small letters; every folded pair
 // has the same number of bytes, so a match is as long as the text.
+//
+// With Whole word or Regular expression the text is a pattern compiled by
+// the platform (PCRE2's syntax; Whole word alone matches the text as it
+// is), and matches may be of any length.
 struct FindPattern {
     UCHAR bytes[FIND_TEXT_BYTES];
     LONG length;
@@ -24,15 +28,28 @@ struct FindPattern {
     ULONG codes[FIND_TEXT_BYTES]; // folded characters (without Match case)
     LONG codeCount;
     UCHAR startsMatch[256]; // bytes a match may begin with
+    HPATTERN compiled;      // the pattern, or NULLHANDLE: the bytes are matched
 };
 
 void prepareFindPattern(FindPattern *pattern, const CHAR *text, LONG length, BOOL matchCase);
+// Prepares the text as prepareFindPattern does, or as a pattern when
+// `wholeWord` or `expression` asks for one. A pattern that does not compile
+// gives FALSE and its reason in `error`. The compiled pattern belongs to
+// `pattern` until releaseFindPattern; copies of the record share it.
+BOOL prepareFindOptions(FindPattern *pattern, const CHAR *text, LONG length, BOOL matchCase, BOOL wholeWord,
+                        BOOL expression, PSZ error, LONG errorSize);
+void releaseFindPattern(FindPattern *pattern);
 // The offset of the first match in text..end that starts at `from` or
-// later, -1 when there is none.
-LONG findFirstMatch(const FindPattern *pattern, const UCHAR *text, const UCHAR *end, LONG from);
+// later, -1 when there is none; *matchLength (when given) its length.
+LONG findFirstMatch(const FindPattern *pattern, const UCHAR *text, const UCHAR *end, LONG from,
+                    LONG *matchLength = nullptr);
 // The offset of the last match in text..end that starts before `before`,
-// -1 when there is none.
-LONG findLastMatch(const FindPattern *pattern, const UCHAR *text, const UCHAR *end, LONG before);
+// -1 when there is none; *matchLength (when given) its length.
+LONG findLastMatch(const FindPattern *pattern, const UCHAR *text, const UCHAR *end, LONG before,
+                   LONG *matchLength = nullptr);
+// The same for a compiled pattern (findpattern.cpp).
+LONG findPatternMatch(const FindPattern *pattern, const UCHAR *text, const UCHAR *end, LONG from, LONG before,
+                      BOOL last, LONG *matchLength);
 // The part of line `line` that is searched and drawn: its bytes up to the
 // first CR or LF.
 const UCHAR *visibleTextEnd(LONG line);
@@ -54,7 +71,7 @@ struct FindSearch {
     LONG visited;   // rows looked at; the start row comes again as row rows + 1
     BOOL wrapped;   // passed the view's end (or start)
     LONG state;     // FIND_*
-    LONG foundRow, foundLine, foundOffset;
+    LONG foundRow, foundLine, foundOffset, foundLength;
 };
 
 // Starts `search` for `pattern` in the current view from row `startRow`
@@ -72,9 +89,12 @@ struct FoundText {
 };
 extern FoundText foundText;
 
-// The text and Match case of the Find dialog; the keys search with them.
+// The text and the check boxes of the Find dialog; the keys search with
+// them.
 extern CHAR findText[FIND_TEXT_BYTES];
 extern BOOL findMatchCase;
+extern BOOL findWholeWord;
+extern BOOL findExpression;
 
 // Most rows a step looks at (besides its time budget of a few
 // milliseconds); tests lower it to see a search take several steps.
@@ -109,6 +129,8 @@ BOOL findDialogShown(void);
 // The dialog's note (string id, 0 for none); a text that ends in a blank
 // gets findText appended.
 void setFindNote(ULONG stringId);
+// The same with `detail` appended instead of findText.
+void setFindNoteWith(ULONG stringId, PCSZ detail);
 // Takes the dialog down with its window.
 void destroyFindDialog(void);
 extern HWND hwndFind;

@@ -1,6 +1,7 @@
-// The Find dialog: a text, Match case, Next and Previous, Close and Help.
-// It is modeless: made from its template the first time Ctrl+F (or Find...)
-// asks for it, then shown and hidden, so that its text and Match case stay
+// The Find dialog: a text, Match case, Whole word, Regular expression, Next
+// and Previous, Close and Help. It is modeless: made from its template the
+// first time Ctrl+F (or Find...) asks for it, then shown and hidden, so that
+// its text and check boxes stay
 // while the user goes on working in the main window. Enter in the dialog is
 // Next (the default button), Shift+Enter in the text is Previous; Escape
 // and Close hide it. The searches themselves run in the main window.
@@ -43,11 +44,26 @@ static void hideFindDialog(HWND hwnd)
     }
 }
 
-// Takes the text and Match case from the dialog and searches.
+// The check boxes and the choices they stand for.
+static const struct {
+    USHORT id;
+    BOOL *choice;
+} checkBoxes[] = {
+    {IDC_FIND_MATCH_CASE, &findMatchCase},
+    {IDC_FIND_WHOLE_WORD, &findWholeWord},
+    {IDC_FIND_EXPRESSION, &findExpression},
+};
+
+static BOOL isChecked(HWND hwnd, USHORT id)
+{
+    return SHORT1FROMMR(WinSendDlgItemMsg(hwnd, id, BM_QUERYCHECK, 0, 0)) != 0;
+}
+
+// Takes the text and the check boxes from the dialog and searches.
 static void searchFromDialog(HWND hwnd, LONG direction)
 {
     WinQueryDlgItemText(hwnd, IDC_FIND_TEXT, sizeof findText, findText);
-    findMatchCase = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDC_FIND_MATCH_CASE, BM_QUERYCHECK, 0, 0)) != 0;
+    for (const auto &box : checkBoxes) *box.choice = isChecked(hwnd, box.id);
     if (findClient && WinIsWindow(hab, findClient)) startFind(findClient, direction);
 }
 
@@ -57,17 +73,18 @@ MRESULT FINDDLGPROC(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_INITDLG: {
         WinSendDlgItemMsg(hwnd, IDC_FIND_TEXT, EM_SETTEXTLIMIT, MPFROMSHORT(FIND_TEXT_CHARS), 0);
         WinSetDlgItemText(hwnd, IDC_FIND_TEXT, findText);
-        WinSendDlgItemMsg(hwnd, IDC_FIND_MATCH_CASE, BM_SETCHECK, MPFROMSHORT(findMatchCase ? 1 : 0), 0);
+        for (const auto &box : checkBoxes)
+            WinSendDlgItemMsg(hwnd, box.id, BM_SETCHECK, MPFROMSHORT(*box.choice ? 1 : 0), 0);
         PFNWP previous = WinSubclassWindow(WinWindowFromID(hwnd, IDC_FIND_TEXT), FINDENTRYPROC);
         if (previous && previous != FINDENTRYPROC) entryFieldProc = previous;
         return MRFROMLONG(FALSE);
     }
     case WM_CONTROL:
-        // The check box changes only when its owner changes it.
-        if (SHORT1FROMMP(mp1) == IDC_FIND_MATCH_CASE && SHORT2FROMMP(mp1) == BN_CLICKED) {
-            BOOL checked = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDC_FIND_MATCH_CASE, BM_QUERYCHECK, 0, 0));
-            WinSendDlgItemMsg(hwnd, IDC_FIND_MATCH_CASE, BM_SETCHECK, MPFROMSHORT(!checked), 0);
-        }
+        // A check box changes only when its owner changes it.
+        if (SHORT2FROMMP(mp1) == BN_CLICKED)
+            for (const auto &box : checkBoxes)
+                if (SHORT1FROMMP(mp1) == box.id)
+                    WinSendDlgItemMsg(hwnd, box.id, BM_SETCHECK, MPFROMSHORT(!isChecked(hwnd, box.id)), 0);
         return 0;
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
@@ -116,17 +133,22 @@ BOOL findDialogShown(void)
     return hwndFind && WinQueryWindowPos(hwndFind, &swp) && (swp.fl & SWP_SHOW);
 }
 
-void setFindNote(ULONG stringId)
+void setFindNoteWith(ULONG stringId, PCSZ detail)
 {
     if (!hwndFind) return;
-    CHAR note[FIND_TEXT_BYTES + 200] = "";
+    CHAR note[FIND_TEXT_BYTES + 400] = "";
     if (stringId) {
         WinLoadString(hab, NULLHANDLE, stringId, 200, note);
         size_t length = std::strlen(note);
         if (length > 0 && note[length - 1] == ' ')
-            std::snprintf(note + length, sizeof note - length, "%s", findText);
+            std::snprintf(note + length, sizeof note - length, "%s", detail);
     }
     WinSetDlgItemText(hwndFind, IDC_FIND_NOTE, note);
+}
+
+void setFindNote(ULONG stringId)
+{
+    setFindNoteWith(stringId, findText);
 }
 
 void destroyFindDialog(void)

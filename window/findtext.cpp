@@ -73,6 +73,7 @@ void prepareFindPattern(FindPattern *pattern, const CHAR *text, LONG length, BOO
     pattern->length = length;
     pattern->matchCase = matchCase;
     pattern->codeCount = 0;
+    pattern->compiled = NULLHANDLE;
     std::memset(pattern->startsMatch, 0, sizeof pattern->startsMatch);
     if (length == 0) return;
     const UCHAR *p = pattern->bytes, *end = p + length;
@@ -100,9 +101,12 @@ static bool foldedMatchAt(const FindPattern *pattern, const UCHAR *p, const UCHA
     return true;
 }
 
-LONG findFirstMatch(const FindPattern *pattern, const UCHAR *text, const UCHAR *end, LONG from)
+LONG findFirstMatch(const FindPattern *pattern, const UCHAR *text, const UCHAR *end, LONG from,
+                    LONG *matchLength)
 {
+    if (pattern->compiled) return findPatternMatch(pattern, text, end, from, 0x7FFFFFFF, FALSE, matchLength);
     LONG n = pattern->length;
+    if (matchLength) *matchLength = n;
     if (from < 0) from = 0;
     if (n == 0 || end - text < from) return -1;
     const UCHAR *p = text + from;
@@ -120,8 +124,11 @@ LONG findFirstMatch(const FindPattern *pattern, const UCHAR *text, const UCHAR *
     return -1;
 }
 
-LONG findLastMatch(const FindPattern *pattern, const UCHAR *text, const UCHAR *end, LONG before)
+LONG findLastMatch(const FindPattern *pattern, const UCHAR *text, const UCHAR *end, LONG before,
+                   LONG *matchLength)
 {
+    if (pattern->compiled) return findPatternMatch(pattern, text, end, 0, before, TRUE, matchLength);
+    if (matchLength) *matchLength = pattern->length;
     LONG last = -1;
     for (LONG at = findFirstMatch(pattern, text, end, 0); at >= 0 && at < before;
          at = findFirstMatch(pattern, text, end, at + 1))

@@ -1,8 +1,8 @@
 // The search of the Find dialog on a table of one million lines: a whole
 // search that finds nothing (every row looked at, as the worst case) in the
-// File A view and in the composite, with and without Match case, and one
-// slice of rows as a step of the window thread takes them between two
-// readings of the clock. No window is needed: the search reads the table
+// File A view and in the composite, with and without Match case, as whole
+// words and as a pattern, and one slice of rows as a step of the window
+// thread takes them between two readings of the clock. No window is needed: the search reads the table
 // and the view only. The table is the benchmark's own: its line arrays point
 // at the benchmark's text and links.
 #include <benchmark/benchmark.h>
@@ -112,5 +112,69 @@ static void BM_FindSliceOf256Rows(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 256);
 }
 BENCHMARK(BM_FindSliceOf256Rows)->Unit(benchmark::kMicrosecond);
+
+// The same whole search with the dialog's Whole word (the text as it is)
+// and Regular expression boxes: the platform's compiled pattern, matched
+// against each line as the views decode it.
+static void patternSearch(benchmark::State &state, const char *text, BOOL wholeWord, BOOL expression)
+{
+    makeTable();
+    currentView = VIEW_COMPOSITE;
+    static FindPattern pattern;
+    releaseFindPattern(&pattern);
+    CHAR error[300];
+    if (!prepareFindOptions(&pattern, text, (LONG)std::strlen(text), FALSE, wholeWord, expression, error,
+                            sizeof error)) {
+        state.SkipWithError(error);
+        return;
+    }
+    static FindSearch search;
+    LONG rows = 0;
+    for (auto _ : state) {
+        beginSearch(&search, &pattern, 1, 1, compositeNext[0], -1);
+        while (searchRows(&search, 256) == FIND_RUNNING) {}
+        rows = search.visited;
+        benchmark::DoNotOptimize(search.state);
+    }
+    if (search.state != FIND_NOT_FOUND) state.SkipWithError("the text was found");
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["rows"] = rows;
+}
+
+static void BM_FindNothingAsWholeWord(benchmark::State &state)
+{
+    patternSearch(state, missing, TRUE, FALSE);
+}
+BENCHMARK(BM_FindNothingAsWholeWord)->Unit(benchmark::kMillisecond);
+
+static void BM_FindNothingAsPattern(benchmark::State &state)
+{
+    patternSearch(state, "some\\s+w[aeiou]rds?\\s+to\\s+find", FALSE, TRUE);
+}
+BENCHMARK(BM_FindNothingAsPattern)->Unit(benchmark::kMillisecond);
+
+// One slice of 256 rows of a pattern search, as a step takes them between
+// two readings of its clock.
+static void BM_FindPatternSliceOf256Rows(benchmark::State &state)
+{
+    makeTable();
+    currentView = VIEW_COMPOSITE;
+    static FindPattern pattern;
+    releaseFindPattern(&pattern);
+    CHAR error[300];
+    const char *text = "some\\s+w[aeiou]rds?\\s+to\\s+find";
+    prepareFindOptions(&pattern, text, (LONG)std::strlen(text), FALSE, FALSE, TRUE, error, sizeof error);
+    static FindSearch search;
+    beginSearch(&search, &pattern, 1, 1, compositeNext[0], -1);
+    for (auto _ : state) {
+        if (searchRows(&search, 256) != FIND_RUNNING) {
+            state.PauseTiming();
+            beginSearch(&search, &pattern, 1, 1, compositeNext[0], -1);
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 256);
+}
+BENCHMARK(BM_FindPatternSliceOf256Rows)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

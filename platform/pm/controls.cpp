@@ -380,8 +380,12 @@ Window *createControl(Window *parent, PCSZ cls, PCSZ text, ULONG style, LONG x, 
             Qt::Alignment a = (style & DT_CENTER)  ? Qt::AlignHCenter
                               : (style & DT_RIGHT) ? Qt::AlignRight
                                                    : Qt::AlignLeft;
-            a |= (style & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignVCenter;
+            if (style & DT_WORDBREAK)
+                a |= Qt::AlignTop;
+            else
+                a |= (style & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignVCenter;
             l->setAlignment(a);
+            l->setWordWrap((style & DT_WORDBREAK) != 0);
             widget = l;
         }
         widget->setFocusPolicy(Qt::NoFocus);

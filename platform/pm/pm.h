@@ -663,14 +663,15 @@ typedef struct _ACCELTABLE {
 #define SB_ENDSCROLL      7
 
 // Static text, group box; text layout.
-#define SS_TEXT     0x0001
-#define SS_GROUPBOX 0x0005
-#define DT_LEFT     0x0000
-#define DT_CENTER   0x0100
-#define DT_RIGHT    0x0200
-#define DT_TOP      0x0000
-#define DT_VCENTER  0x0400
-#define DT_BOTTOM   0x0800
+#define SS_TEXT      0x0001
+#define SS_GROUPBOX  0x0005
+#define DT_LEFT      0x0000
+#define DT_CENTER    0x0100
+#define DT_RIGHT     0x0200
+#define DT_TOP       0x0000
+#define DT_VCENTER   0x0400
+#define DT_BOTTOM    0x0800
+#define DT_WORDBREAK 0x4000 // a static text breaks into lines between words
 
 // Entry field.
 #define ES_LEFT         0x0000
@@ -863,6 +864,30 @@ BOOL WinSetClipbrdData(HAB hab, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo);
 // The clipboard must be open.
 BOOL pmSetClipbrdText(HAB hab, PCCH text, ULONG length);
 PCCH pmQueryClipbrdText(HAB hab, PULONG length);
+
+// ---------------------------------------------------------------------------
+// Patterns (Velk's own): regular expressions in the syntax of PCRE2, matched
+// against the bytes of a line as the views show them (UTF-8; a byte that is
+// no UTF-8 stands for its code page 437 character). Offsets and lengths are
+// in bytes of the line.
+// ---------------------------------------------------------------------------
+
+typedef LHANDLE HPATTERN;
+
+#define PAT_IGNORECASE 0x0001 // capital and small letters match each other
+#define PAT_WHOLEWORD  0x0002 // a match neither follows nor precedes a word character
+#define PAT_LITERAL    0x0004 // the text matches itself, not as a pattern
+
+// Compiles a pattern of cbPattern bytes. One that does not compile gives
+// NULLHANDLE and, in pszError, the reason and the character it was found at
+// (counted from 1).
+HPATTERN pmCompilePattern(PCCH pchPattern, LONG cbPattern, ULONG flOptions, PSZ pszError, LONG cchError);
+void pmFreePattern(HPATTERN hpat);
+// Looks for a match of at least one character in the line pchText (cbText
+// bytes) that starts at byte lFrom or later and before byte lBefore: the
+// first such match, or with fLast the last. TRUE with its place when found.
+BOOL pmMatchPattern(HPATTERN hpat, PCCH pchText, LONG cbText, LONG lFrom, LONG lBefore, BOOL fLast,
+                    PLONG plOffset, PLONG plLength);
 
 // ---------------------------------------------------------------------------
 // Help manager

@@ -69,6 +69,92 @@ TEST(FindText, MatchesBytesWithAndWithoutCase)
     }
 }
 
+struct PatternCase {
+    const char *line, *text;
+    bool matchCase, wholeWord, expression;
+    LONG from;               // forward: first offset; backward: matches start before it
+    LONG first, firstLength; // findFirstMatch (-1: none) and its length
+    LONG last, lastLength;   // findLastMatch with `from` as the limit
+};
+
+TEST(FindText, WholeWordsAndPatterns)
+{
+    const PatternCase cases[] = {
+        // Whole word: no letter, digit or '_' just before or after.
+        {"blog logs log_x log.", "log", true, true, false, 0, 16, 3, -1, 0},
+        {"log blog log", "log", true, true, false, 1, 9, 3, 0, 3},
+        {"Log", "log", false, true, false, 0, 0, 3, -1, 0},
+        {"Log", "log", true, true, false, 0, -1, 0, -1, 0},
+        {"a+b a+ c", "a+", true, true, false, 0, 4, 2, -1, 0}, // the text as it is, not a pattern
+        {"na\xC3\xAFvet\xC3\xA9 na\xC3\xAFve", "na\xC3\xAFve", true, true, false, 0, 10, 6, -1,
+         0}, // ï, é are letters
+        {"x1 1 1x", "1", true, true, false, 0, 3, 1, -1, 0},
+        // Patterns (PCRE2): any length, classes, anchors, case in every script.
+        {"lag leg lug", "l[ae]g", true, false, true, 1, 4, 3, 0, 3},
+        {"baaab", "a+", true, false, true, 0, 1, 3, -1, 0},
+        {"ab", "^b", true, false, true, 0, -1, 0, -1, 0},
+        {"ab", "b$", true, false, true, 0, 1, 1, -1, 0},
+        {"a\tb", "a\\tb", true, false, true, 0, 0, 3, -1, 0},
+        {"\xC3\x84RGER", "\xC3\xA4rger", false, false, true, 0, 0, 6, -1, 0}, // Ä and ä
+        {"\xC3\x84RGER", "\xC3\xA4rger", true, false, true, 0, -1, 0, -1, 0},
+        {"abc", "x*", true, false, true, 0, -1, 0, -1, 0},         // only empty matches: nothing
+        {"a1 22 b333c", "\\d+", true, true, true, 0, 3, 2, -1, 0}, // a pattern and whole words
+        {"a1 22 b333c", "\\d+", true, false, true, 3, 3, 2, 1, 1},
+        {"one two one", "one|two", true, false, true, 20, -1, 0, 8, 3},
+    };
+    for (const PatternCase &c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " / " + c.text);
+        FindPattern pattern;
+        CHAR error[300];
+        ASSERT_TRUE(prepareFindOptions(&pattern, c.text, (LONG)std::strlen(c.text), c.matchCase, c.wholeWord,
+                                       c.expression, error, sizeof error))
+            << error;
+        ASSERT_NE(pattern.compiled, NULLHANDLE);
+        const UCHAR *line = (const UCHAR *)c.line, *end = line + std::strlen(c.line);
+        LONG length = -1;
+        EXPECT_EQ(findFirstMatch(&pattern, line, end, c.from, &length), c.first);
+        if (c.first >= 0) {
+            EXPECT_EQ(length, c.firstLength);
+        }
+        EXPECT_EQ(findLastMatch(&pattern, line, end, c.from, &length), c.last);
+        if (c.last >= 0) {
+            EXPECT_EQ(length, c.lastLength);
+        }
+        releaseFindPattern(&pattern);
+        EXPECT_EQ(pattern.compiled, NULLHANDLE);
+    }
+    // Without either box the text is matched as before, by bytes.
+    FindPattern plain;
+    CHAR error[300];
+    ASSERT_TRUE(prepareFindOptions(&plain, "a+", 2, TRUE, FALSE, FALSE, error, sizeof error));
+    EXPECT_EQ(plain.compiled, NULLHANDLE);
+    const UCHAR *line = (const UCHAR *)"xa+";
+    EXPECT_EQ(findFirstMatch(&plain, line, line + 3, 0), 1);
+}
+
+TEST(FindText, APatternThatDoesNotCompileSaysWhyAndWhere)
+{
+    const struct {
+        const char *text;
+        bool wholeWord;
+        const char *where;
+    } cases[] = {{"(ab", false, "(at character 4)"},
+                 {"a[b", false, "(at character 4)"},
+                 {"ab)", true, "(at character 3)"},
+                 {"x{2,1}", false, "(at character "}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        FindPattern pattern;
+        CHAR error[300];
+        EXPECT_FALSE(prepareFindOptions(&pattern, c.text, (LONG)std::strlen(c.text), TRUE, c.wholeWord, TRUE,
+                                        error, sizeof error));
+        EXPECT_EQ(pattern.compiled, NULLHANDLE);
+        std::string reason = error;
+        EXPECT_GT(reason.size(), std::strlen(c.where)) << "a reason before the place";
+        EXPECT_NE(reason.find(c.where), std::string::npos) << reason;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The window
 
@@ -83,7 +169,7 @@ class FindTest : public ClientTest {
     {
         ClientTest::SetUp();
         findText[0] = 0;
-        findMatchCase = FALSE;
+        findMatchCase = findWholeWord = findExpression = FALSE;
         foundText = FoundText{};
         findStepRows = 0x7FFFFFFF;
         currentSearch.state = FIND_IDLE;
@@ -355,6 +441,62 @@ TEST_F(FindTest, TheMarkOnAFileBRowReads)
     EXPECT_GE(contrastRatio(band, rgb(settings.colour[SLOT_FILE_B_BACK])), 2.0);
 }
 
+TEST_F(FindTest, TheDialogsBoxesSearchForWholeWordsAndPatterns)
+{
+    compare("s1\nneedles a1\nthe needle a2\nneedle2 a3\n", "s1\n");
+    command(CMD_SHOW_FILE_A);
+    sizeForPage(4, 40);
+    openDialog("needle", true);
+    WinSendDlgItemMsg(hwndFind, IDC_FIND_WHOLE_WORD, BM_SETCHECK, MPFROMSHORT(1), 0);
+    button(IDC_FIND_NEXT);
+    EXPECT_TRUE(findWholeWord);
+    EXPECT_EQ(lineName(cursorLine()), "A:the needle a2");
+    EXPECT_EQ(foundText.offset, 4);
+    EXPECT_EQ(foundText.length, 6);
+    // A pattern: the match's own length is marked.
+    WinSendDlgItemMsg(hwndFind, IDC_FIND_WHOLE_WORD, BM_SETCHECK, MPFROMSHORT(0), 0);
+    WinSendDlgItemMsg(hwndFind, IDC_FIND_EXPRESSION, BM_SETCHECK, MPFROMSHORT(1), 0);
+    WinSetDlgItemText(hwndFind, IDC_FIND_TEXT, "needle\\d a\\d");
+    button(IDC_FIND_NEXT);
+    EXPECT_TRUE(findExpression);
+    EXPECT_EQ(lineName(cursorLine()), "A:needle2 a3");
+    EXPECT_EQ(foundText.offset, 0);
+    EXPECT_EQ(foundText.length, 10);
+    EXPECT_EQ(note(), "");
+    // The boxes keep their state while the dialog is hidden and shown.
+    WinSendMsg(hwndFind, WM_COMMAND, MPFROMSHORT(DID_DISMISS), 0);
+    command(CMD_FIND);
+    EXPECT_EQ(SHORT1FROMMR(WinSendDlgItemMsg(hwndFind, IDC_FIND_EXPRESSION, BM_QUERYCHECK, 0, 0)), 1);
+}
+
+TEST_F(FindTest, AnInvalidPatternShowsItsErrorInTheDialogAndMovesNothing)
+{
+    compare(fileA, fileB);
+    sizeForPage(4, 40);
+    openDialog("needle", false);
+    button(IDC_FIND_NEXT);
+    ASSERT_NE(foundText.line, 0);
+    LONG row = position.cursorRow;
+    WinSendDlgItemMsg(hwndFind, IDC_FIND_EXPRESSION, BM_SETCHECK, MPFROMSHORT(1), 0);
+    WinSetDlgItemText(hwndFind, IDC_FIND_TEXT, "need(le");
+    button(IDC_FIND_NEXT);
+    std::string shown = note();
+    EXPECT_EQ(shown.rfind("Not a valid pattern: ", 0), 0u) << shown;
+    EXPECT_NE(shown.find("(at character 8)"), std::string::npos) << shown;
+    EXPECT_EQ(position.cursorRow, row);
+    EXPECT_EQ(currentSearch.state == FIND_RUNNING, false);
+    // Ctrl+G with the same text says so again; a valid one searches.
+    WinSetFocus(HWND_DESKTOP, client);
+    process();
+    pmtestPressKey(client, 0, 'g', KC_CTRL);
+    process();
+    EXPECT_EQ(note().rfind("Not a valid pattern: ", 0), 0u);
+    WinSetDlgItemText(hwndFind, IDC_FIND_TEXT, "need(le)");
+    button(IDC_FIND_NEXT);
+    EXPECT_EQ(note(), "");
+    EXPECT_NE(position.cursorRow, row);
+}
+
 TEST_F(FindTest, KeysOpenTheDialogAndSearchFromTheViewAndTheDialog)
 {
     compare(fileA, fileB);
@@ -444,7 +586,8 @@ TEST_F(FindTest, HelpButtonShowsTheFindPanel)
     EXPECT_EQ(pmtestHelpPanel(help), PANEL_FIND);
     CHAR text[8192];
     pmtestHelpText(help, sizeof text, text);
-    EXPECT_NE(std::string(text).find("Match case"), std::string::npos);
+    for (const char *box : {"Match case", "Whole word", "Regular expression"})
+        EXPECT_NE(std::string(text).find(box), std::string::npos) << box;
     hwndHelp = NULLHANDLE;
     WinAssociateHelpInstance(NULLHANDLE, frame);
     WinDestroyHelpInstance(help);
@@ -508,6 +651,30 @@ TEST_F(StepTest, TheWindowGetsControlBetweenStepsAndTheOutcomeIsThatOfOneSearch)
     LONG row = position.cursorRow;
     process();
     EXPECT_EQ(position.cursorRow, row);
+}
+
+TEST_F(StepTest, APatternSearchRunsInStepsToo)
+{
+    // A pattern through 60000 rows, at most 1000 a step: the window gets
+    // control back between steps, and the outcome is the whole search's.
+    findExpression = TRUE;
+    findWholeWord = TRUE;
+    std::snprintf(findText, sizeof findText, "b2999\\d\\s+need\\w+");
+    findStepRows = 1000;
+    send(CMD_FIND_NEXT);
+    EXPECT_EQ(currentSearch.state, FIND_RUNNING);
+    EXPECT_EQ(position.cursorRow, 1);
+    int steps = 1;
+    while (currentSearch.state == FIND_RUNNING && steps < 1000) {
+        WinSendMsg(client, WMU_FIND_STEP, MPFROMLONG(currentSearchNumber), 0);
+        ++steps;
+    }
+    EXPECT_GE(steps, 59);
+    ASSERT_EQ(currentSearch.state, FIND_FOUND);
+    EXPECT_EQ(lineName(cursorLine()), "B:b29990 needle");
+    EXPECT_EQ(foundText.offset, 0);
+    EXPECT_EQ(foundText.length, 13);
+    findExpression = findWholeWord = FALSE;
 }
 
 TEST_F(StepTest, ANewSearchOrComparisonCancelsTheOneUnderWay)
