@@ -907,19 +907,38 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics)
     return TRUE;
 }
 
-BOOL pmtestQueryPixel(HWND hwnd, LONG x, LONG y, ULONG *rgb)
+// What a window shows: a client's backing image, a control's drawing.
+static QImage shownImage(Window *w)
 {
-    Window *w = findWindow(hwnd);
-    if (!w || !rgb) return FALSE;
-    QImage image = w->kind == Kind::Client ? w->image : (w->widget ? w->widget->grab().toImage() : QImage());
+    return w->kind == Kind::Client ? w->image : (w->widget ? w->widget->grab().toImage() : QImage());
+}
+
+// Pixels x..x+count-1 of row y of an image, as pmtestQueryPixel reads one.
+static BOOL pixelsOf(const QImage &image, LONG x, LONG y, LONG count, ULONG *rgb)
+{
     // x, y count device-independent pixels; the first device pixel of one
     // answers for it.
     qreal ratio = image.devicePixelRatio();
     LONG height = qRound(image.height() / ratio), width = qRound(image.width() / ratio);
     LONG qy = height - 1 - y;
-    if (x < 0 || y < 0 || x >= width || qy < 0) return FALSE;
-    *rgb = image.pixel(qFloor(x * ratio), qFloor(qy * ratio)) & 0xFFFFFF;
+    if (x < 0 || y < 0 || count < 1 || x + count > width || qy < 0) return FALSE;
+    for (LONG k = 0; k < count; k++)
+        rgb[k] = image.pixel(qFloor((x + k) * ratio), qFloor(qy * ratio)) & 0xFFFFFF;
     return TRUE;
+}
+
+BOOL pmtestQueryPixel(HWND hwnd, LONG x, LONG y, ULONG *rgb)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || !rgb) return FALSE;
+    return pixelsOf(shownImage(w), x, y, 1, rgb);
+}
+
+BOOL pmtestQueryPixelRow(HWND hwnd, LONG x, LONG y, LONG count, ULONG *rgb)
+{
+    Window *w = findWindow(hwnd);
+    if (!w || !rgb) return FALSE;
+    return pixelsOf(shownImage(w), x, y, count, rgb);
 }
 
 double pmtestDevicePixelRatio(HWND hwnd)

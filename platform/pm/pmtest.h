@@ -8,6 +8,9 @@
 // a window: for a client window its backing image, for a control what it
 // draws. Returns FALSE outside the window.
 BOOL pmtestQueryPixel(HWND hwnd, LONG x, LONG y, ULONG *rgb);
+// Pixels x to x+count-1 of row y at once, into rgb[0..count-1]: a control
+// is drawn once for them all, not once a pixel.
+BOOL pmtestQueryPixelRow(HWND hwnd, LONG x, LONG y, LONG count, ULONG *rgb);
 
 // A client window's backing image at the resolution of the screen: its
 // device pixel ratio, and the colour of device pixel x, y (origin bottom

@@ -170,18 +170,15 @@ TEST_F(Fonts, ItalicAndBoldChangeTheGlyphsOfEveryFace)
     }
 }
 
-// The rows of the window that hold any pixel other than white.
-static int inkedRows(HWND hwnd)
+// The pixel rows from y0 to y1 of the window, anywhere across its first
+// `width` columns, that hold a pixel other than white.
+static int inkedRowsAcross(HWND hwnd, LONG width, LONG y0, LONG y1)
 {
     int rows = 0;
-    for (LONG y = 0; y < 100; ++y) {
-        bool ink = false;
-        for (LONG x = 0; x < 80 && !ink; ++x) {
-            ULONG rgb;
-            pmtestQueryPixel(hwnd, x, y, &rgb);
-            ink = rgb != 0xFFFFFF;
-        }
-        rows += ink;
+    std::vector<ULONG> row(width);
+    for (LONG y = y0; y < y1; ++y) {
+        EXPECT_TRUE(pmtestQueryPixelRow(hwnd, 0, y, width, row.data())) << "row " << y << " is outside";
+        rows += std::any_of(row.begin(), row.end(), [](ULONG rgb) { return rgb != 0xFFFFFF; });
     }
     return rows;
 }
@@ -209,7 +206,7 @@ TEST_F(Fonts, RowsHoldTheAccentsOfCapitalsWhole)
             WinFillRect(hps, &all, CLR_WHITE);
             POINTL at{4, 40};
             GpiCharStringPosAt(hps, &at, nullptr, 0, 2, capital, nullptr);
-            int whole = inkedRows(hwnd);
+            int whole = inkedRowsAcross(hwnd, 80, 0, 100);
             // Drawn as a row is: clipped to the row whose baseline it sits on.
             WinFillRect(hps, &all, CLR_WHITE);
             LONG rowTop = at.y + fm.lMaxAscender;
@@ -217,26 +214,9 @@ TEST_F(Fonts, RowsHoldTheAccentsOfCapitalsWhole)
             GpiSetBackColor(hps, CLR_WHITE);
             GpiCharStringPosAt(hps, &at, &row, CHS_OPAQUE | CHS_CLIP, 2, capital, nullptr);
             EXPECT_GT(whole, fm.lMaxAscender / 2);
-            EXPECT_EQ(inkedRows(hwnd), whole) << "the glyph is cut by its row";
+            EXPECT_EQ(inkedRowsAcross(hwnd, 80, 0, 100), whole) << "the glyph is cut by its row";
         }
     }
-}
-
-// The pixel rows from y0 to y1 of the window, anywhere across its first
-// `width` columns, that hold a pixel other than white.
-static int inkedRowsAcross(HWND hwnd, LONG width, LONG y0, LONG y1)
-{
-    int rows = 0;
-    for (LONG y = y0; y < y1; ++y) {
-        bool ink = false;
-        for (LONG x = 0; x < width && !ink; ++x) {
-            ULONG rgb;
-            pmtestQueryPixel(hwnd, x, y, &rgb);
-            ink = rgb != 0xFFFFFF;
-        }
-        rows += ink;
-    }
-    return rows;
 }
 
 TEST_F(Fonts, RowsHoldEveryFaceOfEveryOfferedFontWhole)
@@ -311,7 +291,7 @@ TEST_F(Fonts, BitmapFamiliesAreOfferedAtTheSizesTheyHave)
     GpiSetColor(hps, CLR_BLACK);
     POINTL at{4, 40};
     GpiCharStringPosAt(hps, &at, nullptr, 0, 4, "Term", nullptr);
-    EXPECT_GT(inkedRows(hwnd), 4) << "Terminus draws";
+    EXPECT_GT(inkedRowsAcross(hwnd, 80, 0, 100), 4) << "Terminus draws";
 }
 
 } // namespace
