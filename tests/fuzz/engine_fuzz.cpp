@@ -1,7 +1,8 @@
 // The comparison engine under fuzzing: two files from the input, the six
 // comparison options from its first byte (and from its sixth and eighth
-// bits whether each line is repeated until the files hold more than 65,535 lines: few
-// distinct lines in large counts, where the line table's old limits lived), a run abandoned at a chosen check
+// bits, for one input in 256 of those, whether each line is repeated until
+// the files hold more than 65,535 lines: few distinct lines in large
+// counts, where the line table's old limits lived), a run abandoned at a chosen check
 // by a newer request (as the window makes it), the run that follows it, and
 // a reordering after the interleaving option is toggled. Every completed
 // run is checked against the model comparison (engine_model.cpp) and the
@@ -105,6 +106,23 @@ std::string expanded(const std::string &text)
     return grown;
 }
 
+// Whether an input is expanded: its sixth and eighth bits ask for it, and
+// a hash of all its bytes grants it to one in EXPAND_ONE_IN of those. An
+// expanded input costs as much as a thousand small ones (the run, the model
+// and the checks over 140,000 lines, under the sanitizers): with the bits
+// alone a quarter of the inputs, and nearly every mutation of an expanded
+// one, were large, and took the fuzzer's time. With the hash, a mutation of
+// an expanded input is small again but for one in EXPAND_ONE_IN, and large
+// texts are still reached from every input that asks.
+#define EXPAND_ONE_IN 256
+bool expands(uint8_t flags, const uint8_t *data, size_t size)
+{
+    if ((flags & 0xA0) != 0xA0) return false;
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (size_t i = 0; i < size; i++) hash = (hash ^ data[i]) * 16777619u;
+    return hash % EXPAND_ONE_IN == 0;
+}
+
 void writeFile(const std::string &name, const std::string &text)
 {
     int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -181,22 +199,25 @@ struct SavedTable {
     int wraps;
 };
 
-// The model's offsets of a text placed at 0, placed at `at` instead.
-std::vector<size_t> placed(std::vector<size_t> offsets, size_t at)
-{
-    for (size_t x = 1; x < offsets.size(); x++) offsets[x] += at;
-    return offsets;
-}
+// What every placing of one input shares, made once: the model's offsets
+// of the text at 0 (with the pastes, and of the files alone), the starts
+// and hashes the placed splits write, and the placed text with room for the
+// pastes after it. A placing then allocates nothing and reads each entry
+// once, which keeps all of them cheap next to the run itself.
+struct Placings {
+    std::vector<size_t> offsets, filesOffsets;
+    std::vector<ULONG> starts, hashes;
+    std::vector<std::string> pastes;
+    std::string block;
+};
 
-std::string placedDifference(const ModelResult &model, const std::vector<size_t> &offsetsAt0,
-                             const std::vector<size_t> &filesAt0, size_t at,
-                             const std::vector<std::string> &pastes, std::string *block)
+std::string placedDifference(const ModelResult &model, Placings *placings, size_t at)
 {
-    std::vector<size_t> offsets = placed(offsetsAt0, at);
+    const std::vector<size_t> &offsets = placings->offsets;
+    std::string *block = &placings->block;
     long n = model.n;
-    std::vector<ULONG> starts(offsets.size() + 1), hashes(offsets.size() + 1);
-    lineStart = starts.data();
-    lineHash = hashes.data();
+    lineStart = placings->starts.data();
+    lineHash = placings->hashes.data();
     PCHAR base = (PCHAR)block->data();
     fileTextEndA = base + (fileTextEndA - fileText);
     fileTextB = base + (fileTextB - fileText);
@@ -216,7 +237,7 @@ std::string placedDifference(const ModelResult &model, const std::vector<size_t>
     // Pasting: each paste's bytes after the text in use, its lines entered
     // one by one, then the offset after them.
     LONG entry = (LONG)n + 1;
-    for (const std::string &paste : pastes) {
+    for (const std::string &paste : placings->pastes) {
         size_t start = textUsed, end = start + paste.size();
         block->resize(start - at);
         block->append(paste);
@@ -230,34 +251,36 @@ std::string placedDifference(const ModelResult &model, const std::vector<size_t>
     }
     entryCount = entry;
     char text[160];
-    if (std::vector<long>(textWrapEntry, textWrapEntry + textWraps) != modelBoundaryEntries(offsets)) {
+    if (std::vector<long>(textWrapEntry, textWrapEntry + textWraps) != modelBoundaryEntries(offsets, at)) {
         std::snprintf(text, sizeof text, "%d boundaries recorded, first at entry %ld", textWraps,
                       textWraps > 0 ? (long)textWrapEntry[0] : 0L);
         return text;
     }
-    for (LONG x = 1; x < entryCount; x++) {
-        if (lineOffset(x) != offsets[(size_t)x] || lineOffset(x + 1) != offsets[(size_t)x + 1]) {
+    // Every entry's offset, the closing one too, and where each file line
+    // ends: a file's last line at its end byte, every other at the next
+    // entry. (That the model's offsets hold the lines' bytes is checked
+    // once, on the loaded text.)
+    for (LONG x = 1; x <= entryCount; x++) {
+        if (lineOffset(x) != at + offsets[(size_t)x]) {
             std::snprintf(text, sizeof text, "entry %ld at %zu, model %zu", (long)x, lineOffset(x),
-                          offsets[(size_t)x]);
+                          at + offsets[(size_t)x]);
             return text;
         }
-        // A file's last line ends at its end byte; every other at the next entry.
-        const UCHAR *end = x <= n ? lineBytesEnd(x) : lineBytes(x + 1);
-        size_t length = (size_t)(end - lineBytes(x));
-        const char *expected =
-            x <= n ? model.lines[(size_t)x].data() : block->data() + (offsets[(size_t)x] - at);
-        if ((x <= n && length != model.lines[(size_t)x].size()) ||
-            std::memcmp(lineBytes(x), expected, length) != 0)
-            return "bytes of entry " + std::to_string(x);
+        if (x <= n &&
+            lineBytesEnd(x) != (const UCHAR *)base + offsets[(size_t)x] + model.lines[(size_t)x].size())
+            return "end of entry " + std::to_string(x);
     }
     // The run after a paste drops it, and the boundaries only it passed.
     releasePastedText();
-    std::vector<long> files = modelBoundaryEntries(placed(filesAt0, at));
-    if (textUsed != filesEnd || std::vector<long>(textWrapEntry, textWrapEntry + textWraps) != files)
+    if (textUsed != filesEnd || std::vector<long>(textWrapEntry, textWrapEntry + textWraps) !=
+                                    modelBoundaryEntries(placings->filesOffsets, at))
         return "the boundaries after the pasted text was dropped";
     return "";
 }
 
+// Each place of the boundary below in turn; in an expanded text (whose
+// lines the split treats no differently, one at a time) the one the input
+// chooses, so that its 140,000 lines are split again once, not eleven times.
 void checkPlacedOffsets(const std::string &textA, const std::string &textB, const ModelResult &model,
                         uint8_t choice)
 {
@@ -268,9 +291,22 @@ void checkPlacedOffsets(const std::string &textA, const std::string &textB, cons
     size_t filesEnd = (size_t)(fileTextEndB + 1 - fileText), endA = (size_t)(fileTextEndA - fileText);
     // Pasted texts: from the input's own bytes, one with a last line
     // without LF.
+    Placings placings;
     std::string tail = textB.size() > 9 ? textB.substr(textB.size() - 9) : textB + "p\nq";
-    std::vector<std::string> pastes = {"x\ny", tail};
-    size_t pastedBytes = pastes[0].size() + pastes[1].size();
+    placings.pastes = {"x\ny", tail};
+    size_t pastedBytes = placings.pastes[0].size() + tail.size();
+    placings.offsets = modelOffsets(textA, textB, placings.pastes, 0);
+    placings.filesOffsets = modelOffsets(textA, textB, {}, 0);
+    placings.starts.assign(placings.offsets.size() + 1, 0);
+    placings.hashes.assign(placings.offsets.size() + 1, 0);
+    // The model's offsets are where the loaded text holds each line.
+    for (long x = 1; x <= model.n; x++) {
+        const std::string &line = model.lines[(size_t)x];
+        size_t at = placings.offsets[(size_t)x];
+        FUZZ_CHECK(at + line.size() <= filesEnd &&
+                       std::memcmp(saved.text + at, line.data(), line.size()) == 0,
+                   "line %ld is not at its model offset %zu", x, at);
+    }
     // Where the boundary falls in the text: File A's end byte just before
     // it, on it, just after it; inside File A's last line, inside File B's
     // first, on the offset after File B's end byte, inside each paste, a
@@ -285,22 +321,22 @@ void checkPlacedOffsets(const std::string &textA, const std::string &textB, cons
                        (endA + 1 + firstB + 1) / 2,
                        filesEnd,
                        filesEnd + 1,
-                       filesEnd + pastes[0].size() + tail.size() / 2,
+                       filesEnd + placings.pastes[0].size() + tail.size() / 2,
                        (filesEnd + pastedBytes) * choice / 255};
-    std::vector<size_t> offsetsAt0 = modelOffsets(textA, textB, pastes, 0),
-                        filesAt0 = modelOffsets(textA, textB, {}, 0);
-    std::string block;
-    block.reserve(filesEnd + pastedBytes); // pasted bytes follow in place
     std::vector<size_t> ats;
     for (size_t place : places) ats.push_back(GB4 - place);
     ats.push_back(GB4 + choice);
     ats.push_back(2 * GB4 + choice);
+    if (model.n >= EXPANDED_LINES) ats = {ats[choice % ats.size()]};
+    // The files' bytes stay in place for every placing; the pastes follow
+    // them in the room reserved.
+    placings.block.reserve(filesEnd + pastedBytes);
+    placings.block.assign(saved.text, filesEnd);
     for (size_t at : ats) {
-        block.assign(saved.text, filesEnd);
         fileText = saved.text, fileTextB = saved.textB, fileTextEndA = saved.endA, fileTextEndB = saved.endB;
-        std::string different = placedDifference(model, offsetsAt0, filesAt0, at, pastes, &block);
+        std::string different = placedDifference(model, &placings, at);
         FUZZ_CHECK(different.empty(), "placed %zu bytes before 4 GB: %s", GB4 - at, different.c_str());
-        FUZZ_CHECK(block.data() == (const char *)fileText + at, "the placed text moved");
+        FUZZ_CHECK(placings.block.data() == (const char *)fileText + at, "the placed text moved");
     }
     fileText = saved.text, fileTextB = saved.textB, fileTextEndA = saved.endA, fileTextEndB = saved.endB;
     textUsed = saved.used;
@@ -321,9 +357,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t sizeA = input.size == 0 ? 0 : (size_t)split * input.size / 255;
     std::string textA = fuzzedText(input.data, sizeA, false);
     std::string textB = fuzzedText(input.data + sizeA, input.size - sizeA, false);
-    // Large inputs are slow to check against the model: a quarter of the
-    // inputs (the sixth and eighth bits) are expanded.
-    if ((flags & 0xA0) == 0xA0) textA = expanded(textA), textB = expanded(textB);
+    if (expands(flags, data, size)) textA = expanded(textA), textB = expanded(textB);
     if ((plan & 0x40) != 0) textA += '\x1A';
     if ((plan & 0x80) != 0) textB += '\x1A';
     writeFile(nameA, textA);

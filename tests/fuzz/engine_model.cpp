@@ -389,10 +389,10 @@ std::vector<size_t> modelOffsets(const std::string &textA, const std::string &te
     return offsets;
 }
 
-std::vector<long> modelBoundaryEntries(const std::vector<size_t> &offsets)
+std::vector<long> modelBoundaryEntries(const std::vector<size_t> &offsets, size_t at)
 {
     std::vector<long> entries;
     for (size_t x = 1; x < offsets.size(); x++)
-        while (offsets[x] >> 32 > entries.size()) entries.push_back((long)x);
+        while ((at + offsets[x]) >> 32 > entries.size()) entries.push_back((long)x);
     return entries;
 }

@@ -40,6 +40,7 @@ void modelCompare(const std::string &textA, const std::string &textB, const Mode
 // the offset after them. Entry 0 is unused.
 std::vector<size_t> modelOffsets(const std::string &textA, const std::string &textB,
                                  const std::vector<std::string> &pastes, size_t at);
-// The first entry at or past each 4 GB boundary, in order: entry x lies
-// past boundary k when its offset is at least k times 4 GB.
-std::vector<long> modelBoundaryEntries(const std::vector<size_t> &offsets);
+// The first entry at or past each 4 GB boundary, in order, of a text whose
+// offsets (from modelOffsets at 0) are placed `at` bytes on: entry x lies
+// past boundary k when at plus its offset is at least k times 4 GB.
+std::vector<long> modelBoundaryEntries(const std::vector<size_t> &offsets, size_t at);
