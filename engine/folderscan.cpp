@@ -332,8 +332,7 @@ bool scanFolders(const char *rootA, const char *rootB, FolderList *list, char *p
     return true;
 }
 
-// Reads up to `size` bytes, fewer only at the end of the file.
-static ssize_t readFully(int file, char *buffer, std::size_t size)
+ssize_t readFully(int file, char *buffer, std::size_t size)
 {
     std::size_t done = 0;
     while (done < size) {

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // What one tree has at a row's path.
@@ -80,6 +81,11 @@ const char *rowLastName(const FolderList *list, const FolderRow *row);
 // the file that could not be read in *troubleSide. Uses no shared state, so
 // that worker threads may compare rows at once.
 USHORT compareFileBytes(const char *nameA, const char *nameB, const char **reason, int *troubleSide);
+
+// Reads up to `size` bytes from an open file, fewer only at its end, going
+// on after an interrupted read; -1 on failure (errno tells why). The folder
+// window's workers compare their blocks with it too.
+ssize_t readFully(int file, char *buffer, std::size_t size);
 
 // The words the GNU tools use for an entry's kind: "regular file",
 // "regular empty file", "directory", "symbolic link", "fifo", ...

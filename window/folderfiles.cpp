@@ -30,20 +30,6 @@ std::string systemReason(int error)
     return strerror_r(error, buffer, sizeof buffer);
 }
 
-// Reads up to `size` bytes, fewer only at the end of the file; -1 on failure.
-ssize_t readBlock(int file, char *buffer, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t got = read(file, buffer + done, size - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += (std::size_t)got;
-    }
-    return (ssize_t)done;
-}
-
 struct OpenPair {
     int files[2] = {-1, -1};
     ~OpenPair()
@@ -83,8 +69,8 @@ USHORT compareBytes(const OpenPair &pair, const std::atomic<bool> *cancelled, st
     char *blockA = blocks.get(), *blockB = blocks.get() + FOLDER_BLOCK;
     for (;;) {
         if (cancelled->load(std::memory_order_relaxed)) return ROW_PENDING;
-        ssize_t gotA = readBlock(pair.files[0], blockA, FOLDER_BLOCK);
-        ssize_t gotB = gotA < 0 ? 0 : readBlock(pair.files[1], blockB, FOLDER_BLOCK);
+        ssize_t gotA = readFully(pair.files[0], blockA, FOLDER_BLOCK);
+        ssize_t gotB = gotA < 0 ? 0 : readFully(pair.files[1], blockB, FOLDER_BLOCK);
         if (gotA < 0 || gotB < 0) {
             *reason = systemReason(errno);
             return ROW_INCOMPARABLE;
@@ -117,7 +103,7 @@ bool nextLine(LineReader *reader, std::string *line, const std::atomic<bool> *ca
                 reader->failed = true;
                 return false;
             }
-            ssize_t got = readBlock(reader->file, reader->block.get(), FOLDER_BLOCK);
+            ssize_t got = readFully(reader->file, reader->block.get(), FOLDER_BLOCK);
             if (got < 0) {
                 reader->failed = true;
                 return false;
