@@ -67,25 +67,32 @@ static void endThread(FolderWork *)
     threadsEnded.notify_all();
 }
 
+// Compares one pair and queues its result, posting the queue when it was
+// empty; FALSE when the work was cancelled in the middle (no result).
+static bool compareJob(FolderWork *work, const FolderJob &job)
+{
+    FolderResult result = {job.row, ROW_PENDING, std::string()};
+    result.state = compareFolderFiles(job.names[0].c_str(), job.names[1].c_str(), work->options,
+                                      &work->cancelled, &result.reason);
+    if (result.state == ROW_PENDING) return false;
+    bool post;
+    {
+        std::lock_guard<std::mutex> hold(work->lock);
+        work->results.push_back(std::move(result));
+        post = !work->resultsPosted;
+        work->resultsPosted = true;
+    }
+    if (post) postResults(work);
+    return true;
+}
+
 static void compareJobs(std::shared_ptr<FolderWork> work)
 {
     for (;;) {
         if (work->cancelled.load()) break;
         std::size_t next = work->nextJob.fetch_add(1);
         if (next >= work->jobs.size()) break;
-        const FolderJob &job = work->jobs[next];
-        FolderResult result = {job.row, ROW_PENDING, std::string()};
-        result.state = compareFolderFiles(job.names[0].c_str(), job.names[1].c_str(), work->options,
-                                          &work->cancelled, &result.reason);
-        if (result.state == ROW_PENDING) break; // cancelled in the middle
-        bool post;
-        {
-            std::lock_guard<std::mutex> hold(work->lock);
-            work->results.push_back(std::move(result));
-            post = !work->resultsPosted;
-            work->resultsPosted = true;
-        }
-        if (post) postResults(work.get());
+        if (!compareJob(work.get(), work->jobs[next])) break;
     }
     endThread(work.get());
 }
@@ -131,19 +138,7 @@ static void scanAndCompare(std::shared_ptr<FolderWork> work)
 // One pair compared again (compareRowAgain), its result sent as any other.
 static void compareOneJob(std::shared_ptr<FolderWork> work, FolderJob job)
 {
-    FolderResult result = {job.row, ROW_PENDING, std::string()};
-    result.state = compareFolderFiles(job.names[0].c_str(), job.names[1].c_str(), work->options,
-                                      &work->cancelled, &result.reason);
-    if (result.state != ROW_PENDING) {
-        bool post;
-        {
-            std::lock_guard<std::mutex> hold(work->lock);
-            work->results.push_back(std::move(result));
-            post = !work->resultsPosted;
-            work->resultsPosted = true;
-        }
-        if (post) postResults(work.get());
-    }
+    compareJob(work.get(), job);
     endThread(work.get());
 }
 
