@@ -65,17 +65,23 @@ void startComparison(USHORT stage)
     requestComparison(stage, raiseOnly);
 }
 
+// Asks the question about the edited composite with the strings `question`
+// and `title`, help `helpId` and the buttons and icon of `style`.
+static ULONG askAboutEdits(HWND hwnd, ULONG question, ULONG title, ULONG helpId, ULONG style)
+{
+    CHAR questionText[256], titleText[201];
+    WinLoadString(hab, NULLHANDLE, question, sizeof questionText, questionText);
+    WinLoadString(hab, NULLHANDLE, title, sizeof titleText, titleText);
+    return WinMessageBox(HWND_DESKTOP, frameOf(hwnd), questionText, titleText, helpId, style | MB_HELP);
+}
+
 BOOL confirmDiscardEdits(HWND hwnd)
 {
     // While a run is pending the edited composite is no longer in memory:
     // the worker is already rebuilding it, so there is nothing to ask about.
     if (!compositeEdited || !resultsReady) return TRUE;
-    CHAR question[256], title[201];
-    WinLoadString(hab, NULLHANDLE, IDS_RELOAD_QUESTION, sizeof question, question);
-    WinLoadString(hab, NULLHANDLE, IDS_RELOAD_TITLE, sizeof title, title);
-    ULONG answer = WinMessageBox(HWND_DESKTOP, frameOf(hwnd), question, title, IDW_RELOAD_QUESTION,
-                                 MB_YESNO | MB_ICONEXCLAMATION | MB_HELP);
-    return answer == MBID_YES;
+    return askAboutEdits(hwnd, IDS_RELOAD_QUESTION, IDS_RELOAD_TITLE, IDW_RELOAD_QUESTION,
+                         MB_YESNO | MB_ICONEXCLAMATION) == MBID_YES;
 }
 
 void setEditItemsDisabled(BOOL disabled)
@@ -372,11 +378,8 @@ MRESULT saveApplication(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 BOOL confirmCloseEdits(HWND hwnd)
 {
     if (!compositeEdited || !resultsReady) return TRUE;
-    CHAR question[201], title[201];
-    WinLoadString(hab, NULLHANDLE, IDS_SAVE_QUESTION, sizeof question, question);
-    WinLoadString(hab, NULLHANDLE, IDS_EXIT_TITLE, sizeof title, title);
-    ULONG answer = WinMessageBox(HWND_DESKTOP, frameOf(hwnd), question, title, IDW_CLOSE_QUESTION,
-                                 MB_YESNOCANCEL | MB_ICONQUESTION | MB_HELP);
+    ULONG answer = askAboutEdits(hwnd, IDS_SAVE_QUESTION, IDS_EXIT_TITLE, IDW_CLOSE_QUESTION,
+                                 MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == MBID_CANCEL) return FALSE;
     // A save that was cancelled or failed keeps the window, so the edited
     // composite is not lost.
