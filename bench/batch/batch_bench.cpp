@@ -10,16 +10,13 @@
 // whole pair only in "identical".
 //
 // Run with --benchmark_repetitions=N to get medians.
+#include "bench/lib/benchprocess.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #ifndef VELK_BINARY
@@ -32,42 +29,6 @@ struct Fixture {
     std::string directory;
     std::string fileA, fileB, same1, same2;
 };
-
-unsigned long long scramble(unsigned long long z)
-{
-    z += 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-// A line that looks like program text.
-std::string sourceLine(unsigned long long seed)
-{
-    unsigned long long r = scramble(seed);
-    char text[128];
-    switch (r % 4) {
-    case 0:
-        std::snprintf(text, sizeof text, "    value%llu = compute(%llu, %llu);\n", (r >> 8) % 100000,
-                      (r >> 24) % 1000, (r >> 40) % 1000);
-        break;
-    case 1: std::snprintf(text, sizeof text, "\tif (count%llu > limit) {\n", (r >> 8) % 100000); break;
-    case 2:
-        std::snprintf(text, sizeof text, "        return table[%llu] + offset%llu;\n", (r >> 8) % 100000,
-                      (r >> 30) % 1000);
-        break;
-    default: std::snprintf(text, sizeof text, "    }\n"); break;
-    }
-    return text;
-}
-
-void writeFile(const std::string &name, const std::vector<std::string> &lines)
-{
-    FILE *file = std::fopen(name.c_str(), "wb");
-    if (!file) std::abort();
-    for (const std::string &line : lines) std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
-}
 
 const Fixture &fixture()
 {
@@ -104,26 +65,6 @@ const Fixture &fixture()
     writeFile(made.same1, a);
     writeFile(made.same2, a);
     return made;
-}
-
-// Runs the command with standard output and standard error to /dev/null;
-// returns its exit status.
-int runQuietly(const std::vector<std::string> &command)
-{
-    std::vector<char *> argv;
-    for (const std::string &word : command) argv.push_back(const_cast<char *>(word.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
 void runTool(benchmark::State &state, const std::vector<std::string> &tool, bool identical,
