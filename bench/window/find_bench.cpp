@@ -59,18 +59,17 @@ static void makeTable()
 }
 
 static const char *missing = "some words to find";
+static const char *missingPattern = "some\\s+w[aeiou]rds?\\s+to\\s+find";
 
-static void wholeSearch(benchmark::State &state, USHORT view, BOOL matchCase)
+// Times whole searches for `pattern` from the first row of the current
+// view, each to its end, and reports the rows one looks at.
+static void timeWholeSearches(benchmark::State &state, FindPattern *pattern)
 {
-    makeTable();
-    currentView = view;
-    static FindPattern pattern;
-    prepareFindPattern(&pattern, missing, (LONG)std::strlen(missing), matchCase);
     static FindSearch search;
+    LONG first = currentView == VIEW_COMPOSITE ? compositeNext[0] : 1;
     LONG rows = 0;
     for (auto _ : state) {
-        LONG first = view == VIEW_COMPOSITE ? compositeNext[0] : 1;
-        beginSearch(&search, &pattern, 1, 1, first, -1);
+        beginSearch(&search, pattern, 1, 1, first, -1);
         while (searchRows(&search, 256) == FIND_RUNNING) {}
         rows = search.visited;
         benchmark::DoNotOptimize(search.state);
@@ -78,6 +77,47 @@ static void wholeSearch(benchmark::State &state, USHORT view, BOOL matchCase)
     if (search.state != FIND_NOT_FOUND) state.SkipWithError("the text was found");
     state.SetItemsProcessed(state.iterations() * rows);
     state.counters["rows"] = rows;
+}
+
+// Times one slice of 256 rows of a search for `pattern` in the composite
+// at a time, the most a step looks at between two readings of its clock;
+// a search that ends is begun again outside the timing.
+static void timeSlices(benchmark::State &state, FindPattern *pattern)
+{
+    currentView = VIEW_COMPOSITE;
+    static FindSearch search;
+    beginSearch(&search, pattern, 1, 1, compositeNext[0], -1);
+    for (auto _ : state) {
+        if (searchRows(&search, 256) != FIND_RUNNING) {
+            state.PauseTiming();
+            beginSearch(&search, pattern, 1, 1, compositeNext[0], -1);
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 256);
+}
+
+// Prepares `pattern` as the dialog's Whole word and Regular expression
+// boxes ask; false, with the benchmark skipped, when the pattern is refused.
+static bool prepareOptions(benchmark::State &state, FindPattern *pattern, const char *text, BOOL wholeWord,
+                           BOOL expression)
+{
+    releaseFindPattern(pattern);
+    CHAR error[300];
+    if (prepareFindOptions(pattern, text, (LONG)std::strlen(text), FALSE, wholeWord, expression, error,
+                           sizeof error))
+        return true;
+    state.SkipWithError(error);
+    return false;
+}
+
+static void wholeSearch(benchmark::State &state, USHORT view, BOOL matchCase)
+{
+    makeTable();
+    currentView = view;
+    static FindPattern pattern;
+    prepareFindPattern(&pattern, missing, (LONG)std::strlen(missing), matchCase);
+    timeWholeSearches(state, &pattern);
 }
 
 static void BM_FindNothingInFileA(benchmark::State &state)
@@ -92,24 +132,13 @@ static void BM_FindNothingInTheComposite(benchmark::State &state)
 }
 BENCHMARK(BM_FindNothingInTheComposite)->ArgName("matchCase")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// One slice of 256 rows, the most a step looks at between two readings of
-// its clock: far below the step's 4 ms.
+// One slice of 256 rows: far below the step's 4 ms.
 static void BM_FindSliceOf256Rows(benchmark::State &state)
 {
     makeTable();
-    currentView = VIEW_COMPOSITE;
     static FindPattern pattern;
     prepareFindPattern(&pattern, missing, (LONG)std::strlen(missing), FALSE);
-    static FindSearch search;
-    beginSearch(&search, &pattern, 1, 1, compositeNext[0], -1);
-    for (auto _ : state) {
-        if (searchRows(&search, 256) != FIND_RUNNING) {
-            state.PauseTiming();
-            beginSearch(&search, &pattern, 1, 1, compositeNext[0], -1);
-            state.ResumeTiming();
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * 256);
+    timeSlices(state, &pattern);
 }
 BENCHMARK(BM_FindSliceOf256Rows)->Unit(benchmark::kMicrosecond);
 
@@ -121,24 +150,7 @@ static void patternSearch(benchmark::State &state, const char *text, BOOL wholeW
     makeTable();
     currentView = VIEW_COMPOSITE;
     static FindPattern pattern;
-    releaseFindPattern(&pattern);
-    CHAR error[300];
-    if (!prepareFindOptions(&pattern, text, (LONG)std::strlen(text), FALSE, wholeWord, expression, error,
-                            sizeof error)) {
-        state.SkipWithError(error);
-        return;
-    }
-    static FindSearch search;
-    LONG rows = 0;
-    for (auto _ : state) {
-        beginSearch(&search, &pattern, 1, 1, compositeNext[0], -1);
-        while (searchRows(&search, 256) == FIND_RUNNING) {}
-        rows = search.visited;
-        benchmark::DoNotOptimize(search.state);
-    }
-    if (search.state != FIND_NOT_FOUND) state.SkipWithError("the text was found");
-    state.SetItemsProcessed(state.iterations() * rows);
-    state.counters["rows"] = rows;
+    if (prepareOptions(state, &pattern, text, wholeWord, expression)) timeWholeSearches(state, &pattern);
 }
 
 static void BM_FindNothingAsWholeWord(benchmark::State &state)
@@ -149,31 +161,16 @@ BENCHMARK(BM_FindNothingAsWholeWord)->Unit(benchmark::kMillisecond);
 
 static void BM_FindNothingAsPattern(benchmark::State &state)
 {
-    patternSearch(state, "some\\s+w[aeiou]rds?\\s+to\\s+find", FALSE, TRUE);
+    patternSearch(state, missingPattern, FALSE, TRUE);
 }
 BENCHMARK(BM_FindNothingAsPattern)->Unit(benchmark::kMillisecond);
 
-// One slice of 256 rows of a pattern search, as a step takes them between
-// two readings of its clock.
+// One slice of 256 rows of a pattern search.
 static void BM_FindPatternSliceOf256Rows(benchmark::State &state)
 {
     makeTable();
-    currentView = VIEW_COMPOSITE;
     static FindPattern pattern;
-    releaseFindPattern(&pattern);
-    CHAR error[300];
-    const char *text = "some\\s+w[aeiou]rds?\\s+to\\s+find";
-    prepareFindOptions(&pattern, text, (LONG)std::strlen(text), FALSE, FALSE, TRUE, error, sizeof error);
-    static FindSearch search;
-    beginSearch(&search, &pattern, 1, 1, compositeNext[0], -1);
-    for (auto _ : state) {
-        if (searchRows(&search, 256) != FIND_RUNNING) {
-            state.PauseTiming();
-            beginSearch(&search, &pattern, 1, 1, compositeNext[0], -1);
-            state.ResumeTiming();
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * 256);
+    if (prepareOptions(state, &pattern, missingPattern, FALSE, TRUE)) timeSlices(state, &pattern);
 }
 BENCHMARK(BM_FindPatternSliceOf256Rows)->Unit(benchmark::kMicrosecond);
 
