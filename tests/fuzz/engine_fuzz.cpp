@@ -10,10 +10,7 @@
 // boundary and split again with pastes after it, against the offset model.
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/linetable.h"
@@ -25,6 +22,7 @@
 #include "engine/worker.h"
 #include "engine_model.h"
 #include "fuzz.h"
+#include "fuzzpair.h"
 #include "invariants.h"
 #include "platform/system/dos.h"
 
@@ -33,7 +31,6 @@ namespace {
 // Checks of a run at STAGE_LOAD: two while loading, seven while matching.
 const int RUN_CHECKS = 9;
 
-std::string directory, nameA, nameB;
 int checksSeen, requestAtCheck;
 
 void countCheck()
@@ -41,29 +38,9 @@ void countCheck()
     if (++checksSeen == requestAtCheck) requestComparison(STAGE_MATCH, FALSE);
 }
 
-void removeDirectory()
-{
-    unlink(nameA.c_str());
-    unlink(nameB.c_str());
-    rmdir(directory.c_str());
-}
-
 void setUp()
 {
-    const char *base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = std::string(base) + "/velk-fuzz-engine.XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    FUZZ_CHECK(mkdtemp(buffer.data()) != nullptr, "no temporary directory");
-    directory = buffer.data();
-    nameA = directory + "/a.txt";
-    nameB = directory + "/b.txt";
-    std::atexit(removeDirectory);
-    DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, &maxPathLength, sizeof maxPathLength);
-    fileNameA = (char *)std::calloc(1, maxPathLength);
-    fileNameB = (char *)std::calloc(1, maxPathLength);
-    FUZZ_CHECK(DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) == NO_ERROR, "no event");
-    defaultSettings(&settings);
+    setUpFuzzPair("engine");
     compareCheckHook = countCheck;
 }
 
@@ -84,13 +61,7 @@ std::string fuzzedText(const uint8_t *data, size_t size, bool endByte)
 #define EXPANDED_BYTES (2u << 20)
 std::string expanded(const std::string &text)
 {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        size_t feed = text.find('\n', at);
-        size_t next = feed == std::string::npos ? text.size() : feed + 1;
-        lines.push_back(text.substr(at, next - at));
-        at = next;
-    }
+    std::vector<std::string> lines = splitAfterFeeds(text);
     if (lines.empty()) return text;
     size_t copies = (EXPANDED_LINES + lines.size() - 1) / lines.size();
     if (copies * text.size() + copies > EXPANDED_BYTES) return text;
@@ -121,14 +92,6 @@ bool expands(uint8_t flags, const uint8_t *data, size_t size)
     uint32_t hash = 2166136261u; // FNV-1a
     for (size_t i = 0; i < size; i++) hash = (hash ^ data[i]) * 16777619u;
     return hash % EXPAND_ONE_IN == 0;
-}
-
-void writeFile(const std::string &name, const std::string &text)
-{
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    FUZZ_CHECK(fd >= 0, "cannot write %s", name.c_str());
-    FUZZ_CHECK(write(fd, text.data(), text.size()) == (ssize_t)text.size(), "short write");
-    close(fd);
 }
 
 int run(USHORT stage, int abandonAt)
@@ -360,10 +323,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (expands(flags, data, size)) textA = expanded(textA), textB = expanded(textB);
     if ((plan & 0x40) != 0) textA += '\x1A';
     if ((plan & 0x80) != 0) textB += '\x1A';
-    writeFile(nameA, textA);
-    writeFile(nameB, textB);
-    std::strcpy(fileNameA, nameA.c_str());
-    std::strcpy(fileNameB, nameB.c_str());
+    writeFuzzFile(fuzzNameA, textA);
+    writeFuzzFile(fuzzNameB, textB);
+    std::strcpy(fileNameA, fuzzNameA.c_str());
+    std::strcpy(fileNameB, fuzzNameB.c_str());
 
     // The seventh bit turns "Match repeated lines" off: the old rule.
     ModelOptions options{(flags & 1) != 0, (flags & 2) != 0,  (flags & 4) != 0,

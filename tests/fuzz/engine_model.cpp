@@ -25,6 +25,7 @@
 // block, over again. Offsets: the lines of each text follow one another, a
 // file's text ends with one end byte, whether it had one or got one.
 #include "engine_model.h"
+#include "fuzzpair.h"
 
 #include <algorithm>
 #include <map>
@@ -354,19 +355,6 @@ void modelCompare(const std::string &textA, const std::string &textB, const Mode
     result->composite = m.composite;
 }
 
-// The lines of a pasted text: after each LF, and the rest after the last.
-static std::vector<std::string> pastedLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        size_t feed = text.find('\n', at);
-        size_t next = feed == std::string::npos ? text.size() : feed + 1;
-        lines.push_back(text.substr(at, next - at));
-        at = next;
-    }
-    return lines;
-}
-
 std::vector<size_t> modelOffsets(const std::string &textA, const std::string &textB,
                                  const std::vector<std::string> &pastes, size_t at)
 {
@@ -380,7 +368,7 @@ std::vector<size_t> modelOffsets(const std::string &textA, const std::string &te
         offset++; // the end byte
     }
     for (const std::string &paste : pastes) {
-        for (const std::string &line : pastedLines(paste)) {
+        for (const std::string &line : splitAfterFeeds(paste)) {
             offsets.push_back(offset);
             offset += line.size();
         }

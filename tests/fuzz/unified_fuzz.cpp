@@ -17,10 +17,7 @@
 // repeated lines move.
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "app/batch/unified.h"
@@ -28,44 +25,10 @@
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "fuzz.h"
+#include "fuzzpair.h"
 #include "platform/system/dos.h"
 
 namespace {
-
-std::string directory, nameA, nameB;
-
-void removeDirectory()
-{
-    unlink(nameA.c_str());
-    unlink(nameB.c_str());
-    rmdir(directory.c_str());
-}
-
-void setUp()
-{
-    const char *base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = std::string(base) + "/velk-fuzz-unified.XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    FUZZ_CHECK(mkdtemp(buffer.data()) != nullptr, "no temporary directory");
-    directory = buffer.data();
-    nameA = directory + "/a.txt";
-    nameB = directory + "/b.txt";
-    std::atexit(removeDirectory);
-    DosQuerySysInfo(QSV_MAX_PATH_LENGTH, QSV_MAX_PATH_LENGTH, &maxPathLength, sizeof maxPathLength);
-    fileNameA = (char *)std::calloc(1, maxPathLength);
-    fileNameB = (char *)std::calloc(1, maxPathLength);
-    FUZZ_CHECK(DosCreateEventSem(nullptr, &compareEvent, 0, FALSE) == NO_ERROR, "no event");
-    defaultSettings(&settings);
-}
-
-void writeFile(const std::string &name, const std::string &text)
-{
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    FUZZ_CHECK(fd >= 0, "cannot write %s", name.c_str());
-    FUZZ_CHECK(write(fd, text.data(), text.size()) == (ssize_t)text.size(), "short write");
-    close(fd);
-}
 
 // The lines a picked file is made of: near-equal under the options.
 const char *const PICKED_LINES[] = {
@@ -103,18 +66,6 @@ struct PatchReader {
     bool nextIsNoNewline() const { return patch.compare(at, 28, "\\ No newline at end of file\n") == 0; }
 };
 
-std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        size_t feed = text.find('\n', at);
-        size_t next = feed == std::string::npos ? text.size() : feed + 1;
-        lines.push_back(text.substr(at, next - at));
-        at = next;
-    }
-    return lines;
-}
-
 long number(const std::string &text, size_t *at)
 {
     FUZZ_CHECK(*at < text.size() && text[*at] >= '0' && text[*at] <= '9', "no number in %s", text.c_str());
@@ -144,7 +95,7 @@ std::string applyPatch(const std::string &textA, const std::string &patch)
     PatchReader reader{patch, 0};
     FUZZ_CHECK(reader.line() == "--- a\n", "first header");
     FUZZ_CHECK(reader.line() == "+++ b\n", "second header");
-    std::vector<std::string> lines = splitLines(textA);
+    std::vector<std::string> lines = splitAfterFeeds(textA);
     size_t usedA = 0; // File A's lines copied or consumed
     std::string result;
     bool endSeen = false; // a line without LF was written: nothing may follow
@@ -164,8 +115,8 @@ std::string applyPatch(const std::string &textA, const std::string &patch)
         FUZZ_CHECK(firstA >= usedA && firstA <= lines.size(), "hunk at %ld after line %zu", startA, usedA);
         FUZZ_CHECK(!endSeen || firstA == usedA, "text after a line without LF");
         for (; usedA < firstA; usedA++) result += lines[usedA];
-        FUZZ_CHECK(firstB == (long)splitLines(result).size(), "hunk's File B start %ld, %zu lines written",
-                   startB, splitLines(result).size());
+        FUZZ_CHECK(firstB == (long)splitAfterFeeds(result).size(),
+                   "hunk's File B start %ld, %zu lines written", startB, splitAfterFeeds(result).size());
         long seenA = 0, seenB = 0;
         while (seenA < countA || seenB < countB) {
             std::string line = reader.line();
@@ -221,7 +172,7 @@ std::string patchOfRun(LONG context, bool *differ)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool ready = false;
-    if (!ready) setUp(), ready = true;
+    if (!ready) setUpFuzzPair("unified"), ready = true;
     FuzzInput input{data, size};
     uint8_t flags = input.byte(), plan = input.byte(), split = input.byte();
     size_t sizeA = input.size == 0 ? 0 : (size_t)split * input.size / 255;
@@ -235,10 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool nullA = (plan & 0x08) != 0, nullB = (plan & 0x10) != 0;
     if (nullA) textA.clear();
     if (nullB) textB.clear();
-    writeFile(nameA, textA);
-    writeFile(nameB, textB);
-    std::strcpy(fileNameA, nullA ? "/dev/null" : nameA.c_str());
-    std::strcpy(fileNameB, nullB ? "/dev/null" : nameB.c_str());
+    writeFuzzFile(fuzzNameA, textA);
+    writeFuzzFile(fuzzNameB, textB);
+    std::strcpy(fileNameA, nullA ? "/dev/null" : fuzzNameA.c_str());
+    std::strcpy(fileNameB, nullB ? "/dev/null" : fuzzNameB.c_str());
 
     settings.ignoreLeadingBlanks = (flags & 1) != 0;
     settings.ignoreTrailingBlanks = (flags & 2) != 0;
