@@ -1,11 +1,13 @@
-// A temporary directory tree for the name and dialog tests, removed again
-// at the end. `root` is its real full name without a trailing '/'.
+// A temporary directory tree for the tests that need files on disk (names,
+// dialogs, the folder scan, batch mode), removed again at the end. `root`
+// is its real full name without a trailing '/', "" when none could be made.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -36,6 +38,18 @@ struct TempTree {
         std::ofstream(path(relative)) << text;
     }
     void dir(const std::string &relative) const { std::filesystem::create_directories(path(relative)); }
+    // Writes `bytes` as the whole of the file, making the folders above it;
+    // false when it cannot be written.
+    bool write(const std::string &relative, const std::string &bytes) const
+    {
+        std::string full = path(relative);
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(full).parent_path(), ignored);
+        FILE *file = std::fopen(full.c_str(), "wb");
+        if (!file) return false;
+        bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        return std::fclose(file) == 0 && written;
+    }
 };
 
 // Changes the current directory for the life of the object.

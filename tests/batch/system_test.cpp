@@ -2,6 +2,7 @@
 // failed write, reported, not a signal), a closed pipe (the ordinary end of
 // a filter), and file names that climb out of a symbolic link.
 #include "tests/batch/run_velk.h"
+#include "tests/app/temptree.h"
 
 #include <gtest/gtest.h>
 
@@ -24,25 +25,13 @@ class BatchSystem : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velk-batch-system-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
+        ASSERT_FALSE(tree.root.empty()) << "no temporary folder";
+        home = tree.root;
     }
     std::string write(const std::string &name, const std::string &bytes) const
     {
-        std::string full = home + "/" + name;
-        fs::create_directories(fs::path(full).parent_path());
-        FILE *file = std::fopen(full.c_str(), "wb");
-        if (file) {
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
-        }
-        return full;
+        EXPECT_TRUE(tree.write(name, bytes)) << name;
+        return tree.path(name);
     }
     std::string read(const std::string &name) const
     {
@@ -77,6 +66,7 @@ class BatchSystem : public ::testing::Test {
         waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    TempTree tree;
     std::string home;
 };
 

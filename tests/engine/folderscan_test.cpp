@@ -4,6 +4,7 @@
 // rows marked; links and loops as the scan's rules say; and the byte
 // comparison that decides two files.
 #include "engine/folderscan.h"
+#include "tests/app/temptree.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +23,12 @@ class FolderScan : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/velk-folderscan-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
+        ASSERT_FALSE(tree.root.empty()) << "no temporary folder";
+        home = tree.root;
     }
     void write(const std::string &name, const std::string &bytes) const
     {
-        std::string full = home + "/" + name;
-        fs::create_directories(fs::path(full).parent_path());
-        FILE *file = std::fopen(full.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
+        ASSERT_TRUE(tree.write(name, bytes)) << name;
     }
     void folder(const std::string &name) const { fs::create_directories(home + "/" + name); }
     void link(const std::string &target, const std::string &name) const
@@ -54,6 +44,7 @@ class FolderScan : public ::testing::Test {
         EXPECT_TRUE(scanFolders(a.c_str(), b.c_str(), &list, problem, sizeof problem)) << problem;
         return list;
     }
+    TempTree tree;
     std::string home;
 };
 
