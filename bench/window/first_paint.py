@@ -14,14 +14,17 @@
 # printed too.
 # Platforms:
 #   offscreen  Qt's offscreen platform (no display at all)
-#   xcb        a private Xvfb, started here with -displayfd
+#   xcb        a private Xvfb, started here with -displayfd -noreset
 #
 # Usage: bench/window/first_paint.py [path/to/velk [path/to/other/velk]]
 #        (RUNS=n, default 30; LINES=n lines per file, default 32767, for
 #        instance LINES=1000000 for the 2 x 1 million-line pair)
 import os
+import select
 import shutil
+import socket
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -71,25 +74,57 @@ def measure(name, env, a, b):
         print("%-10s %+7.1f  (first minus second, median of the run-by-run differences)" % (name, difference))
 
 
+def x_answers(number):
+    """Whether a client can connect to the X server of display `number`: the
+    connection set-up over its local socket is accepted."""
+    try:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+            client.settimeout(2)
+            client.connect("/tmp/.X11-unix/X%d" % number)
+            # Byte order 'l', protocol 11.0, no authorisation.
+            client.sendall(struct.pack("<cxHHHHxx", b"l", 11, 0, 0, 0))
+            return client.recv(1) == b"\x01"
+    except OSError:
+        return False
+
+
 def start_xvfb():
-    """A private X server on the first free display; returns (process, display)."""
+    """A private X server on the first free display; returns (process, display).
+
+    -displayfd: the server binds the first display no other server holds and
+    writes its number to the pipe. -noreset: by default the server resets
+    when its last client leaves and drops the clients that connected
+    meanwhile, so that a run starting just as the one before ended found no
+    display. The server is taken only once a client can connect to it; one
+    that died (another server starting at the same moment beat it to its
+    display) or that does not serve within 20 s is replaced by a new one
+    (three tries), as tests/lib/xsession.sh does."""
     if not shutil.which("Xvfb"):
         return None, None
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read)
-    if not number.strip():
+    for _ in range(3):
+        read, write = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
+                                   "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        os.close(write)
+        deadline = time.monotonic() + 20
+        number = b""
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            ready, _, _ = select.select([read], [], [], 0.1)
+            if ready:
+                chunk = os.read(read, 16)
+                if not chunk:
+                    break  # the server ended
+                number += chunk
+        os.close(read)
+        if number.strip().isdigit():
+            while server.poll() is None and time.monotonic() < deadline:
+                if x_answers(int(number)):
+                    return server, ":" + number.decode().strip()
+                time.sleep(0.1)
         server.kill()
-        return None, None
-    return server, ":" + number.decode().strip()
+        server.wait()
+    return None, None
 
 
 def main():
