@@ -10,8 +10,7 @@ set -u
 velk=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/xsession.sh"
-# The sanitizer build starts and compares slowly on a busy machine.
-awaitSeconds=120
+. "$here/tsanvelk.sh"
 newWork velk-tsan-folders
 
 python3 - "$work" <<'PY'
@@ -30,9 +29,7 @@ for n in range(3000):
 PY
 startX
 
-TSAN_OPTIONS="halt_on_error=0 suppressions=$here/suppressions.txt" \
-    "$velk" "$work/a" "$work/b" >"$work/velk.log" 2>&1 &
-velkPid=$!
+startTsanVelk "$work/a" "$work/b"
 # The frame title counts the rows once the folders are read.
 list="Velk $work/a/ $work/b/ \\(.*\\)"
 awaitWindow -v window "$list" "$velkPid" "$work/velk.log"
@@ -59,12 +56,4 @@ for _ in $(seq 6); do
     xdotool key F5
 done
 awaitWindow -v window "$list" "$velkPid" "$work/velk.log"
-xdotool key --clearmodifiers F3
-awaitExit "$velkPid" || fail "velk did not end on F3"
-velkPid=
-# The comparison worker is by design not waited for at the end ("thread leak").
-if grep -q 'WARNING: ThreadSanitizer: data race' "$work/velk.log"; then
-    cat "$work/velk.log" >&2
-    fail "ThreadSanitizer reported a data race"
-fi
-echo "velk's folder window under ThreadSanitizer: no data race in $(grep -c . "$work/velk.log") lines of output"
+endTsanVelk "velk's folder window"

@@ -10,8 +10,7 @@ set -u
 velk=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/xsession.sh"
-# The sanitizer build starts and compares slowly on a busy machine.
-awaitSeconds=120
+. "$here/tsanvelk.sh"
 newWork velk-tsan
 
 python3 - "$work" <<'PY'
@@ -24,9 +23,7 @@ for name in ("a.txt", "b.txt"):
 PY
 startX
 
-TSAN_OPTIONS="halt_on_error=0 suppressions=$here/suppressions.txt" \
-    "$velk" "$work/a.txt" "$work/b.txt" >"$work/velk.log" 2>&1 &
-velkPid=$!
+startTsanVelk "$work/a.txt" "$work/b.txt"
 awaitWindow -v window "Velk $work/a.txt $work/b.txt" "$velkPid" "$work/velk.log"
 focus "$window"
 # Case, interleaving, all blanks, leading blanks, interleaving, trailing
@@ -47,12 +44,4 @@ composite() {
     [ "$lines" -ge 20000 ]
 }
 await "the composite of the last toggle" composite
-xdotool key --clearmodifiers F3
-awaitExit "$velkPid" || fail "velk did not end on F3"
-velkPid=
-# The worker thread is by design not waited for at the end ("thread leak").
-if grep -q 'WARNING: ThreadSanitizer: data race' "$work/velk.log"; then
-    cat "$work/velk.log" >&2
-    fail "ThreadSanitizer reported a data race"
-fi
-echo "velk under ThreadSanitizer: no data race in $(grep -c . "$work/velk.log") lines of output"
+endTsanVelk velk
