@@ -48,20 +48,31 @@
 #include "engine/linetext.h"
 #include "engine/load.h"
 
+// The multipliers are odd 32-bit values with no relation between
+// neighbours (the high half of a 64-bit mix of the position), so lines that
+// differ in a few characters, such as numbered lines, differ in their
+// hashes as often as random values would. A recurrence such as
+// m(k+1) = 5 m(k) + c makes every difference of 1, -6, 5 at three
+// neighbouring positions vanish, which numbered lines hit by the
+// thousands; each such collision costs matching a text comparison and a
+// second hash.
+static constexpr ULONG mixedMultiplier(int k)
+{
+    std::uint64_t z = (std::uint64_t)k * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return (ULONG)(z >> 32) | 1u;
+}
+
 struct MultiplierTable {
     ULONG value[HASH_CHARS];
     constexpr MultiplierTable() : value()
     {
-        ULONG m = 0xABCDEF01u;
-        for (int k = 0; k < HASH_CHARS; k++) {
-            value[k] = m;
-            m = 5u * m + 0xABCDEF01u;
-        }
+        for (int k = 0; k < HASH_CHARS; k++) value[k] = mixedMultiplier(k);
     }
 };
 static constexpr MultiplierTable multipliers;
-static_assert(multipliers.value[1] == 0x06D39A06u && multipliers.value[3] == 0xB17DA49Cu);
-static_assert(multipliers.value[HASH_CHARS - 1] == 0x13FD3E00u);
 
 const ULONG hashMultiplier[HASH_CHARS] = {
 #define M(k)   multipliers.value[k]

@@ -50,13 +50,20 @@ TEST_F(ExactEquality, LinePairsGiveTheirStatusAndBytes)
 
 TEST_F(ExactEquality, NumberedRowsThatHashAlikeAreAllDifferent)
 {
-    // Rows whose numbers differ by the rule (+5, -6, +1 on three digits)
-    // hash alike: File A's rows "100" .. and File B's rows with the digits
-    // changed share no line at all.
+    // Rows whose twelve digits differ by one change that keeps the hash
+    // (found once, at the digits' positions): File A's rows of the digits
+    // 4 and 5 and File B's rows with the digits changed hash alike pairwise
+    // and share no line at all.
+    std::string base = "row444444444444", same = collide(base, 3, 1);
     std::string a, b;
-    for (int row = 100; row < 400; row += 3) {
-        std::string digits = std::to_string(row), changed = collide(digits, 0, 1);
-        if (changed[0] > '9' || changed[1] < '0' || changed[2] > '9') continue;
+    for (int row = 0; row < 100; row++) {
+        std::string digits, changed;
+        for (int i = 0; i < 12; i++) {
+            char digit = (char)('4' + ((row * 37 + 11) >> i & 1));
+            digits += digit;
+            changed += (char)(digit + same[3 + i] - base[3 + i]);
+        }
+        if (a.find("row " + changed + "\n") != std::string::npos) continue;
         a += "row " + digits + "\n";
         b += "row " + changed + "\n";
     }

@@ -1,7 +1,7 @@
 // Pairs of lines that Velk must tell apart or must match, under the four
-// blank and case options: lines whose hashes collide (built from the rule
-// that a change of three neighbouring counted characters by +5t, -6t, +t
-// leaves the hash unchanged), lines that differ only after 512 counted
+// blank and case options: lines whose hashes collide (built by changing
+// twelve neighbouring counted characters so that the hash stays the same),
+// lines that differ only after 512 counted
 // characters, lines holding a 0x1A, and equal pairs under each option.
 #pragma once
 
@@ -27,5 +27,7 @@ std::vector<LinePair> linePairs();
 std::vector<std::string> batchOptions(const LineOptionFlags &options);
 // Applies `options` to the Settings record.
 void useLineOptions(const LineOptionFlags &options);
-// Changes the counted characters k, k+1, k+2 of `line` by +5t, -6t, +t.
+// `line` with its characters k .. k+11 (counted positions k .. k+11, each
+// a letter or digit) changed, each by at most 4 within its kind, so that
+// the hash stays the same: the t-th such change that is found (t >= 1).
 std::string collide(std::string line, size_t k, int t);

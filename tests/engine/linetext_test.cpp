@@ -71,7 +71,7 @@ TEST_F(LineTextTest, CollidingLinesStayApartInTheHashTable)
 {
     // Three unequal lines with one hash, each once in both files in a
     // different order: every one still pairs with its own counterpart.
-    std::string x = "mnopqrstuv", y = collide(x, 2, 1), z = collide(x, 5, 1);
+    std::string x = "mnopqrstuvwxyzmno", y = collide(x, 2, 1), z = collide(x, 5, 1);
     settings.ignoreAllBlanks = 0;
     EXPECT_EQ(partnersAfter(x + "\n" + y + "\n" + z + "\n", z + "\n" + x + "\n" + y + "\n"),
               (std::vector<LONG>{5, 6, 4, 3, 1, 2}));

@@ -1,5 +1,7 @@
 // Splitting text into lines and hashing them.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -50,25 +52,57 @@ class SplitTest : public SplitArraysTest {
     }
 };
 
-TEST(HashMultipliers, FollowTheRecurrence)
+TEST(HashMultipliers, AreOddAndFixed)
 {
-    EXPECT_EQ(hashMultiplier[0], 0xABCDEF01u);
-    EXPECT_EQ(hashMultiplier[1], 0x06D39A06u);
-    EXPECT_EQ(hashMultiplier[2], 0xCDEFF11Fu);
-    EXPECT_EQ(hashMultiplier[3], 0xB17DA49Cu);
-    EXPECT_EQ(hashMultiplier[511], 0x13FD3E00u);
-    for (int k = 1; k < HASH_CHARS; k++)
-        EXPECT_EQ(hashMultiplier[k], 5u * hashMultiplier[k - 1] - 0x543210FFu);
+    EXPECT_EQ(hashMultiplier[0], 0x952F14F1u);
+    EXPECT_EQ(hashMultiplier[1], 0xC0E16B17u);
+    EXPECT_EQ(hashMultiplier[2], 0x890ACD8Du);
+    EXPECT_EQ(hashMultiplier[3], 0xB3889D8Bu);
+    EXPECT_EQ(hashMultiplier[511], 0x1CEB9963u);
+    for (int k = 0; k < HASH_CHARS; k++) EXPECT_EQ(hashMultiplier[k] & 1u, 1u) << k;
 }
 
 TEST_F(SplitTest, CheckValues)
 {
-    EXPECT_EQ(hashOf("abc\n", none), 0x48BB32C2u);
-    EXPECT_EQ(hashOf("abc", none), 0x59D2C4AAu);
-    EXPECT_EQ(hashOf("abc\n", trailingOnly), 0x59D2C4AAu);
-    EXPECT_EQ(hashOf("abc\n", allBlanks), 0x59D2C4AAu);
-    EXPECT_EQ(hashOf("ABC\n", caseless), 0x48BB32C2u);
-    EXPECT_EQ(hashOf("ABC", caseless), 0x59D2C4AAu);
+    EXPECT_EQ(hashOf("abc\n", none), 0x5FA59314u);
+    EXPECT_EQ(hashOf("abc", none), 0x5C4F6BA6u);
+    EXPECT_EQ(hashOf("abc\n", trailingOnly), 0x5C4F6BA6u);
+    EXPECT_EQ(hashOf("abc\n", allBlanks), 0x5C4F6BA6u);
+    EXPECT_EQ(hashOf("ABC\n", caseless), 0x5FA59314u);
+    EXPECT_EQ(hashOf("ABC", caseless), 0x5C4F6BA6u);
+}
+
+// Lines that differ only in their numbers, as in program text and tables,
+// must spread like random values: 65,000 distinct ones would share about
+// half a hash by chance. Multipliers with a linear relation between
+// neighbours gave thousands of such lines a hash another line had.
+TEST_F(SplitTest, NumberedLinesSpread)
+{
+    use(allBlanks);
+    std::string bytes;
+    const LONG lines = 52000;
+    for (LONG i = 0; i < lines; i++) {
+        char line[64];
+        switch (i % 4) {
+        case 0: std::snprintf(line, sizeof line, "\tif (count%ld > limit) {\n", (long)i); break;
+        case 1:
+            std::snprintf(line, sizeof line, "    value%ld = compute(%ld);\n", (long)i, (long)(i % 997));
+            break;
+        case 2:
+            std::snprintf(line, sizeof line, "%ld,2026-01-%02ld,%ld\n", (long)i, (long)(i % 28),
+                          (long)(i * 7 % 1000));
+            break;
+        default: std::snprintf(line, sizeof line, "a line %ld\nb line %ld\n", (long)i, (long)i); break;
+        }
+        bytes += line;
+    }
+    LONG last = split(bytes);
+    ASSERT_EQ(last, lines + lines / 4);
+    std::vector<ULONG> sorted(hashes.begin() + 1, hashes.begin() + last + 1);
+    std::sort(sorted.begin(), sorted.end());
+    long shared = 0;
+    for (size_t k = 1; k < sorted.size(); k++) shared += sorted[k] == sorted[k - 1];
+    EXPECT_LT(shared, 10) << "lines whose hash another line has";
 }
 
 TEST_F(SplitTest, EqualityUnderTheOptions)

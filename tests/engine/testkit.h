@@ -67,9 +67,8 @@ class SplitArraysTest : public EngineTest {
 };
 
 // `count` lines of letters (without LF) whose hashes under the default
-// options differ pairwise, from a fixed seed. The line hash is weak for
-// lines that differ only in a few digits, so tests that need distinct
-// lines take them from here.
+// options differ pairwise, from a fixed seed: tests that need lines of
+// distinct hashes take them from here.
 std::vector<std::string> distinctLines(size_t count, unsigned seed = 1);
 // The hash of one line under the default options (all blanks ignored, case
 // sensitive), as splitAndHash computes it.
