@@ -37,8 +37,12 @@ ULONG hashSlotCount(LONG lines)
     return lines < 1 ? 2 : 2 * (ULONG)lines;
 }
 
-#define NO_SLOT        0xFFFFFFFFu
-#define PREFETCH_LINES 16
+#define NO_SLOT          0xFFFFFFFFu
+#define PREFETCH_LINES   32   // how far ahead a line's home slot is asked for
+#define PREFETCH_NEAR    16   // its class's newest line's offset and link
+#define PREFETCH_NEAREST 8    // that line's bytes
+#define RECENT_LINES     4096 // a class line this near is still in the cache
+#define STREAM_GAP       64   // class lines this close to the one before come in a stream
 
 // The home slot of a key among `slots`: the mixed key's 32 bits scaled.
 static inline ULONG homeSlot(ULONG key, ULONG slots)
@@ -52,13 +56,14 @@ static inline ULONG nextSlot(ULONG j, ULONG slots)
 }
 
 // The slot of line i's class among the first classes of their hashes (keyed
-// by the hash, line numbers positive): that class's slot, the free slot
-// where it goes, or NO_SLOT when the hash's first class is another one.
+// by the hash, line numbers positive), from the hash's home slot: that
+// class's slot, the free slot where it goes, or NO_SLOT when the hash's
+// first class is another one.
 // There are never more classes than lines and at least twice as many
 // slots, so a free slot exists.
-static ULONG firstClassSlot(LONG i, ULONG hash, ULONG slots)
+static ULONG firstClassSlot(LONG i, ULONG hash, ULONG home, ULONG slots)
 {
-    for (ULONG j = homeSlot(hash, slots);; j = nextSlot(j, slots)) {
+    for (ULONG j = home;; j = nextSlot(j, slots)) {
         const HashSlot &slot = hashBucket[j];
         if (slot.line == 0) return j;
         if (slot.line > 0 && slot.hash == hash) return sameLineText(slot.line, i) ? j : NO_SLOT;
@@ -76,20 +81,76 @@ static ULONG furtherClassSlot(LONG i, ULONG key, ULONG slots)
     }
 }
 
+// A prefetch that stays: GCC 12 left out this loop's __builtin_prefetch
+// calls of addresses read from the table (only the slot's own stayed).
+static inline void prefetchLine(const void *address)
+{
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 %0" : : "m"(*(const char *)address));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
+// The class already in a line's home slot `home`, if it has the line's
+// hash: its newest line, whose offset, link and bytes are read when the
+// line enters the table (a text comparison and a mark), from anywhere in
+// the files; 0 otherwise.
+static inline LONG classLineAt(ULONG home, ULONG hash)
+{
+    const HashSlot &slot = hashBucket[home];
+    return slot.line > 0 && slot.hash == hash ? slot.line : 0;
+}
+
 void buildHashTable()
 {
     LONG n = totalLines, nA = lineCount[0];
     ULONG slots = hashSlotCount(n);
     for (ULONG b = 0; b < slots; b++) hashBucket[b] = {0, 0};
+    // The slots and the lines of their classes are reached in random order.
+    // Each line asks for its home slot PREFETCH_LINES lines ahead; once the
+    // slot has come in, for the offset and link of its class's newest line;
+    // once the offset has, for that line's bytes. So none of the three reads
+    // waits for memory; a line whose class is not in its home slot (a probe
+    // further on, or a slot taken meanwhile) only goes without the help.
+    // The home slots of the lines ahead are kept by line number modulo
+    // PREFETCH_LINES. The two later steps are taken only while more than
+    // one line in 16 so far has joined a class whose newest line lies far
+    // back and away from the class line of the join before (not in the
+    // cache, nor in a stream the processor fetches ahead by itself): with
+    // unique lines, repeated braces or File B's lines following File A's
+    // they only cost time, 5 to 9% of a run.
+    ULONG home[PREFETCH_LINES];
+    LONG scattered = 0, streamLine = 0;
+    for (LONG x = 1; x <= n && x <= PREFETCH_LINES; x++)
+        home[x % PREFETCH_LINES] = homeSlot(lineHash[x], slots);
     for (LONG i = 1; i <= n; i++) {
-        // The slots are reached in random order; asking for the slot of a
-        // line some way ahead hides the wait for memory.
-        if (i + PREFETCH_LINES <= n)
-            __builtin_prefetch(&hashBucket[homeSlot(lineHash[i + PREFETCH_LINES], slots)]);
+        ULONG h = lineHash[i];
+        ULONG first = home[i % PREFETCH_LINES];
+        if (i + PREFETCH_LINES <= n) {
+            ULONG ahead = homeSlot(lineHash[i + PREFETCH_LINES], slots);
+            home[i % PREFETCH_LINES] = ahead;
+            prefetchLine(&hashBucket[ahead]);
+        }
+        bool repeating = scattered > i / 16;
+        if (repeating && i + PREFETCH_NEAR <= n) {
+            LONG x = i + PREFETCH_NEAR, older = classLineAt(home[x % PREFETCH_LINES], lineHash[x]);
+            if (older != 0 && x - older > RECENT_LINES) {
+                prefetchLine(&lineStart[older]);
+                prefetchLine(&partner[older]);
+            }
+        }
+        if (repeating && i + PREFETCH_NEAREST <= n) {
+            LONG x = i + PREFETCH_NEAREST, older = classLineAt(home[x % PREFETCH_LINES], lineHash[x]);
+            if (older != 0 && x - older > RECENT_LINES) {
+                const UCHAR *bytes = lineBytes(older);
+                prefetchLine(bytes);
+                prefetchLine(bytes + 31); // a short line may still cross into the next cache line
+            }
+        }
         backSlot[i] = i <= nA ? SLOT_FILE_A_BACK : SLOT_FILE_B_BACK;
         foreSlot[i] = SLOT_UNMATCHED;
-        ULONG h = lineHash[i];
-        ULONG j = firstClassSlot(i, h, slots);
+        ULONG j = firstClassSlot(i, h, first, slots);
         LONG older;
         if (j != NO_SLOT) {
             older = hashBucket[j].line;
@@ -101,7 +162,12 @@ void buildHashTable()
             hashBucket[j] = {key, -i};
         }
         partner[i] = older;
-        if (older != 0) partner[older] = ~partner[older]; // it is no longer its class's newest
+        if (older != 0) {
+            partner[older] = ~partner[older]; // it is no longer its class's newest
+            if (i - older > RECENT_LINES && (older < streamLine || older - streamLine > STREAM_GAP))
+                scattered++;
+            if (i - older > RECENT_LINES) streamLine = older;
+        }
     }
     partner[0] = 0;
 }
