@@ -91,8 +91,10 @@ BOOL growArray(PVOID address, std::size_t usedBytes, std::size_t capacityBytes);
 // null; a null pointer is skipped.
 void releaseBlock(PVOID *address);
 
-// The slots of the hash table for `lines` lines: exactly twice the line
-// count (2 when there are none), so the table is never more than half full.
+// The slots of the hash table for `lines` lines: 1.75 times the line count
+// (2 when there are none), so the table is never more than 57% full: probes
+// stay short, and the slots take 14 bytes a line rather than 16 at a run's
+// peak of memory, which the hash table's phase is.
 // Any count will do: a key's home slot is scaled onto the slots by a
 // multiply, not masked.
 ULONG hashSlotCount(LONG lines);

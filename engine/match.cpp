@@ -3,8 +3,8 @@
 // pairs whose texts are compared.
 //
 // 1. buildHashTable enters every line into an open-addressing table (linear
-//    probing) of twice as many slots as lines, so it is never more than half
-//    full and probes stay short whatever the input. A slot holds the newest line of one class of equal
+//    probing) of 1.75 slots a line, so it is never more than 57% full and
+//    probes stay short whatever the input. A slot holds the newest line of one class of equal
 //    lines with its hash, and partner chains each line to the next older one
 //    of its class. Lines whose hashes collide but whose texts differ get
 //    slots of their own: the first class of a hash is found from the hash;
@@ -34,7 +34,7 @@
 
 ULONG hashSlotCount(LONG lines)
 {
-    return lines < 1 ? 2 : 2 * (ULONG)lines;
+    return lines < 1 ? 2 : 2 * (ULONG)lines - (ULONG)lines / 4;
 }
 
 #define NO_SLOT          0xFFFFFFFFu
@@ -59,8 +59,8 @@ static inline ULONG nextSlot(ULONG j, ULONG slots)
 // by the hash, line numbers positive), from the hash's home slot: that
 // class's slot, the free slot where it goes, or NO_SLOT when the hash's
 // first class is another one.
-// There are never more classes than lines and at least twice as many
-// slots, so a free slot exists.
+// There are never more classes than lines and more slots than lines, so a
+// free slot exists.
 static ULONG firstClassSlot(LONG i, ULONG hash, ULONG home, ULONG slots)
 {
     for (ULONG j = home;; j = nextSlot(j, slots)) {
