@@ -18,9 +18,10 @@
 //    complemented), so a class's newest line is known without its slot.
 // 2. pairUniqueLines keeps only the chains of exactly two lines, one in each
 //    file: those lines are unique in both files and become pairs. It reads
-//    the chains from their newest lines, File B's in order, and clears the
-//    rest in order too: two passes over the lines rather than a sweep of
-//    the slots with a jump to the lines of each.
+//    the chains from their newest lines, File B's in order, clearing File
+//    B's other links as it goes, then File A's other links in order: one
+//    pass over the lines rather than a sweep of the slots with a jump to
+//    the lines of each.
 // 3. extendMatches grows every pair forwards and backwards over equal,
 //    still unpaired lines, starting with the beginnings of both files (the
 //    begin pair 0, nA) and ending with their ends (nA+1, n+1), so common
@@ -176,20 +177,20 @@ void pairUniqueLines()
 {
     LONG nA = lineCount[0], n = totalLines;
     // A class of exactly two lines: its newest, y in File B, unmarked, links
-    // to x in File A, which links to nothing and has a newer line (y).
+    // to x in File A, which links to nothing and has a newer line (y). Every
+    // other File B line's link goes at once: what it was (a mark, a link) is
+    // read by no other File B line, which asks only about its File A line.
     for (LONG y = nA + 1; y <= n; y++) {
         LONG x = partner[y];
-        if (x > 0 && x <= nA && partner[x] == ~0) partner[x] = y;
+        if (x > 0 && x <= nA && partner[x] == ~0)
+            partner[x] = y;
+        else
+            partner[y] = 0;
     }
-    // Every link but a pair's goes: a chain link points to an older line, a
-    // pair's File A line to its File B line, later; File A's lines come
-    // first, so a File B line finds its pair's File A line kept.
+    // Every File A link but a pair's goes: a chain link points to an older
+    // line, a pair's File A line to its File B line, later.
     for (LONG i = 1; i <= nA; i++)
         if (partner[i] < i) partner[i] = 0;
-    for (LONG i = nA + 1; i <= n; i++) {
-        LONG x = partner[i];
-        if (x <= 0 || x > nA || partner[x] != i) partner[i] = 0;
-    }
 }
 
 static inline bool freeAndEqual(LONG a, LONG b)
