@@ -80,7 +80,7 @@ bashOptions=$(bash --norc --noprofile -c '
     _velk
     printf "%s\n" "${COMPREPLY[@]}"
 ' _ "$data/velk.bash")
-# An option spec of _arguments: the option followed by its description
+# An option entry of _arguments: the option followed by its description
 # ("["), its argument ("=", "+") or the next name of a brace list; names in
 # an exclusion list "(...)" do not count.
 zshOptions=$(grep -oE -- '--[a-z][a-z-]*[]=+,}[]' "$data/_velk" | sed 's/.$//')
