@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -113,11 +112,5 @@ BENCHMARK_CAPTURE(cmpTool, identical, true)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    if (!fixture().directory.empty()) std::filesystem::remove_all(fixture().directory, ignored);
-    return 0;
+    return runBenchmarksAndRemove(argc, argv, fixture().directory);
 }

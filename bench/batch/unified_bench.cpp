@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -127,11 +126,5 @@ BENCHMARK_CAPTURE(diffUnified, many, true)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    if (!fixture().keep) std::filesystem::remove_all(fixture().directory, ignored);
-    return 0;
+    return runBenchmarksAndRemove(argc, argv, fixture().keep ? std::string() : fixture().directory);
 }

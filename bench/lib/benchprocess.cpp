@@ -2,8 +2,11 @@
 // benchmarks (see benchprocess.h).
 #include "bench/lib/benchprocess.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -62,4 +65,15 @@ int runQuietly(const std::vector<std::string> &command, long *peakKib)
     wait4(child, &status, 0, &usage);
     if (peakKib && usage.ru_maxrss > *peakKib) *peakKib = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+int runBenchmarksAndRemove(int argc, char **argv, const std::string &folder)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    return 0;
 }

@@ -20,3 +20,8 @@ void writeFile(const std::string &name, const std::vector<std::string> &lines);
 // returns its exit status and, when peakKib is given, raises *peakKib to
 // the child's peak resident memory.
 int runQuietly(const std::vector<std::string> &command, long *peakKib = nullptr);
+
+// The main of a batch benchmark program: runs the benchmarks the command
+// line names, then removes the scratch folder `folder` (nothing when it is
+// empty). Returns the program's exit status.
+int runBenchmarksAndRemove(int argc, char **argv, const std::string &folder);
