@@ -433,6 +433,19 @@ TEST_F(LoadTest, FileThatShrinksAfterItsSizeWasTakenFailsTheRead)
     EXPECT_EQ(openDescriptors(), descriptors - 1); // closed all the same
 }
 
+// A writer that, once a run opens the pipe `fifo` (as File B), shortens the
+// file `name` to 4 bytes, whose size the run has already taken, and then
+// ends the pipe with one line.
+static std::thread shrinkOnceThePipeIsOpened(const std::string &fifo, const std::string &name)
+{
+    return std::thread([fifo, name] {
+        int fd = open(fifo.c_str(), O_WRONLY); // returns once the run opened it
+        EXPECT_EQ(truncate(name.c_str(), 4), 0);
+        EXPECT_EQ(write(fd, "x\n", 2), 2);
+        close(fd);
+    });
+}
+
 TEST_F(LoadTest, FileThatShrinksWhileTheRunReadsItSaysSo)
 {
     // File B is a pipe, read to its end before File A's text is read; the
@@ -441,12 +454,7 @@ TEST_F(LoadTest, FileThatShrinksWhileTheRunReadsItSaysSo)
     std::string a = dir.write("shrinks", "0123456789\n");
     std::string fifo = dir.path() + "/pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    std::thread writer([&] {
-        int fd = open(fifo.c_str(), O_WRONLY); // returns once the run opened it
-        EXPECT_EQ(truncate(a.c_str(), 4), 0);
-        EXPECT_EQ(write(fd, "x\n", 2), 2);
-        close(fd);
-    });
+    std::thread writer = shrinkOnceThePipeIsOpened(fifo, a);
     EXPECT_EQ(run(a, fifo), RUN_FAILED);
     writer.join();
     EXPECT_EQ(std::string(messageText), "The file changed while it was being read: " + a);
@@ -768,12 +776,7 @@ TEST_F(MappedLoadTest, AFileThatChangesDuringTheRunFailsIt)
     dir.write("a", "0123456789\n");
     std::string fifo = dir.path() + "/pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    std::thread writer([&] {
-        int fd = open(fifo.c_str(), O_WRONLY); // returns once the run opened it
-        EXPECT_EQ(truncate(a.c_str(), 4), 0);
-        EXPECT_EQ(write(fd, "x\n", 2), 2);
-        close(fd);
-    });
+    std::thread writer = shrinkOnceThePipeIsOpened(fifo, a);
     setFileNames(a, fifo);
     EXPECT_EQ(runComparison(STAGE_LOAD), RUN_FAILED);
     writer.join();
