@@ -14,6 +14,7 @@
 #include "engine/folderscan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -347,42 +348,55 @@ ssize_t readFully(int file, char *buffer, std::size_t size)
 
 #define COMPARE_BLOCK (1 << 16)
 
+USHORT compareOpenFiles(const int files[2], const std::atomic<bool> *cancelled, bool *binary, int *error,
+                        int *troubleSide)
+{
+    struct stat status[2];
+    for (int side = 0; side < 2; side++)
+        if (fstat(files[side], &status[side]) != 0) {
+            *error = errno;
+            *troubleSide = side;
+            return ROW_INCOMPARABLE;
+        }
+    if (binary) *binary = false;
+    if (status[0].st_size != status[1].st_size) return ROW_DIFFERS;
+    std::unique_ptr<char[]> blocks(new char[2 * COMPARE_BLOCK]);
+    char *blockA = blocks.get(), *blockB = blocks.get() + COMPARE_BLOCK;
+    for (;;) {
+        if (cancelled && cancelled->load(std::memory_order_relaxed)) return ROW_PENDING;
+        ssize_t gotA = readFully(files[0], blockA, COMPARE_BLOCK);
+        ssize_t gotB = gotA < 0 ? 0 : readFully(files[1], blockB, COMPARE_BLOCK);
+        if (gotA < 0 || gotB < 0) {
+            *error = errno;
+            *troubleSide = gotA < 0 ? 0 : 1;
+            return ROW_INCOMPARABLE;
+        }
+        if (binary &&
+            (std::memchr(blockA, 0, (std::size_t)gotA) || std::memchr(blockB, 0, (std::size_t)gotB)))
+            *binary = true;
+        if (gotA != gotB || std::memcmp(blockA, blockB, (std::size_t)gotA) != 0) return ROW_DIFFERS;
+        if (gotA == 0) return ROW_SAME;
+    }
+}
+
 USHORT compareFileBytes(const char *nameA, const char *nameB, const char **reason, int *troubleSide)
 {
     const char *names[2] = {nameA, nameB};
     int files[2] = {-1, -1};
-    struct stat status[2];
     USHORT state = ROW_SAME;
+    int error = 0;
     *reason = nullptr;
     *troubleSide = -1;
     for (int side = 0; side < 2 && state == ROW_SAME; side++) {
         files[side] = open(names[side], O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (files[side] < 0 || fstat(files[side], &status[side]) != 0) {
-            *reason = std::strerror(errno);
+        if (files[side] < 0) {
+            error = errno;
             *troubleSide = side;
             state = ROW_INCOMPARABLE;
         }
     }
-    if (state == ROW_SAME && status[0].st_size != status[1].st_size) state = ROW_DIFFERS;
-    if (state == ROW_SAME) {
-        std::unique_ptr<char[]> blocks(new char[2 * COMPARE_BLOCK]);
-        char *blockA = blocks.get(), *blockB = blocks.get() + COMPARE_BLOCK;
-        for (;;) {
-            ssize_t gotA = readFully(files[0], blockA, COMPARE_BLOCK);
-            ssize_t gotB = gotA < 0 ? 0 : readFully(files[1], blockB, COMPARE_BLOCK);
-            if (gotA < 0 || gotB < 0) {
-                *reason = std::strerror(errno);
-                *troubleSide = gotA < 0 ? 0 : 1;
-                state = ROW_INCOMPARABLE;
-                break;
-            }
-            if (gotA != gotB || std::memcmp(blockA, blockB, (std::size_t)gotA) != 0) {
-                state = ROW_DIFFERS;
-                break;
-            }
-            if (gotA == 0) break;
-        }
-    }
+    if (state == ROW_SAME) state = compareOpenFiles(files, nullptr, nullptr, &error, troubleSide);
+    if (state == ROW_INCOMPARABLE) *reason = std::strerror(error);
     for (int file : files)
         if (file >= 0) close(file);
     return state;

@@ -15,6 +15,7 @@
 
 #include "platform/base.h"
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
@@ -81,6 +82,13 @@ const char *rowLastName(const FolderList *list, const FolderRow *row);
 // the file that could not be read in *troubleSide. Uses no shared state, so
 // that worker threads may compare rows at once.
 USHORT compareFileBytes(const char *nameA, const char *nameB, const char **reason, int *troubleSide);
+
+// The same for two files already open, read from where they stand: also
+// ROW_PENDING once *cancelled turns true (cancelled may be null), the
+// system's error number in *error for ROW_INCOMPARABLE, and in *binary (may
+// be null) whether a NUL byte was seen in what was read.
+USHORT compareOpenFiles(const int files[2], const std::atomic<bool> *cancelled, bool *binary, int *error,
+                        int *troubleSide);
 
 // Reads up to `size` bytes from an open file, fewer only at its end, going
 // on after an interrupted read; -1 on failure (errno tells why). The folder

@@ -57,29 +57,10 @@ bool openBoth(const char *nameA, const char *nameB, OpenPair *pair, std::string 
 USHORT compareBytes(const OpenPair &pair, const std::atomic<bool> *cancelled, std::string *reason,
                     bool *binary)
 {
-    struct stat status[2];
-    for (int side = 0; side < 2; side++)
-        if (fstat(pair.files[side], &status[side]) != 0) {
-            *reason = systemReason(errno);
-            return ROW_INCOMPARABLE;
-        }
-    *binary = false;
-    if (status[0].st_size != status[1].st_size) return ROW_DIFFERS;
-    std::unique_ptr<char[]> blocks(new char[2 * FOLDER_BLOCK]);
-    char *blockA = blocks.get(), *blockB = blocks.get() + FOLDER_BLOCK;
-    for (;;) {
-        if (cancelled->load(std::memory_order_relaxed)) return ROW_PENDING;
-        ssize_t gotA = readFully(pair.files[0], blockA, FOLDER_BLOCK);
-        ssize_t gotB = gotA < 0 ? 0 : readFully(pair.files[1], blockB, FOLDER_BLOCK);
-        if (gotA < 0 || gotB < 0) {
-            *reason = systemReason(errno);
-            return ROW_INCOMPARABLE;
-        }
-        if (std::memchr(blockA, 0, (std::size_t)gotA) || std::memchr(blockB, 0, (std::size_t)gotB))
-            *binary = true;
-        if (gotA != gotB || std::memcmp(blockA, blockB, (std::size_t)gotA) != 0) return ROW_DIFFERS;
-        if (gotA == 0) return ROW_SAME;
-    }
+    int error = 0, troubleSide = -1;
+    USHORT state = compareOpenFiles(pair.files, cancelled, binary, &error, &troubleSide);
+    if (state == ROW_INCOMPARABLE) *reason = systemReason(error);
+    return state;
 }
 
 // One file read line by line; a line keeps its LF.
