@@ -4,6 +4,7 @@
 // whose texts are compared.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/linetable.h"
@@ -35,13 +36,34 @@ bool sameText(const UCHAR *a, const UCHAR *aEnd, const UCHAR *b, const UCHAR *bE
 
 // sameText of table entries x and y (lineStart..lineEnd) under lineOptions.
 // Most lines compared are byte for byte the same, which the inline part
-// settles with one memcmp.
+// settles: a line of up to 16 bytes by two overlapping loads from each
+// (short lines are the most common, and a call costs more than comparing
+// them), a longer one with one memcmp.
 bool differentBytesSameText(LONG x, LONG y);
+static inline bool sameShortBytes(const UCHAR *a, const UCHAR *b, size_t length)
+{
+    if (length >= 8) {
+        std::uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8), std::memcpy(&a1, a + length - 8, 8);
+        std::memcpy(&b0, b, 8), std::memcpy(&b1, b + length - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (length >= 4) {
+        std::uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4), std::memcpy(&a1, a + length - 4, 4);
+        std::memcpy(&b0, b, 4), std::memcpy(&b1, b + length - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    for (size_t k = 0; k < length; k++)
+        if (a[k] != b[k]) return false;
+    return true;
+}
 static inline bool sameLineText(LONG x, LONG y)
 {
-    size_t length = (size_t)(lineBytesEnd(x) - lineBytes(x));
-    if (length == (size_t)(lineBytesEnd(y) - lineBytes(y)) &&
-        std::memcmp(lineBytes(x), lineBytes(y), length) == 0)
+    const UCHAR *a = lineBytes(x), *b = lineBytes(y);
+    size_t length = (size_t)(lineBytesEnd(x) - a);
+    if (length == (size_t)(lineBytesEnd(y) - b) &&
+        (length <= 16 ? sameShortBytes(a, b, length) : std::memcmp(a, b, length) == 0))
         return true;
     return differentBytesSameText(x, y);
 }

@@ -31,7 +31,9 @@
 #include "engine/linetable.h"
 #include "engine/linetext.h"
 #include "engine/match.h"
+#include "engine/partedtable.h"
 #include "engine/settings.h"
+#include "engine/together.h"
 
 ULONG hashSlotCount(LONG lines)
 {
@@ -105,6 +107,8 @@ static inline LONG classLineAt(ULONG home, ULONG hash)
 
 void buildHashTable()
 {
+    int parts = tablePartsFor(totalLines);
+    if (parts > 1 && buildHashTableInParts(parts)) return;
     LONG n = totalLines, nA = lineCount[0];
     ULONG slots = hashSlotCount(n);
     for (ULONG b = 0; b < slots; b++) hashBucket[b] = {0, 0};
@@ -173,24 +177,73 @@ void buildHashTable()
     partner[0] = 0;
 }
 
-void pairUniqueLines()
+// A class of exactly two lines: its newest, y in File B, unmarked, links
+// to x in File A, which links to nothing and has a newer line (y). Every
+// other File B line's link goes at once: what it was (a mark, a link) is
+// read by no other File B line, which asks only about its File A line.
+static void pairFileBLines(LONG from, LONG to)
 {
-    LONG nA = lineCount[0], n = totalLines;
-    // A class of exactly two lines: its newest, y in File B, unmarked, links
-    // to x in File A, which links to nothing and has a newer line (y). Every
-    // other File B line's link goes at once: what it was (a mark, a link) is
-    // read by no other File B line, which asks only about its File A line.
-    for (LONG y = nA + 1; y <= n; y++) {
+    LONG nA = lineCount[0];
+    for (LONG y = from; y < to; y++) {
         LONG x = partner[y];
         if (x > 0 && x <= nA && partner[x] == ~0)
             partner[x] = y;
         else
             partner[y] = 0;
     }
-    // Every File A link but a pair's goes: a chain link points to an older
-    // line, a pair's File A line to its File B line, later.
-    for (LONG i = 1; i <= nA; i++)
+}
+
+// Every File A link but a pair's goes: a chain link points to an older
+// line, a pair's File A line to its File B line, later.
+static void dropFileALinks(LONG from, LONG to)
+{
+    for (LONG i = from; i < to; i++)
         if (partner[i] < i) partner[i] = 0;
+}
+
+// Pairing in parts: File B's lines in ranges, then File A's. A File A line
+// is read and written only by the range of the one File B line that links
+// to it (a line has one newer line in its class), so the ranges share
+// nothing but the cache lines at their ends.
+struct PairingRange {
+    LONG from, to;
+};
+
+static void pairFileBRange(void *range)
+{
+    PairingRange *r = (PairingRange *)range;
+    pairFileBLines(r->from, r->to);
+}
+
+static void dropFileARange(void *range)
+{
+    PairingRange *r = (PairingRange *)range;
+    dropFileALinks(r->from, r->to);
+}
+
+static void inParts(void (*step)(void *), LONG from, LONG to, int parts)
+{
+    PairingRange ranges[MAX_PARTS];
+    void *arguments[MAX_PARTS];
+    for (int k = 0; k < parts; k++) {
+        ranges[k] = {from + (LONG)((std::int64_t)(to - from) * k / parts),
+                     from + (LONG)((std::int64_t)(to - from) * (k + 1) / parts)};
+        arguments[k] = &ranges[k];
+    }
+    runInParts(step, arguments, parts);
+}
+
+void pairUniqueLines()
+{
+    LONG nA = lineCount[0], n = totalLines;
+    int parts = tablePartsFor(n);
+    if (parts > 1) {
+        inParts(pairFileBRange, nA + 1, n + 1, parts);
+        inParts(dropFileARange, 1, nA + 1, parts);
+    } else {
+        pairFileBLines(nA + 1, n + 1);
+        dropFileALinks(1, nA + 1);
+    }
 }
 
 static inline bool freeAndEqual(LONG a, LONG b)

@@ -97,14 +97,15 @@ static std::size_t pagesFor(std::size_t usedBytes)
 }
 
 // Makes exactly the first `wanted` bytes of a region committed, given that
-// `*committed` bytes are; FALSE (601) when the system refuses.
-static BOOL commitTo(char *region, std::size_t *committed, std::size_t wanted)
+// `*committed` bytes are; FALSE (601) when the system refuses. A run fills
+// what it takes (the text read into it, each array up to the entries in
+// use), so the pages are made present at once, unless `later`: then the
+// threads that fill the array fault them in, on several cores.
+static BOOL commitTo(char *region, std::size_t *committed, std::size_t wanted, bool later = false)
 {
     if (wanted > *committed) {
-        // A run fills what it takes (the text read into it, each array up
-        // to the entries in use), so the pages are made present at once.
         if (DosSetMem(region + *committed, wanted - *committed,
-                      PAG_COMMIT | PAG_READ | PAG_WRITE | PAG_PREFAULT) != NO_ERROR) {
+                      PAG_COMMIT | PAG_READ | PAG_WRITE | (later ? 0 : PAG_PREFAULT)) != NO_ERROR) {
             setMessage(IDS_NO_MEMORY, nullptr);
             return FALSE;
         }
@@ -168,7 +169,7 @@ static char *arrayBase(int array)
     return arrays.base + arrays.offset[array];
 }
 
-PVOID takeArray(int array, std::size_t usedBytes, bool zero)
+static PVOID takeArrayFaulting(int array, std::size_t usedBytes, bool zero, bool later)
 {
     if (arrays.base == nullptr && !reserveArrays(&arrays, withRoom(usedBytes / entryBytes[array] + 1)))
         return nullptr;
@@ -179,12 +180,22 @@ PVOID takeArray(int array, std::size_t usedBytes, bool zero)
         return nullptr;
     }
     std::size_t before = arrays.committed[array];
-    if (!commitTo(arrayBase(array), &arrays.committed[array], wanted)) return nullptr;
+    if (!commitTo(arrayBase(array), &arrays.committed[array], wanted, later)) return nullptr;
     // Pages committed just now are zero already; those kept hold the
     // previous run's entries, also past usedBytes, where pasting later
     // expects fresh (zero) entries.
     if (zero) std::memset(arrayBase(array), 0, wanted < before ? wanted : before);
     return arrayBase(array);
+}
+
+PVOID takeArray(int array, std::size_t usedBytes, bool zero)
+{
+    return takeArrayFaulting(array, usedBytes, zero, false);
+}
+
+PVOID takeArrayFilledInParts(int array, std::size_t usedBytes, bool zero)
+{
+    return takeArrayFaulting(array, usedBytes, zero, true);
 }
 
 // Moves every array into a reservation with room for `entries` entries,

@@ -37,6 +37,10 @@ BOOL reserveTable(std::size_t entries);
 // decommitted. With `zero`, all its committed bytes are 0. Refused (or more
 // than its room): message 601 and nullptr.
 PVOID takeArray(int array, std::size_t usedBytes, bool zero);
+// takeArray for an array that several threads fill: its fresh pages come
+// in as they are first written, so the system clears them on those
+// threads' cores rather than all on this one, now.
+PVOID takeArrayFilledInParts(int array, std::size_t usedBytes, bool zero);
 // Commits array `array` up to usedBytes, keeping its contents; moves all
 // the arrays to a larger reservation when its room is too small, setting
 // the table's addresses of them. Returns its address, which may have

@@ -15,6 +15,7 @@
 #include "engine/linetable.h"
 #include "engine/load.h"
 #include "engine/match.h"
+#include "engine/partedtable.h"
 #include "engine/message.h"
 #include "engine/pastedtext.h"
 #include "engine/repeatoption.h"
@@ -126,26 +127,31 @@ static BOOL takeLineArrays(bool withHashes)
     return TRUE;
 }
 
-static PVOID takeEntries(int array, std::size_t elementSize)
+static PVOID takeEntries(int array, std::size_t elementSize, bool inParts = false)
 {
-    return takeArray(array, (std::size_t)entryCount * elementSize, true);
+    std::size_t bytes = (std::size_t)entryCount * elementSize;
+    return inParts ? takeArrayFilledInParts(array, bytes, true) : takeArray(array, bytes, true);
 }
 
 // The tables that matching fills. The composite's own arrays come after
 // the hash table and the hashes are given back, so that a run's memory at
-// its peak holds the one or the other.
+// its peak holds the one or the other. A table built in parts fills the
+// hash table, the links and the slots on several threads, which take
+// their pages as they go.
 static BOOL takeMatchArrays(bool withHashTable)
 {
-    partner = (LONG *)takeEntries(ARRAY_PARTNER, sizeof *partner);
+    bool inParts = withHashTable && tablePartsFor(totalLines) > 1;
+    partner = (LONG *)takeEntries(ARRAY_PARTNER, sizeof *partner, inParts);
     if (partner == nullptr) return FALSE;
     if (withHashTable) { // buildHashTable clears the slots itself
         std::size_t slots = (std::size_t)hashSlotCount(totalLines) * sizeof *hashBucket;
-        hashBucket = (HashSlot *)takeArray(ARRAY_HASH_BUCKET, slots, false);
+        hashBucket = (HashSlot *)(inParts ? takeArrayFilledInParts(ARRAY_HASH_BUCKET, slots, false)
+                                          : takeArray(ARRAY_HASH_BUCKET, slots, false));
         if (hashBucket == nullptr) return FALSE;
     }
-    foreSlot = (USHORT *)takeEntries(ARRAY_FORE_SLOT, sizeof *foreSlot);
+    foreSlot = (USHORT *)takeEntries(ARRAY_FORE_SLOT, sizeof *foreSlot, inParts);
     if (foreSlot == nullptr) return FALSE;
-    backSlot = (USHORT *)takeEntries(ARRAY_BACK_SLOT, sizeof *backSlot);
+    backSlot = (USHORT *)takeEntries(ARRAY_BACK_SLOT, sizeof *backSlot, inParts);
     return backSlot != nullptr;
 }
 
@@ -170,13 +176,14 @@ static void giveBackScratch(int array, void *pointer)
     release(pointer);
 }
 
-// Counting and splitting File B on a second core while this one does File A
-// pays from about this much text; below it, starting the thread costs more.
-#define SPLIT_TOGETHER_BYTES (256u << 10)
+// Each file is cut into pieces at line ends, every piece counted and split
+// on a core of its own.
+std::size_t splitPieceBytes = 256u << 10;
+#define MAX_PIECES MAX_PARTS
 
-// One file's part of counting and splitting, done on either core: the two
-// files' parts write disjoint entries and keep what they find apart.
-struct FileWork {
+// One piece of a file's counting and splitting: the pieces write disjoint
+// entries and keep what they find apart, to be joined in order.
+struct PieceWork {
     const CHAR *text, *end;
     std::size_t lines; // counted
     LONG first;        // the number of its first line
@@ -185,97 +192,165 @@ struct FileWork {
     SplitResult result;
     LONG widest[DRAWN_COLUMNS + 2];
 };
-static FileWork fileWork[2];
+static PieceWork pieceWork[MAX_PIECES];
+static int piecesOfA, pieces; // File A's pieces come first
 
-static void countFile(void *work)
+static void countPiece(void *work)
 {
-    FileWork *w = (FileWork *)work;
+    PieceWork *w = (PieceWork *)work;
     w->lines = countTextLines(w->text, w->end);
 }
 
-static void splitFile(void *work)
+// Splits a piece and measures its lines' widths but the last's: that
+// line's end is where the next piece's first line starts, which another
+// thread records.
+static void splitPiece(void *work)
 {
-    FileWork *w = (FileWork *)work;
+    PieceWork *w = (PieceWork *)work;
     LONG last = splitTextInto(w->text, w->end, w->first, w->options, &w->result);
-    if (w->measure) measureDrawnWidthsOf(w->first, last, w->widest);
+    if (w->measure) measureDrawnWidthsOf(w->first, last - 1, w->widest);
 }
 
-// Does `step` for both files: File B's on a second core when `together`.
-static void forBothFiles(void (*step)(void *), bool together)
+static void forEveryPiece(void (*step)(void *))
 {
-    if (together) {
-        runTogether(step, &fileWork[0], step, &fileWork[1]);
-    } else {
-        step(&fileWork[0]);
-        step(&fileWork[1]);
+    void *arguments[MAX_PIECES];
+    for (int k = 0; k < pieces; k++) arguments[k] = &pieceWork[k];
+    if (pieces == 1)
+        step(arguments[0]);
+    else
+        runInParts(step, arguments, pieces);
+}
+
+// Cuts text..end into `count` pieces that end after an LF (the last at
+// `end`), appended to pieceWork; a piece may be empty.
+static void cutIntoPieces(const CHAR *text, const CHAR *end, int count)
+{
+    std::size_t size = (std::size_t)(end - text);
+    const CHAR *from = text;
+    for (int k = 1; k <= count; k++) {
+        const CHAR *to = end;
+        if (k < count) {
+            const CHAR *nominal = text + size / count * k;
+            if (nominal < from) nominal = from;
+            const void *lf =
+                nominal < end ? std::memchr(nominal, LINE_FEED, (std::size_t)(end - nominal)) : nullptr;
+            to = lf != nullptr ? (const CHAR *)lf + 1 : end;
+        }
+        PieceWork &w = pieceWork[pieces++];
+        w = PieceWork{};
+        w.text = from, w.end = to;
+        from = to;
     }
+}
+
+// How many pieces the two files are cut into: one each when the text is
+// small or there is one core; else as many as the cores and the text
+// allow, shared by the files' sizes.
+static void planPieces(bool identical)
+{
+    std::size_t sizeA = (std::size_t)(fileTextEndA - fileText),
+                sizeB = (std::size_t)(fileTextEndB - fileTextB);
+    int cores = twoCoresAvailable() ? coresForParts() : 1;
+    std::size_t bySize = textUsed / splitPieceBytes;
+    int total = bySize < (std::size_t)cores ? (int)bySize : cores;
+    if (total < 2) total = 2;
+    if (identical) total = 1; // File B's lines follow File A's
+    pieces = 0;
+    if (identical || total == 2) {
+        cutIntoPieces(fileText, fileTextEndA, 1);
+        piecesOfA = 1;
+        if (!identical) cutIntoPieces(fileTextB, fileTextEndB, 1);
+        return;
+    }
+    int forA = (int)((sizeA * (std::size_t)total + (sizeA + sizeB) / 2) / (sizeA + sizeB));
+    if (forA < 1) forA = 1;
+    if (forA > total - 1) forA = total - 1;
+    cutIntoPieces(fileText, fileTextEndA, forA);
+    piecesOfA = forA;
+    cutIntoPieces(fileTextB, fileTextEndB, total - forA);
 }
 
 static bool splitTogether()
 {
-    return twoCoresAvailable() && textUsed >= SPLIT_TOGETHER_BYTES;
+    return twoCoresAvailable() && textUsed >= 2 * splitPieceBytes;
 }
 
 // Counts the lines of both files (of one, when the texts are the same) and
 // takes the arrays that hold them.
 static int countLines(bool together, bool identical)
 {
-    fileWork[0] = FileWork{};
-    fileWork[1] = FileWork{};
-    fileWork[0].text = fileText, fileWork[0].end = fileTextEndA;
-    fileWork[1].text = fileTextB, fileWork[1].end = fileTextEndB;
-    if (identical) {
-        countFile(&fileWork[0]);
-        fileWork[1].lines = fileWork[0].lines;
-    } else {
-        forBothFiles(countFile, together);
+    planPieces(identical);
+    if (together)
+        forEveryPiece(countPiece);
+    else
+        for (int k = 0; k < pieces; k++) countPiece(&pieceWork[k]);
+    std::size_t linesA = 0, lines = 0;
+    for (int k = 0; k < pieces; k++) {
+        if (k == piecesOfA) linesA = lines;
+        lines += pieceWork[k].lines;
     }
-    std::size_t lines = fileWork[0].lines + fileWork[1].lines;
+    if (identical)
+        linesA = lines, lines *= 2;
+    else if (pieces == piecesOfA)
+        linesA = lines;
     // More than the table's numbers reach, or than memory holds with the text.
     if (lines > MAX_TOTAL_LINES || !memoryAllows(textUsed, lines)) {
         setMessage(IDS_NO_MEMORY, nullptr);
         return RUN_FAILED;
     }
-    lineCount[0] = (LONG)fileWork[0].lines;
-    lineCount[1] = (LONG)fileWork[1].lines;
+    lineCount[0] = (LONG)linesA;
+    lineCount[1] = (LONG)(lines - linesA);
     totalLines = lineCount[0] + lineCount[1];
     entryCount = totalLines + 1;
     return takeLineArrays(!identical) ? RUN_COMPLETED : RUN_FAILED;
 }
 
-// Splits and hashes both files' lines, File B's on a second core when that
-// pays; measures their drawn widths where the window wants them.
+// Splits and hashes both files' lines, in pieces on several cores when
+// that pays; measures their drawn widths where the window wants them.
 static void splitFiles(const LineOptions &options, bool together, bool identical)
 {
     textWraps = 0;
     longestLine = 7;
     bool measure = drawnWidthsWanted;
     LONG nA = lineCount[0];
-    for (int side = 0; side < 2; side++) {
-        FileWork &w = fileWork[side];
-        w.first = side == 0 ? 1 : nA + 1;
-        w.options = options;
-        w.measure = measure;
-        w.result = SplitResult{7, 0, {}};
-    }
+    if (measure)
+        for (LONG &w : widestOther) w = -1;
     if (identical) {
         // File B's lines lie where File A's do, one text further on; no
         // line needs its hash.
-        FileWork &a = fileWork[0];
+        PieceWork &a = pieceWork[0];
+        a.result = SplitResult{7, 0, {}};
         splitStartsInto(a.text, a.end, 1, &a.result);
         if (measure) measureDrawnWidthsOf(1, nA, a.widest);
         ULONG distance = (ULONG)(fileTextB - fileText);
         for (LONG i = 1; i <= nA; i++) lineStart[nA + i] = lineStart[i] + distance;
         joinSplitResult(a.result);
+        if (measure) joinDrawnWidths(a.widest);
     } else {
-        forBothFiles(splitFile, together);
-        joinSplitResult(fileWork[0].result);
-        joinSplitResult(fileWork[1].result);
-    }
-    if (measure) {
-        for (LONG &w : widestOther) w = -1;
-        joinDrawnWidths(fileWork[0].widest);
-        if (!identical) joinDrawnWidths(fileWork[1].widest);
+        LONG first = 1;
+        for (int k = 0; k < pieces; k++) {
+            PieceWork &w = pieceWork[k];
+            if (k == piecesOfA) first = nA + 1;
+            w.first = first;
+            w.options = options;
+            w.measure = measure;
+            w.result = SplitResult{7, 0, {}};
+            for (LONG &x : w.widest) x = -1;
+            first += (LONG)w.lines;
+        }
+        if (together)
+            forEveryPiece(splitPiece);
+        else
+            for (int k = 0; k < pieces; k++) splitPiece(&pieceWork[k]);
+        for (int k = 0; k < pieces; k++) {
+            PieceWork &w = pieceWork[k];
+            joinSplitResult(w.result);
+            if (!measure || w.lines == 0) continue;
+            LONG last = w.first + (LONG)w.lines - 1, lastWidest[DRAWN_COLUMNS + 2];
+            measureDrawnWidthsOf(last, last, lastWidest);
+            joinDrawnWidths(w.widest);
+            joinDrawnWidths(lastWidest);
+        }
     }
     setLineOffset(totalLines + 1, textUsed);
     if (longestLine > 512) longestLine = 512;

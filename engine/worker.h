@@ -13,6 +13,8 @@
 // window can ignore a report that answers an older request.
 #pragma once
 
+#include <cstddef>
+
 #include <atomic>
 #include <mutex>
 
@@ -53,6 +55,10 @@ extern CompareReportFn compareReport;
 // load, builds no table and sets tableSkipped.
 extern bool tableWhenIdentical;
 extern bool tableSkipped;
+
+// Counting and splitting pay on more cores from about this much text a
+// piece (tests lower it); below it, starting a thread costs more.
+extern std::size_t splitPieceBytes;
 
 // The thread body (DosCreateThread); the parameter is unused.
 void CompareWorker(ULONG);
