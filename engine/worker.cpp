@@ -113,15 +113,18 @@ BOOL completeFileBName(PSZ nameB, ULONG sizeB, PCSZ nameA)
 // The per-line tables of a run whose lines are counted. lineStart and
 // lineHash hold the lines (and lineStart the offset after them); the rest
 // follow the split.
-static BOOL takeLineArrays(bool withHashes)
+// With `inParts`, the pieces of the split fill them on their threads,
+// which take their pages as they go.
+static BOOL takeLineArrays(bool withHashes, bool inParts)
 {
     std::size_t entries = (std::size_t)totalLines + 1;
     if (!reserveTable(entries + 1)) return FALSE;
-    lineStart = (ULONG *)takeArray(ARRAY_LINE_START, (entries + 1) * sizeof *lineStart, false);
+    PVOID (*take)(int, std::size_t, bool) = inParts ? takeArrayFilledInParts : takeArray;
+    lineStart = (ULONG *)take(ARRAY_LINE_START, (entries + 1) * sizeof *lineStart, false);
     if (lineStart == nullptr) return FALSE;
     lineStart[0] = 0;
     if (!withHashes) return TRUE;
-    lineHash = (ULONG *)takeArray(ARRAY_LINE_HASH, entries * sizeof *lineHash, false);
+    lineHash = (ULONG *)take(ARRAY_LINE_HASH, entries * sizeof *lineHash, false);
     if (lineHash == nullptr) return FALSE;
     lineHash[0] = 0;
     return TRUE;
@@ -302,7 +305,7 @@ static int countLines(bool together, bool identical)
     lineCount[1] = (LONG)(lines - linesA);
     totalLines = lineCount[0] + lineCount[1];
     entryCount = totalLines + 1;
-    return takeLineArrays(!identical) ? RUN_COMPLETED : RUN_FAILED;
+    return takeLineArrays(!identical, together && pieces > 2) ? RUN_COMPLETED : RUN_FAILED;
 }
 
 // Splits and hashes both files' lines, in pieces on several cores when
