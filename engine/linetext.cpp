@@ -74,9 +74,16 @@ bool sameText(const UCHAR *a, const UCHAR *aEnd, const UCHAR *b, const UCHAR *bE
     }
 }
 
+std::atomic<bool> equalLinesDifferInBytes;
+
 bool differentBytesSameText(LONG x, LONG y)
 {
-    return sameText(lineBytes(x), lineBytesEnd(x), lineBytes(y), lineBytesEnd(y), lineOptions);
+    bool same = sameText(lineBytes(x), lineBytesEnd(x), lineBytes(y), lineBytesEnd(y), lineOptions);
+    // Threads of one pass may both find such lines: the flag is only read
+    // until it is set.
+    if (same && !equalLinesDifferInBytes.load(std::memory_order_relaxed))
+        equalLinesDifferInBytes.store(true, std::memory_order_relaxed);
+    return same;
 }
 
 ULONG secondLineHash(LONG x)

@@ -4,6 +4,7 @@
 // whose texts are compared.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -36,16 +37,27 @@ bool sameText(const UCHAR *a, const UCHAR *aEnd, const UCHAR *b, const UCHAR *bE
 
 // sameText of table entries x and y (lineStart..lineEnd) under lineOptions.
 // Most lines compared are byte for byte the same, which the inline part
-// settles: a line of up to 16 bytes by two overlapping loads from each
-// (short lines are the most common, and a call costs more than comparing
-// them), a longer one with one memcmp.
+// settles: a line of up to 32 bytes by loads from both ends of each (short
+// lines are the most common, and a call costs more than comparing them), a
+// longer one with one memcmp.
 bool differentBytesSameText(LONG x, LONG y);
+// Set when two lines whose bytes differ are found equal (blanks, case or a
+// CR left out); a run clears it before it matches. While it is clear,
+// every two lines the run found equal are the same bytes, which writers of
+// the result need not compare again.
+extern std::atomic<bool> equalLinesDifferInBytes;
+// Whether the `length` bytes at a and at b are the same, for a length of
+// up to 32.
 static inline bool sameShortBytes(const UCHAR *a, const UCHAR *b, size_t length)
 {
     if (length >= 8) {
         std::uint64_t a0, a1, b0, b1;
         std::memcpy(&a0, a, 8), std::memcpy(&a1, a + length - 8, 8);
         std::memcpy(&b0, b, 8), std::memcpy(&b1, b + length - 8, 8);
+        if (((a0 ^ b0) | (a1 ^ b1)) != 0) return false;
+        if (length <= 16) return true;
+        std::memcpy(&a0, a + 8, 8), std::memcpy(&a1, a + length - 16, 8);
+        std::memcpy(&b0, b + 8, 8), std::memcpy(&b1, b + length - 16, 8);
         return ((a0 ^ b0) | (a1 ^ b1)) == 0;
     }
     if (length >= 4) {
@@ -63,7 +75,7 @@ static inline bool sameLineText(LONG x, LONG y)
     const UCHAR *a = lineBytes(x), *b = lineBytes(y);
     size_t length = (size_t)(lineBytesEnd(x) - a);
     if (length == (size_t)(lineBytesEnd(y) - b) &&
-        (length <= 16 ? sameShortBytes(a, b, length) : std::memcmp(a, b, length) == 0))
+        (length <= 32 ? sameShortBytes(a, b, length) : std::memcmp(a, b, length) == 0))
         return true;
     return differentBytesSameText(x, y);
 }

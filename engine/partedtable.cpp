@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstdlib>
+#include <time.h>
 // The matching hash table built on several cores. Its result is exactly
 // that of the one-core build (engine/match.cpp): every line linked in
 // partner to the next older line of its class, the older line marked
@@ -46,18 +49,25 @@ LONG partedTableLines = 1 << 17;
 
 // What one build shares between its threads: set before they start, but
 // for the counts, each thread writing its own row.
+// A thread takes several parts, chosen so that the threads have about as
+// many lines each: a class of many lines (a lone brace, a blank line) makes
+// its part large, and its thread then takes few others.
+#define PARTS_A_THREAD  8
+#define MAX_TABLE_PARTS (PARTS_A_THREAD * MAX_PARTS)
+
 struct PartedBuild {
-    int parts;
+    int threads, parts;
     LONG lines;
     ULONG slots;
-    LONG rangeStart[MAX_PARTS + 1];       // line ranges, by thread
-    LONG counted[MAX_PARTS][MAX_PARTS];   // [range][part]: lines of the part in the range
-    ULONG regionStart[MAX_PARTS + 1];     // each part's slots
-    LONG listStart[MAX_PARTS + 1];        // each part's list of links
-    LONG *lowList, *highList;             // the lists' memory, in two halves
-    LONG lowEntries;                      // entries of the first half
-    std::atomic<int> go;                  // the threads' start
-    std::atomic<int> arrived, generation; // the wait between steps
+    LONG rangeStart[MAX_PARTS + 1];           // line ranges, by thread
+    LONG counted[MAX_PARTS][MAX_TABLE_PARTS]; // [range][part]: lines of the part in the range
+    ULONG regionStart[MAX_TABLE_PARTS + 1];   // each part's slots
+    LONG listStart[MAX_TABLE_PARTS + 1];      // each part's list of links
+    int owner[MAX_TABLE_PARTS];               // each part's thread
+    LONG *lowList, *highList;                 // the lists' memory, in two halves
+    LONG lowEntries;                          // entries of the first half
+    std::atomic<int> go;                      // the threads' start
+    std::atomic<int> arrived, generation;     // the wait between steps
 };
 
 static PartedBuild build;
@@ -110,7 +120,7 @@ static inline LONG linkAt(LONG k)
 static void waitForAll()
 {
     int generation = build.generation.load(std::memory_order_acquire);
-    if (build.arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == build.parts) {
+    if (build.arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == build.threads) {
         build.arrived.store(0, std::memory_order_relaxed);
         build.generation.fetch_add(1, std::memory_order_release);
         build.generation.notify_all();
@@ -120,12 +130,14 @@ static void waitForAll()
         build.generation.wait(generation, std::memory_order_acquire);
 }
 
+// Counted here and then stored: the rows of neighbouring ranges share
+// cache lines.
 static void countRange(int r)
 {
-    LONG *counts = build.counted[r];
-    for (int p = 0; p < build.parts; p++) counts[p] = 0;
+    LONG counts[MAX_TABLE_PARTS] = {};
     for (LONG i = build.rangeStart[r]; i < build.rangeStart[r + 1]; i++)
         counts[partOf(lineHash[i], build.parts)]++;
+    for (int p = 0; p < build.parts; p++) build.counted[r][p] = counts[p];
 }
 
 // Each part's slots and list, from the counts: a part's range has slots
@@ -134,8 +146,8 @@ static void countRange(int r)
 static void placeParts()
 {
     int parts = build.parts;
-    LONG inPart[MAX_PARTS] = {};
-    for (int r = 0; r < parts; r++)
+    LONG inPart[MAX_TABLE_PARTS] = {};
+    for (int r = 0; r < build.threads; r++)
         for (int p = 0; p < parts; p++) inPart[p] += build.counted[r][p];
     std::uint64_t spare = build.slots - (ULONG)build.lines;
     build.regionStart[0] = 0;
@@ -145,6 +157,19 @@ static void placeParts()
             (ULONG)inPart[p] + (ULONG)(spare * (std::uint64_t)inPart[p] / (std::uint64_t)build.lines);
         build.regionStart[p + 1] = p + 1 == parts ? build.slots : build.regionStart[p] + size;
         build.listStart[p + 1] = build.listStart[p] + inPart[p];
+    }
+    // The largest part not yet given to the thread with the fewest lines.
+    LONG load[MAX_PARTS] = {};
+    bool given[MAX_TABLE_PARTS] = {};
+    for (int k = 0; k < parts; k++) {
+        int largest = -1, least = 0;
+        for (int p = 0; p < parts; p++)
+            if (!given[p] && (largest < 0 || inPart[p] > inPart[largest])) largest = p;
+        for (int t = 1; t < build.threads; t++)
+            if (load[t] < load[least]) least = t;
+        given[largest] = true;
+        build.owner[largest] = least;
+        load[least] += inPart[largest];
     }
 }
 
@@ -191,7 +216,7 @@ static LONG enterLine(LONG i, ULONG hash, ULONG home, int p)
 // the ranges before it leave.
 static void listRange(int r)
 {
-    LONG next[MAX_PARTS];
+    LONG next[MAX_TABLE_PARTS];
     for (int p = 0; p < build.parts; p++) {
         next[p] = build.listStart[p];
         for (int q = 0; q < r; q++) next[p] += build.counted[q][p];
@@ -258,7 +283,7 @@ static void enterPart(int p)
 // step 3 puts back the newest of each class.
 static void linkRange(int r)
 {
-    LONG next[MAX_PARTS];
+    LONG next[MAX_TABLE_PARTS];
     for (int p = 0; p < build.parts; p++) {
         next[p] = build.listStart[p];
         for (int q = 0; q < r; q++) next[p] += build.counted[q][p];
@@ -286,14 +311,15 @@ static void setSlotsOfRange(int r)
     }
 }
 
-// The line ranges of `parts` threads.
-static void setParts(int parts)
+// The line ranges of `threads` threads, and the parts they share.
+static void setThreads(int threads)
 {
     LONG n = totalLines;
-    build.parts = parts;
+    build.threads = threads;
+    build.parts = PARTS_A_THREAD * threads;
     build.lines = n;
     build.slots = hashSlotCount(n);
-    for (int r = 0; r <= parts; r++) build.rangeStart[r] = 1 + (LONG)((std::int64_t)n * r / parts);
+    for (int r = 0; r <= threads; r++) build.rangeStart[r] = 1 + (LONG)((std::int64_t)n * r / threads);
 }
 
 static void runPart(ULONG t)
@@ -307,11 +333,13 @@ static void runPart(ULONG t)
     waitForAll();
     listRange(k);
     waitForAll();
-    enterPart(k);
+    for (int p = 0; p < build.parts; p++)
+        if (build.owner[p] == k) enterPart(p);
     waitForAll();
     linkRange(k);
     waitForAll();
-    unmarkNewest(k);
+    for (int p = 0; p < build.parts; p++)
+        if (build.owner[p] == k) unmarkNewest(p);
     setSlotsOfRange(k);
 }
 
@@ -334,7 +362,7 @@ BOOL buildHashTableInParts(int parts)
     int started = 1;
     for (; started < parts; started++)
         if (DosCreateThread(&tids[started], runPart, (ULONG)started, 0, 0) != NO_ERROR) break;
-    setParts(started);
+    setThreads(started);
     build.go.store(1, std::memory_order_release);
     build.go.notify_all();
     if (started == 1) return FALSE;

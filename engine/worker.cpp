@@ -395,6 +395,7 @@ static int matchStage()
     inOrderBlocksMarked = false; // the marks of an earlier run are gone with its pairs
     LineOptions options = readLineOptions();
     lineOptions = options;
+    equalLinesDifferInBytes.store(false, std::memory_order_relaxed);
     drawnWidthsMeasured = false;
     bool together = splitTogether();
     bool identical = sameTexts();

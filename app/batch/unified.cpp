@@ -18,6 +18,7 @@
 #include "app/batch/unified.h"
 
 #include "engine/linetable.h"
+#include "engine/linetext.h"
 #include "engine/load.h"
 #include "engine/settings.h"
 
@@ -80,10 +81,16 @@ static LONG keptPartner(LONG lineA)
     return other - lineCount[0];
 }
 
-// Whether File A's line a and File B's line b are a common line.
+// Whether File A's line a and File B's line b are a common line. Kept
+// lines are the same bytes unless the run found equal lines that are not,
+// or one of them is a file's last line, which may hold its own end byte.
 static bool commonLine(LONG a, LONG b)
 {
-    return a <= patchFiles[0].lines && b <= patchFiles[1].lines && keptPartner(a) == b && sameBytes(a, b);
+    if (a > patchFiles[0].lines || b > patchFiles[1].lines || keptPartner(a) != b) return false;
+    if (!equalLinesDifferInBytes.load(std::memory_order_relaxed) && a < patchFiles[0].tableLines &&
+        b < patchFiles[1].tableLines)
+        return true;
+    return sameBytes(a, b);
 }
 
 struct Change {

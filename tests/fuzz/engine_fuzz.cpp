@@ -16,9 +16,11 @@
 #include "engine/linetable.h"
 #include "engine/linetext.h"
 #include "engine/load.h"
+#include "engine/partedtable.h"
 #include "engine/pastedtext.h"
 #include "engine/repeatoption.h"
 #include "engine/settings.h"
+#include "engine/together.h"
 #include "engine/worker.h"
 #include "engine_model.h"
 #include "fuzz.h"
@@ -92,6 +94,27 @@ bool expands(uint8_t flags, const uint8_t *data, size_t size)
     uint32_t hash = 2166136261u; // FNV-1a
     for (size_t i = 0; i < size; i++) hash = (hash ^ data[i]) * 16777619u;
     return hash % EXPAND_ONE_IN == 0;
+}
+
+// One input in PARTED_ONE_IN (by a hash of its bytes, other bits of it
+// than those that expand) is matched on several cores: 2 to 4 threads, the
+// hash table built in parts, the files counted and split in pieces of about
+// 64 bytes, unique lines paired in ranges; the model must still be met.
+// Starting a dozen threads costs as much as a few small inputs do.
+#define PARTED_ONE_IN 8
+int partsFor(const uint8_t *data, size_t size)
+{
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (size_t i = 0; i < size; i++) hash = (hash ^ data[i]) * 16777619u;
+    if ((hash >> 8) % PARTED_ONE_IN != 0) return 1;
+    return 2 + (int)((hash >> 16) % 3);
+}
+
+void useParts(int parts)
+{
+    partedTableLines = parts > 1 ? 0 : 1 << 17;
+    partsWanted = parts > 1 ? parts : 0;
+    splitPieceBytes = parts > 1 ? 64 : 256u << 10;
 }
 
 int run(USHORT stage, int abandonAt)
@@ -327,6 +350,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     writeFuzzFile(fuzzNameB, textB);
     std::strcpy(fileNameA, fuzzNameA.c_str());
     std::strcpy(fileNameB, fuzzNameB.c_str());
+
+    useParts(partsFor(data, size));
 
     // The seventh bit turns "Match repeated lines" off: the old rule.
     ModelOptions options{(flags & 1) != 0, (flags & 2) != 0,  (flags & 4) != 0,
