@@ -1,6 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
-#include <time.h>
 // The matching hash table built on several cores. Its result is exactly
 // that of the one-core build (engine/match.cpp): every line linked in
 // partner to the next older line of its class, the older line marked
@@ -8,12 +5,12 @@
 // line.
 //
 // A class's lines share a hash, so the table parts by hash: the first bits
-// of a line's mixed hash choose one of `parts` parts, each with a range of
-// slots of its own (sized by the lines that fall in it), and the thread of
-// a part enters its lines, in line order, into its range alone. Further
-// classes of a hash are kept in the part of that hash too. No two threads
-// touch one slot, and each part's table is never fuller than the whole
-// one would be.
+// of a line's mixed hash choose one of `parts` parts (eight a thread), each
+// with a range of slots of its own (sized by the lines that fall in it),
+// and the thread that takes a part enters its lines, in line order, into
+// its range alone. Further classes of a hash are kept in the part of that
+// hash too. No two threads touch one slot, and each part's table is never
+// fuller than the whole one would be.
 //
 // A thread must not write the per-line links as it goes: neighbouring
 // lines belong to different parts, and threads writing the same cache
@@ -29,10 +26,11 @@
 //   0. by line range: count each range's lines of each part (and the
 //      first thread then places the parts' slots and lists);
 //   1. by line range: put each line into its part's list;
-//   2. by part: clear its slots, enter its lines, list their links;
+//   2. by part, each thread its parts: clear the part's slots, enter its
+//      lines, list their links;
 //   3. by line range: set each line's link from its part's list, marked;
-//   4. by part: unmark the newest line of each class in its slots; by line
-//      range: set the lines' slots.
+//   4. by part, each thread its parts: unmark the newest line of each
+//      class in the part's slots; by line range: set the lines' slots.
 #include "engine/partedtable.h"
 
 #include <atomic>
