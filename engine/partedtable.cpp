@@ -18,19 +18,21 @@
 // list of its own: it first holds the part's lines in order, then, as the
 // part's thread enters each one, that line's link in its place. The links
 // are then set line by line from the lists, every thread over a range of
-// lines, and marked (all, then the newest of each class put back, read
-// from the slots). The lists take the memory of foreSlot and backSlot
-// (four bytes a line together), which the last step then sets.
+// lines. The marks are written as the lines are entered (a line that gets
+// a newer one of its class is marked in partner, which is set from the
+// lists afterwards): they are few a cache line and far apart, and a store
+// does not wait. The lists take the memory of foreSlot and backSlot (four
+// bytes a line together), which the last step then sets.
 //
 // Five steps, with a wait for all threads after each but the last:
 //   0. by line range: count each range's lines of each part (and the
 //      first thread then places the parts' slots and lists);
-//   1. by line range: put each line into its part's list;
+//   1. by line range: put each line into its part's list, clear its mark;
 //   2. by part, each thread its parts: clear the part's slots, enter its
-//      lines, list their links;
-//   3. by line range: set each line's link from its part's list, marked;
-//   4. by part, each thread its parts: unmark the newest line of each
-//      class in the part's slots; by line range: set the lines' slots.
+//      lines, list their links, mark their older lines;
+//   3. by line range: set each line's link from its part's list,
+//      complemented where it is marked;
+//   4. by line range: set the lines' slots.
 #include "engine/partedtable.h"
 
 #include <atomic>
@@ -219,8 +221,10 @@ static void listRange(int r)
         next[p] = build.listStart[p];
         for (int q = 0; q < r; q++) next[p] += build.counted[q][p];
     }
-    for (LONG i = build.rangeStart[r]; i < build.rangeStart[r + 1]; i++)
+    for (LONG i = build.rangeStart[r]; i < build.rangeStart[r + 1]; i++) {
         putLink(next[partOf(lineHash[i], build.parts)]++, i);
+        partner[i] = 0;
+    }
 }
 
 // As in the one-core build, none of a line's reads waits for memory; a
@@ -273,12 +277,14 @@ static void enterPart(int p)
         }
         LONG i = linkAt(k);
         ULONG hash = lineHash[i];
-        putLink(k, enterLine(i, hash, homeIn(hash, p), p));
+        LONG older = enterLine(i, hash, homeIn(hash, p), p);
+        putLink(k, older);
+        if (older != 0) partner[older] = 1; // it has a newer line
     }
 }
 
-// Every line of range r gets its link, complemented: all are marked until
-// step 3 puts back the newest of each class.
+// Every line of range r gets its link, complemented when the entering
+// marked the line as having a newer one.
 static void linkRange(int r)
 {
     LONG next[MAX_TABLE_PARTS];
@@ -286,20 +292,13 @@ static void linkRange(int r)
         next[p] = build.listStart[p];
         for (int q = 0; q < r; q++) next[p] += build.counted[q][p];
     }
-    for (LONG i = build.rangeStart[r]; i < build.rangeStart[r + 1]; i++)
-        partner[i] = ~linkAt(next[partOf(lineHash[i], build.parts)]++);
-}
-
-static void unmarkNewest(int p)
-{
-    for (ULONG j = build.regionStart[p]; j < build.regionStart[p + 1]; j++) {
-        LONG line = hashBucket[j].line;
-        if (line == 0) continue;
-        LONG x = line > 0 ? line : -line;
-        partner[x] = ~partner[x];
+    for (LONG i = build.rangeStart[r]; i < build.rangeStart[r + 1]; i++) {
+        LONG link = linkAt(next[partOf(lineHash[i], build.parts)]++);
+        partner[i] = partner[i] != 0 ? ~link : link;
     }
 }
 
+// Once no list is read any more, the lines' slots take their memory back.
 static void setSlotsOfRange(int r)
 {
     LONG nA = lineCount[0];
@@ -336,8 +335,6 @@ static void runPart(ULONG t)
     waitForAll();
     linkRange(k);
     waitForAll();
-    for (int p = 0; p < build.parts; p++)
-        if (build.owner[p] == k) unmarkNewest(p);
     setSlotsOfRange(k);
 }
 

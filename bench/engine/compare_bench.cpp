@@ -37,6 +37,7 @@
 #include "engine/linetable.h"
 #include "engine/load.h"
 #include "engine/match.h"
+#include "engine/partedtable.h"
 #include "engine/settings.h"
 #include "engine/worker.h"
 #include "reference_order.h"
@@ -265,8 +266,8 @@ BenchFolder::BenchFolder()
 // The files of a case; `lines` other than 0 sets both files' line counts.
 Files &filesFor(Case which, size_t lines = 0)
 {
-    static Files files[CASES][4];
-    size_t size = lines == 0 ? 0 : lines <= 4096 ? 1 : lines <= 16384 ? 2 : 3;
+    static Files files[CASES][5];
+    size_t size = lines == 0 ? 0 : lines <= 4096 ? 1 : lines <= 16384 ? 2 : lines <= 32767 ? 3 : 4;
     Files &f = files[which][size];
     if (!f.nameA.empty()) return f;
     static BenchFolder folder;
@@ -405,18 +406,24 @@ void BM_MatchAndColour(benchmark::State &state)
 }
 
 // The hash table alone on two files of `lines` lines each with no line in
-// common: every line is a class of its own.
+// common: every line is a class of its own. From 131,072 lines in all it
+// is built in parts on several cores; with a second argument of 1, on one
+// core, for the paired ratio.
 void BM_BuildHashTable(benchmark::State &state)
 {
     if (!prepare(state, ALL_DIFFERENT, (size_t)state.range(0))) return;
+    bool oneCore = state.range(1) == 1;
+    LONG partedFrom = partedTableLines;
+    if (oneCore) partedTableLines = MAX_TABLE_ENTRIES;
     Scratch scratch;
     splitBoth();
     long before = allocations.load();
     counting = true;
     for (auto _ : state) buildHashTable();
     counting = false;
+    partedTableLines = partedFrom;
     countAllocations(state, before);
-    state.SetLabel("allDifferent");
+    state.SetLabel(oneCore ? "allDifferent, one core" : "allDifferent");
 }
 
 void BM_OrderComposite(benchmark::State &state)
@@ -576,7 +583,13 @@ BENCHMARK(BM_RunAtSize)
     ->ArgNames({"kind", "lines"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
-BENCHMARK(BM_BuildHashTable)->Arg(4096)->Arg(16384)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildHashTable)
+    ->Args({4096, 0})
+    ->Args({16384, 0})
+    ->Args({32767, 0})
+    ->Args({1 << 20, 0})
+    ->Args({1 << 20, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderComposite)->Apply(allCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecursiveOrderReference)
     ->Arg(EDITED)
