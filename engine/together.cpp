@@ -1,17 +1,7 @@
-// Two halves of a pass on two threads (engine/together.h).
+// Pieces of a pass on threads of their own (engine/together.h).
 #include "engine/together.h"
 
 #include "platform/system/dos.h"
-
-// What the second thread runs; only one pass runs together at a time (the
-// worker's, or a direct run's).
-static void (*thereFunction)(void *);
-static void *thereArgument;
-
-static void runThere(ULONG)
-{
-    thereFunction(thereArgument);
-}
 
 static ULONG processorCount()
 {
@@ -38,6 +28,8 @@ int coresForParts()
     return processors - 1 < MAX_PARTS ? (int)processors - 1 : MAX_PARTS;
 }
 
+// What the threads of a pass run; only one pass runs in parts at a time
+// (the worker's, or a direct run's).
 static void (*partStep)(void *);
 static void *const *partArguments;
 
@@ -61,17 +53,4 @@ void runInParts(void (*step)(void *), void *const *arguments, int count)
         else
             step(arguments[k]);
     }
-}
-
-void runTogether(void (*here)(void *), void *hereArgument, void (*there)(void *), void *argument)
-{
-    thereFunction = there;
-    thereArgument = argument;
-    TID tid = 0;
-    bool started = DosCreateThread(&tid, runThere, 0, 0, 0) == NO_ERROR;
-    here(hereArgument);
-    if (started)
-        DosWaitThread(&tid, DCWW_WAIT);
-    else
-        there(argument);
 }

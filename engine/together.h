@@ -22,8 +22,3 @@ extern int partsWanted;
 // a thread of its own but the first, which runs here, and returns when all
 // have; a part whose thread cannot be had runs here after the first.
 void runInParts(void (*step)(void *), void *const *arguments, int count);
-
-// Runs there(thereArgument) on a second thread while here(hereArgument)
-// runs on this one, and returns when both have; when no thread can be had,
-// runs them one after the other here.
-void runTogether(void (*here)(void *), void *hereArgument, void (*there)(void *), void *thereArgument);

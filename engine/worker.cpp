@@ -275,7 +275,7 @@ static void planPieces(bool identical)
 
 static bool splitTogether()
 {
-    return twoCoresAvailable() && textUsed >= 2 * splitPieceBytes;
+    return twoCoresAvailable() && textUsed >= splitPieceBytes;
 }
 
 // Counts the lines of both files (of one, when the texts are the same) and
