@@ -32,6 +32,7 @@
 #include "engine/linetext.h"
 #include "engine/match.h"
 #include "engine/partedtable.h"
+#include "engine/tableslots.h"
 #include "engine/settings.h"
 #include "engine/together.h"
 
@@ -40,70 +41,11 @@ ULONG hashSlotCount(LONG lines)
     return lines < 1 ? 2 : 2 * (ULONG)lines - (ULONG)lines / 4;
 }
 
-#define NO_SLOT          0xFFFFFFFFu
 #define PREFETCH_LINES   32   // how far ahead a line's home slot is asked for
 #define PREFETCH_NEAR    16   // its class's newest line's offset and link
 #define PREFETCH_NEAREST 8    // that line's bytes
 #define RECENT_LINES     4096 // a class line this near is still in the cache
 #define STREAM_GAP       64   // class lines this close to the one before come in a stream
-
-// The home slot of a key among `slots`: the mixed key's 32 bits scaled.
-static inline ULONG homeSlot(ULONG key, ULONG slots)
-{
-    return (ULONG)(((std::uint64_t)(key * 0x9E3779B1u) * slots) >> 32);
-}
-
-static inline ULONG nextSlot(ULONG j, ULONG slots)
-{
-    return j + 1 == slots ? 0 : j + 1;
-}
-
-// The slot of line i's class among the first classes of their hashes (keyed
-// by the hash, line numbers positive), from the hash's home slot: that
-// class's slot, the free slot where it goes, or NO_SLOT when the hash's
-// first class is another one.
-// There are never more classes than lines and more slots than lines, so a
-// free slot exists.
-static ULONG firstClassSlot(LONG i, ULONG hash, ULONG home, ULONG slots)
-{
-    for (ULONG j = home;; j = nextSlot(j, slots)) {
-        const HashSlot &slot = hashBucket[j];
-        if (slot.line == 0) return j;
-        if (slot.line > 0 && slot.hash == hash) return sameLineText(slot.line, i) ? j : NO_SLOT;
-    }
-}
-
-// The slot of line i's class among the further classes (keyed by the mixed
-// key, line numbers negated), or the free slot where it goes.
-static ULONG furtherClassSlot(LONG i, ULONG key, ULONG slots)
-{
-    for (ULONG j = homeSlot(key, slots);; j = nextSlot(j, slots)) {
-        const HashSlot &slot = hashBucket[j];
-        if (slot.line == 0) return j;
-        if (slot.line < 0 && slot.hash == key && sameLineText(-slot.line, i)) return j;
-    }
-}
-
-// A prefetch that stays: GCC 12 left out this loop's __builtin_prefetch
-// calls of addresses read from the table (only the slot's own stayed).
-static inline void prefetchLine(const void *address)
-{
-#if defined(__x86_64__)
-    asm volatile("prefetcht0 %0" : : "m"(*(const char *)address));
-#else
-    __builtin_prefetch(address);
-#endif
-}
-
-// The class already in a line's home slot `home`, if it has the line's
-// hash: its newest line, whose offset, link and bytes are read when the
-// line enters the table (a text comparison and a mark), from anywhere in
-// the files; 0 otherwise.
-static inline LONG classLineAt(ULONG home, ULONG hash)
-{
-    const HashSlot &slot = hashBucket[home];
-    return slot.line > 0 && slot.hash == hash ? slot.line : 0;
-}
 
 void buildHashTable()
 {
@@ -111,6 +53,7 @@ void buildHashTable()
     if (parts > 1 && buildHashTableInParts(parts)) return;
     LONG n = totalLines, nA = lineCount[0];
     ULONG slots = hashSlotCount(n);
+    SlotRange table = {0, slots};
     for (ULONG b = 0; b < slots; b++) hashBucket[b] = {0, 0};
     // The slots and the lines of their classes are reached in random order.
     // Each line asks for its home slot PREFETCH_LINES lines ahead; once the
@@ -128,12 +71,12 @@ void buildHashTable()
     ULONG home[PREFETCH_LINES];
     LONG scattered = 0, streamLine = 0;
     for (LONG x = 1; x <= n && x <= PREFETCH_LINES; x++)
-        home[x % PREFETCH_LINES] = homeSlot(lineHash[x], slots);
+        home[x % PREFETCH_LINES] = homeSlotIn(lineHash[x], 1, table);
     for (LONG i = 1; i <= n; i++) {
         ULONG h = lineHash[i];
         ULONG first = home[i % PREFETCH_LINES];
         if (i + PREFETCH_LINES <= n) {
-            ULONG ahead = homeSlot(lineHash[i + PREFETCH_LINES], slots);
+            ULONG ahead = homeSlotIn(lineHash[i + PREFETCH_LINES], 1, table);
             home[i % PREFETCH_LINES] = ahead;
             prefetchLine(&hashBucket[ahead]);
         }
@@ -155,17 +98,7 @@ void buildHashTable()
         }
         backSlot[i] = i <= nA ? SLOT_FILE_A_BACK : SLOT_FILE_B_BACK;
         foreSlot[i] = SLOT_UNMATCHED;
-        ULONG j = firstClassSlot(i, h, first, slots);
-        LONG older;
-        if (j != NO_SLOT) {
-            older = hashBucket[j].line;
-            hashBucket[j] = {h, i};
-        } else { // another class has this hash
-            ULONG key = h ^ (secondLineHash(i) * 0x85EBCA6Bu);
-            j = furtherClassSlot(i, key, slots);
-            older = -hashBucket[j].line;
-            hashBucket[j] = {key, -i};
-        }
+        LONG older = enterClass(i, h, first, 1, table);
         partner[i] = older;
         if (older != 0) {
             partner[older] = ~partner[older]; // it is no longer its class's newest

@@ -42,6 +42,7 @@
 #include "engine/linetable.h"
 #include "engine/linetext.h"
 #include "engine/settings.h"
+#include "engine/tableslots.h"
 #include "engine/together.h"
 #include "platform/system/dos.h"
 
@@ -77,29 +78,21 @@ int tablePartsFor(LONG lines)
     return lines < partedTableLines ? 1 : coresForParts();
 }
 
-static inline ULONG mixed(ULONG key)
-{
-    return key * 0x9E3779B1u;
-}
-
 // The part of a hash, from the mixed hash's first bits.
 static inline int partOf(ULONG hash, int parts)
 {
-    return (int)(((std::uint64_t)mixed(hash) * (ULONG)parts) >> 32);
+    return (int)(((std::uint64_t)mixedKey(hash) * (ULONG)parts) >> 32);
 }
 
-// A key's home slot in part p's range: the bits of its mixed value below
-// those that chose the part, scaled onto the range.
+static inline SlotRange slotsOf(int p)
+{
+    return {build.regionStart[p], build.regionStart[p + 1]};
+}
+
+// A key's home slot in part p's range.
 static inline ULONG homeIn(ULONG key, int p)
 {
-    ULONG below = (ULONG)((std::uint64_t)mixed(key) * (ULONG)build.parts);
-    ULONG start = build.regionStart[p], size = build.regionStart[p + 1] - start;
-    return start + (ULONG)(((std::uint64_t)below * size) >> 32);
-}
-
-static inline ULONG nextIn(ULONG j, int p)
-{
-    return j + 1 == build.regionStart[p + 1] ? build.regionStart[p] : j + 1;
+    return homeSlotIn(key, (ULONG)build.parts, slotsOf(p));
 }
 
 static inline void putLink(LONG k, LONG link)
@@ -173,42 +166,14 @@ static void placeParts()
     }
 }
 
-// The slot of line i's class among the first classes of its hash in part
-// p, the free slot where it goes, or NO_SLOT (another class has the hash).
-#define NO_SLOT 0xFFFFFFFFu
-static ULONG firstClassSlotIn(LONG i, ULONG hash, ULONG home, int p)
+// Where range r's lines of each part lie in the parts' lists: after those
+// of the ranges before it.
+static void rangeStartsInLists(int r, LONG *next)
 {
-    for (ULONG j = home;; j = nextIn(j, p)) {
-        const HashSlot &slot = hashBucket[j];
-        if (slot.line == 0) return j;
-        if (slot.line > 0 && slot.hash == hash) return sameLineText(slot.line, i) ? j : NO_SLOT;
+    for (int p = 0; p < build.parts; p++) {
+        next[p] = build.listStart[p];
+        for (int q = 0; q < r; q++) next[p] += build.counted[q][p];
     }
-}
-
-static ULONG furtherClassSlotIn(LONG i, ULONG key, int p)
-{
-    for (ULONG j = homeIn(key, p);; j = nextIn(j, p)) {
-        const HashSlot &slot = hashBucket[j];
-        if (slot.line == 0) return j;
-        if (slot.line < 0 && slot.hash == key && sameLineText(-slot.line, i)) return j;
-    }
-}
-
-// Line i of part p enters the table; returns the older line of its class
-// (0 for none).
-static LONG enterLine(LONG i, ULONG hash, ULONG home, int p)
-{
-    ULONG j = firstClassSlotIn(i, hash, home, p);
-    if (j != NO_SLOT) {
-        LONG older = hashBucket[j].line;
-        hashBucket[j] = {hash, i};
-        return older;
-    }
-    ULONG key = hash ^ (secondLineHash(i) * 0x85EBCA6Bu);
-    j = furtherClassSlotIn(i, key, p);
-    LONG older = -hashBucket[j].line;
-    hashBucket[j] = {key, -i};
-    return older;
 }
 
 // Each part's list first holds its lines, in order: every thread puts the
@@ -217,10 +182,7 @@ static LONG enterLine(LONG i, ULONG hash, ULONG home, int p)
 static void listRange(int r)
 {
     LONG next[MAX_TABLE_PARTS];
-    for (int p = 0; p < build.parts; p++) {
-        next[p] = build.listStart[p];
-        for (int q = 0; q < r; q++) next[p] += build.counted[q][p];
-    }
+    rangeStartsInLists(r, next);
     for (LONG i = build.rangeStart[r]; i < build.rangeStart[r + 1]; i++) {
         putLink(next[partOf(lineHash[i], build.parts)]++, i);
         partner[i] = 0;
@@ -235,22 +197,12 @@ static void listRange(int r)
 // holds its hash); a quarter before, that line's bytes.
 #define AHEAD 32
 
-static inline void prefetchLine(const void *address)
-{
-#if defined(__x86_64__)
-    asm volatile("prefetcht0 %0" : : "m"(*(const char *)address));
-#else
-    __builtin_prefetch(address);
-#endif
-}
-
 // The newest line of the class in line x's home slot, if it has x's hash;
 // else 0.
 static inline LONG classLineOf(LONG x, int p)
 {
     ULONG hash = lineHash[x];
-    const HashSlot &slot = hashBucket[homeIn(hash, p)];
-    return slot.line > 0 && slot.hash == hash ? slot.line : 0;
+    return classLineAt(homeIn(hash, p), hash);
 }
 
 // Part p's lines enter its slots in line order, each line's entry in the
@@ -277,7 +229,7 @@ static void enterPart(int p)
         }
         LONG i = linkAt(k);
         ULONG hash = lineHash[i];
-        LONG older = enterLine(i, hash, homeIn(hash, p), p);
+        LONG older = enterClass(i, hash, homeIn(hash, p), (ULONG)build.parts, slotsOf(p));
         putLink(k, older);
         if (older != 0) partner[older] = 1; // it has a newer line
     }
@@ -288,10 +240,7 @@ static void enterPart(int p)
 static void linkRange(int r)
 {
     LONG next[MAX_TABLE_PARTS];
-    for (int p = 0; p < build.parts; p++) {
-        next[p] = build.listStart[p];
-        for (int q = 0; q < r; q++) next[p] += build.counted[q][p];
-    }
+    rangeStartsInLists(r, next);
     for (LONG i = build.rangeStart[r]; i < build.rangeStart[r + 1]; i++) {
         LONG link = linkAt(next[partOf(lineHash[i], build.parts)]++);
         partner[i] = partner[i] != 0 ? ~link : link;
