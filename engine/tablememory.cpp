@@ -24,6 +24,15 @@
 // memory it often first compacts memory to have them, which made a run at
 // 10 million lines take from 1 to 2.3 times as long; with 4 KB pages, within
 // 1.1, at a few tenths of a second more at best.
+//
+// A small reservation (SMALL_TABLE_BYTES: some 25,000 entries) is made
+// committed whole, in 4 KB pages, with one system call: committing and
+// decommitting its arrays then only moves their marks, and a run on small
+// files makes no further call for its table (each array a call of its own
+// cost more than the rest of a small run's table). Its pages are the
+// system's zero pages until touched, so what no run reaches costs nothing;
+// what an earlier run wrote beyond an array's mark is cleared when the mark
+// moves over it again, so committed bytes still come as zeros.
 #include "engine/tablememory.h"
 
 #include <cstring>
@@ -68,7 +77,11 @@ struct Arrays {
     std::size_t offset[TABLE_ARRAYS];    // each array's place
     std::size_t capacity[TABLE_ARRAYS];  // each array's bytes of room
     std::size_t committed[TABLE_ARRAYS]; // committed bytes from its start
+    bool whole;                          // committed whole when made (small)
+    std::size_t written[TABLE_ARRAYS];   // whole: bytes from its start ever committed
 };
+
+#define SMALL_TABLE_BYTES ((std::size_t)1 << 20)
 
 static Arrays arrays;
 
@@ -116,6 +129,29 @@ static BOOL commitTo(char *region, std::size_t *committed, std::size_t wanted, b
     return TRUE;
 }
 
+// Moves array k's mark in a reservation committed whole: bytes that come
+// under the mark again are cleared (an earlier run may have written them);
+// no system call.
+static void moveMark(Arrays *a, int k, std::size_t wanted)
+{
+    std::size_t dirty = a->written[k] < wanted ? a->written[k] : wanted;
+    if (dirty > a->committed[k])
+        std::memset(a->base + a->offset[k] + a->committed[k], 0, dirty - a->committed[k]);
+    if (wanted > a->written[k]) a->written[k] = wanted;
+    a->committed[k] = wanted;
+}
+
+// Makes exactly the first `wanted` bytes of array k committed (`later` as
+// for commitTo).
+static BOOL commitArray(Arrays *a, int k, std::size_t wanted, bool later = false)
+{
+    if (a->whole) {
+        moveMark(a, k, wanted);
+        return TRUE;
+    }
+    return commitTo(a->base + a->offset[k], &a->committed[k], wanted, later);
+}
+
 // A reservation of arrays with room for `entries` entries each; FALSE
 // (601) when the system refuses or the size cannot be had.
 static BOOL reserveArrays(Arrays *a, std::size_t entries)
@@ -132,11 +168,14 @@ static BOOL reserveArrays(Arrays *a, std::size_t entries)
         total += a->capacity[k];
     }
     PVOID base = nullptr;
-    if (DosAllocMem(&base, total, reservationFlags(total)) != NO_ERROR) {
+    bool whole = total <= SMALL_TABLE_BYTES;
+    ULONG flags = whole ? PAG_COMMIT | PAG_READ | PAG_WRITE : reservationFlags(total);
+    if (DosAllocMem(&base, total, flags) != NO_ERROR) {
         setMessage(IDS_NO_MEMORY, nullptr);
         *a = Arrays{};
         return FALSE;
     }
+    a->whole = whole;
     a->base = (char *)base;
     a->reserved = total;
     a->entries = entries;
@@ -180,7 +219,7 @@ static PVOID takeArrayFaulting(int array, std::size_t usedBytes, bool zero, bool
         return nullptr;
     }
     std::size_t before = arrays.committed[array];
-    if (!commitTo(arrayBase(array), &arrays.committed[array], wanted, later)) return nullptr;
+    if (!commitArray(&arrays, array, wanted, later)) return nullptr;
     // Pages committed just now are zero already; those kept hold the
     // previous run's entries, also past usedBytes, where pasting later
     // expects fresh (zero) entries.
@@ -207,7 +246,7 @@ static BOOL moveArrays(std::size_t entries)
     if (!reserveArrays(&larger, entries)) return FALSE;
     for (int k = 0; k < TABLE_ARRAYS; k++) {
         if (arrays.committed[k] == 0) continue;
-        if (!commitTo(larger.base + larger.offset[k], &larger.committed[k], arrays.committed[k])) {
+        if (!commitArray(&larger, k, arrays.committed[k])) {
             giveBackArrays(&larger);
             return FALSE;
         }
@@ -233,8 +272,7 @@ PVOID growTableArray(int array, std::size_t usedBytes)
             return nullptr;
     }
     if (wanted > arrays.capacity[array]) wanted = arrays.capacity[array];
-    if (wanted > arrays.committed[array] && !commitTo(arrayBase(array), &arrays.committed[array], wanted))
-        return nullptr;
+    if (wanted > arrays.committed[array] && !commitArray(&arrays, array, wanted)) return nullptr;
     return arrayBase(array);
 }
 
@@ -247,15 +285,14 @@ PVOID borrowArray(int array, std::size_t usedBytes)
     if (usedBytes > arrays.capacity[array] && !moveArrays(entries)) return nullptr;
     std::size_t wanted = pagesFor(usedBytes);
     if (wanted > arrays.capacity[array]) wanted = arrays.capacity[array];
-    if (wanted > arrays.committed[array] && !commitTo(arrayBase(array), &arrays.committed[array], wanted))
-        return nullptr;
+    if (wanted > arrays.committed[array] && !commitArray(&arrays, array, wanted)) return nullptr;
     return arrayBase(array);
 }
 
 void trimTableArray(int array, std::size_t usedBytes)
 {
     if (arrays.base != nullptr && pagesFor(usedBytes) < arrays.committed[array])
-        commitTo(arrayBase(array), &arrays.committed[array], pagesFor(usedBytes));
+        commitArray(&arrays, array, pagesFor(usedBytes));
 }
 
 std::size_t tableArrayCommitted(int array)
@@ -269,6 +306,12 @@ void noteCommitted(PVOID array, std::size_t committedBytes)
     for (int k = 0; k < TABLE_ARRAYS; k++)
         if ((char *)array == arrayBase(k)) {
             arrays.committed[k] = committedBytes < arrays.capacity[k] ? committedBytes : arrays.capacity[k];
+            // A reservation committed whole stays so beyond the mark: its
+            // marks move without a system call.
+            if (arrays.whole && arrays.committed[k] < arrays.capacity[k])
+                DosSetMem(arrayBase(k) + arrays.committed[k], arrays.capacity[k] - arrays.committed[k],
+                          PAG_COMMIT | PAG_READ | PAG_WRITE);
+            if (arrays.committed[k] > arrays.written[k]) arrays.written[k] = arrays.committed[k];
             return;
         }
 }

@@ -73,6 +73,26 @@ TEST_F(TableMemoryTest, ALaterRunSeesNothingOfAnEarlierOne)
     }
 }
 
+// Small tables keep their pages committed from run to run: what a larger
+// run wrote past a smaller run's entries must still read as zeros when a
+// third run reaches that far again.
+TEST_F(TableMemoryTest, ARunPastASmallerOneSeesNoneOfTheLargerRunsEntries)
+{
+    ASSERT_EQ(compareTexts(numberedLines(3000, "a"), numberedLines(3000, "a")), RUN_COMPLETED);
+    for (LONG i = 0; i < entryCount; i++) markFlag[i] = -1; // as marking would
+    markedCount = entryCount;
+    ASSERT_EQ(compareTexts("x\n", "y\n"), RUN_COMPLETED);
+    ASSERT_EQ(compareTexts(numberedLines(1000, "a"), numberedLines(1000, "a")), RUN_COMPLETED);
+    EXPECT_TRUE(lineTableInvariants());
+    for (LONG i = totalLines / 2 + 1; i <= totalLines; i++) {
+        ASSERT_EQ(compositeNext[i], 0) << i;
+        ASSERT_EQ(compositePrev[i], 0) << i;
+    }
+    for (LONG i = 0; i < entryCount; i++) ASSERT_EQ(markFlag[i], 0) << i;
+    for (LONG i = entryCount; (i + 1) * sizeof(SHORT) % 4096 != 0; i++)
+        ASSERT_EQ(markFlag[i], 0) << "beyond the table, in its last page";
+}
+
 TEST_F(TableMemoryTest, GrownArraysAreTrimmedByTheNextRun)
 {
     ASSERT_EQ(compareTexts("a\n", "b\n"), RUN_COMPLETED);
