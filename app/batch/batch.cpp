@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +38,9 @@
 #define BATCH_DIFFERENT 1
 #define BATCH_TROUBLE   2
 
-#define PROBLEM_SIZE 8400 // room for a message and two full names
+#define PROBLEM_SIZE         8400                   // room for a message and two full names
+#define PIPE_MOST            ((std::size_t)1 << 20) // the system's default for a user
+#define LISTING_PREFIX_BYTES 16
 
 static int reportTrouble(const char *text)
 {
@@ -170,6 +173,20 @@ static bool writeResult(const BatchOptions *options, bool differ, bool binary, c
     return writeListingAsAsked(stdout, options->colourWhen, options->wordDiff);
 }
 
+// A pipe on standard output made large enough for `bytes` (up to what the
+// system lets a user have without asking): the output then goes in without
+// waiting for the reader to empty the pipe again and again. Only advice: a
+// pipe that stays as it was still takes the output.
+static void widenOutputPipe(std::size_t bytes)
+{
+    struct stat status;
+    if (fstat(STDOUT_FILENO, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+    std::size_t wanted = bytes < PIPE_MOST ? bytes : PIPE_MOST;
+    int now = fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
+    if (now < 0 || (std::size_t)now >= wanted) return;
+    (void)fcntl(STDOUT_FILENO, F_SETPIPE_SZ, (int)wanted);
+}
+
 // Loads, compares and writes; returns the exit status. Two folders are
 // compared file by file (argv: the whole command line, for the options it
 // gives).
@@ -181,7 +198,8 @@ static int compareAndWrite(const BatchOptions *options, char **argv, char **name
     std::size_t lengthA = std::strlen(fileNameA), lengthB = std::strlen(fileNameB);
     if (lengthA > 0 && fileNameA[lengthA - 1] == '/' && lengthB > 0 && fileNameB[lengthB - 1] == '/') {
         if (options->output == BATCH_OUTPUT_COMPOSITE)
-            return reportTrouble("--composite takes two files, not two folders: use --brief, --listing or -u");
+            return reportTrouble(
+                "--composite takes two files, not two folders: use --brief, --listing or -u");
         return runFolderBatch(options, argv + 1, options->firstName - 1, names);
     }
     bindFileLabel(0, fileNameA);
@@ -204,6 +222,11 @@ static int compareAndWrite(const BatchOptions *options, char **argv, char **name
     }
     if (outcome != RUN_COMPLETED) return reportTrouble(messageText);
     static char outputBuffer[1 << 16];
+    // The composite is at most the texts; a listing line adds its kind,
+    // its numbers and the separator (16 bytes when the numbers have five
+    // digits) to its text.
+    if (options->output == BATCH_OUTPUT_COMPOSITE || options->output == BATCH_OUTPUT_LISTING)
+        widenOutputPipe(textUsed + (tableSkipped ? 0 : (std::size_t)entryCount * LISTING_PREFIX_BYTES));
     if (tableSkipped) {
         bool written = options->output != BATCH_OUTPUT_COMPOSITE ||
                        std::fwrite(fileText, 1, (std::size_t)(fileTextEndA - fileText), stdout) ==
@@ -262,7 +285,9 @@ static int runBatch(const BatchOptions *options, char **argv)
         status = compareAndWrite(options, argv, argv + options->firstName, problem);
     }
 
-    releaseTables(STAGE_QUIT);
+    // The process ends with the run: its tables, texts and mappings go
+    // with it. Unmapping them one by one first costs more than the whole
+    // exit (the pages are freed once either way).
     if (compareEvent != NULLHANDLE) {
         DosCloseEventSem(compareEvent);
         compareEvent = NULLHANDLE;

@@ -117,6 +117,57 @@ TEST_F(BatchSystem, AClosedPipeEndsBatchModeWithSigpipe)
     EXPECT_EQ(WTERMSIG(wait), SIGPIPE);
 }
 
+// A composite larger than a pipe's usual 64 KB goes into the pipe it is
+// written to, widened for it (so that velk does not wait on the reader for
+// every 64 KB), and arrives whole.
+TEST_F(BatchSystem, ALargeOutputWidensItsPipeAndArrivesWhole)
+{
+    std::string text;
+    for (int i = 0; i < 8000; ++i)
+        text += "line " + std::to_string(i) + " of a composite that fills a pipe\n";
+    ASSERT_GT(text.size(), 4u * 65536u);
+    write("a.txt", text);
+    write("b.txt", text);
+    for (const char *mode : {"--composite", "--listing"}) {
+        SCOPED_TRACE(mode);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        ASSERT_EQ(fcntl(ends[0], F_SETPIPE_SZ, 65536), 65536);
+        pid_t child = fork();
+        if (child == 0) {
+            dup2(ends[1], 1);
+            close(ends[0]);
+            close(ends[1]);
+            if (chdir(home.c_str()) != 0) _exit(120);
+            setenv("LC_ALL", "C", 1);
+            setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+            execl(VELK_BINARY, "velk", mode, "a.txt", "b.txt", (char *)nullptr);
+            _exit(124);
+        }
+        close(ends[1]);
+        std::string out;
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0) out.append(buffer, (size_t)got);
+        int wait = 0;
+        waitpid(child, &wait, 0);
+        int size = fcntl(ends[0], F_GETPIPE_SZ);
+        close(ends[0]);
+        ASSERT_TRUE(WIFEXITED(wait));
+        EXPECT_EQ(WEXITSTATUS(wait), 0);
+        EXPECT_GE(size, 4 * 65536) << "the pipe keeps its 64 KB";
+        if (std::string(mode) == "--composite") {
+            EXPECT_EQ(out, text);
+        } else {
+            std::string first = "=     1     1 |line 0 of a composite that fills a pipe\n";
+            std::string last = "=  8000  8000 |line 7999 of a composite that fills a pipe\n";
+            ASSERT_GT(out.size(), first.size() + last.size());
+            EXPECT_EQ(out.substr(0, first.size()), first);
+            EXPECT_EQ(out.substr(out.size() - last.size()), last);
+        }
+    }
+}
+
 // "link/../f" is the f beside the link's target, as cat reads it, even
 // when a file of that name lies beside the link.
 TEST_F(BatchSystem, DotDotAfterASymbolicLinkNamesTheFileTheSystemOpens)
