@@ -21,8 +21,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
 #include <langinfo.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 static const UCHAR *textOf(LONG entry)
 {
@@ -101,20 +105,39 @@ static char classifyEntry(LONG entry, LONG *numberA, LONG *numberB)
 
 // The listing goes out through a buffer of its own: each line is formatted
 // into it and it is written whenever it fills, so that a line costs a few
-// copies and no library call.
+// copies and no library call. A stream with a file descriptor is given the
+// buffer's bytes with write() directly (once what the stream holds has
+// gone out): through the stream they would be copied once more into its
+// own buffer, whose pages a short run would have to fault in.
 #define LISTING_BUFFER_SIZE (1 << 16)
 
 struct ListingBuffer {
     std::FILE *out;
+    int descriptor; // out's, or -1: written through the stream
     std::size_t used;
     bool failed;
     char bytes[LISTING_BUFFER_SIZE];
 };
 
+// Writes `length` bytes to the buffer's output; false on a write error
+// (errno says which).
+static bool writeOut(ListingBuffer *buffer, const void *from, std::size_t length)
+{
+    if (buffer->descriptor < 0) return std::fwrite(from, 1, length, buffer->out) == length;
+    const char *next = (const char *)from;
+    while (length > 0) {
+        ssize_t written = write(buffer->descriptor, next, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        next += written;
+        length -= (std::size_t)written;
+    }
+    return true;
+}
+
 static void flushListing(ListingBuffer *buffer)
 {
-    if (buffer->used && !buffer->failed &&
-        std::fwrite(buffer->bytes, 1, buffer->used, buffer->out) != buffer->used)
+    if (buffer->used && !buffer->failed && !writeOut(buffer, buffer->bytes, buffer->used))
         buffer->failed = true;
     buffer->used = 0;
 }
@@ -126,7 +149,7 @@ static void putBytes(ListingBuffer *buffer, const void *from, std::size_t length
     if (length > LISTING_BUFFER_SIZE - buffer->used) {
         flushListing(buffer);
         if (length > LISTING_BUFFER_SIZE) {
-            if (!buffer->failed && std::fwrite(from, 1, length, buffer->out) != length) buffer->failed = true;
+            if (!buffer->failed && !writeOut(buffer, from, length)) buffer->failed = true;
             return;
         }
     }
@@ -217,10 +240,61 @@ static const UCHAR *findSpecial(const UCHAR *text, const UCHAR *end)
     return text;
 }
 
+// The end of the bytes that may be read 16 at a time past a line's end:
+// the text in use, of which every line is a part.
+static const UCHAR *readableEnd;
+
+#if defined(__SSE2__)
+// Copies the line's visible text 16 bytes at a time, each step stored whole
+// and the buffer's mark moved past the bytes that belong: while the loads
+// stay inside the text and the stores inside the buffer. Returns where it
+// stopped: `end` when the visible text is all out, or where putText's
+// byte-sized steps go on.
+static const UCHAR *putTextInSteps(ListingBuffer *buffer, const UCHAR *text, const UCHAR *end,
+                                   std::size_t tabBlanks)
+{
+    const __m128i lineFeed = _mm_set1_epi8(LINE_FEED), carriageReturn = _mm_set1_epi8(CARRIAGE_RETURN),
+                  tab = _mm_set1_epi8('\t');
+    char *out = buffer->bytes + buffer->used;
+    char *const last = buffer->bytes + LISTING_BUFFER_SIZE - 16; // the last place a step may store at
+    while (text < end && readableEnd - text >= 16 && out <= last) {
+        __m128i v = _mm_loadu_si128((const __m128i *)text);
+        __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, tab)),
+                                       _mm_cmpeq_epi8(v, carriageReturn));
+        unsigned mask = (unsigned)_mm_movemask_epi8(special);
+        _mm_storeu_si128((__m128i *)out, v);
+        std::size_t left = (std::size_t)(end - text);
+        std::size_t run = mask != 0 ? (std::size_t)__builtin_ctz(mask) : 16;
+        if (run >= left) { // the line ends first
+            out += left;
+            text = end;
+            break;
+        }
+        out += run;
+        text += run;
+        if (run == 16) continue;
+        if (*text != '\t') { // a carriage return or the line feed: the visible text ends
+            text = end;
+            break;
+        }
+        if ((std::size_t)(buffer->bytes + LISTING_BUFFER_SIZE - out) < tabBlanks) break; // putText's turn
+        std::memcpy(out, blanks, tabBlanks);
+        out += tabBlanks;
+        text++;
+    }
+    buffer->used = (std::size_t)(out - buffer->bytes);
+    return text;
+}
+#endif
+
 // The line's visible text: up to its first carriage return, its line feed
 // or its end, each tab as tabBlanks blanks.
 static void putText(ListingBuffer *buffer, const UCHAR *text, const UCHAR *end, std::size_t tabBlanks)
 {
+#if defined(__SSE2__)
+    text = putTextInSteps(buffer, text, end, tabBlanks);
+    if (text == end) return;
+#endif
     for (;;) {
         const UCHAR *run = text;
         text = findSpecial(text, end);
@@ -257,8 +331,10 @@ bool writeListing(std::FILE *out, const ListingStyle *style)
 {
     static ListingBuffer buffer;
     buffer.out = out;
+    buffer.descriptor = std::fflush(out) == 0 ? fileno(out) : -1;
     buffer.used = 0;
     buffer.failed = false;
+    readableEnd = (const UCHAR *)fileText + textUsed;
     std::size_t separatorLength = std::strlen(style->separator);
     if (separatorLength > 16) separatorLength = 16;
     std::size_t tabBlanks = style->tabWidth <= 0              ? 0

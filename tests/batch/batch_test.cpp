@@ -679,6 +679,41 @@ TEST_F(BatchRun, ListingExpandsTabsAndHidesLineEnds)
                           "=     3     3 |x\n");
 }
 
+// Long listings: tabs and carriage returns at every place in a line, lines
+// that end next to the listing's buffer end, and tabs of any width, each
+// line as the rule makes it (tabs expanded, nothing from a carriage return on).
+TEST_F(BatchRun, ListingLinesAreWholeAcrossItsBufferAtAnyTabWidth)
+{
+    std::string text;
+    std::vector<std::string> parts[3];
+    for (int i = 0; i < 3000; i++) {
+        std::string before(i % 37, 'x'), after(i % 23, 'y');
+        bool carriage = i % 5 == 0, tabAtEnd = i % 3 == 0;
+        text += before + "\t" + after + (carriage ? "\rhidden\t" : "") + (tabAtEnd ? "\t" : "") + "\n";
+        parts[0].push_back(before);
+        parts[1].push_back(after);
+        parts[2].push_back(!carriage && tabAtEnd ? "\t" : "");
+    }
+    std::string a = write("a.txt", text);
+    for (int width : {4, 0, 511}) {
+        SCOPED_TRACE(width);
+        Settings record = defaultRecord();
+        record.tabWidth = width;
+        storeProfile(record);
+        std::string blanks(width, ' '), expected;
+        for (int i = 0; i < 3000; i++) {
+            char numbers[32];
+            std::snprintf(numbers, sizeof numbers, "= %5d %5d |", i + 1, i + 1);
+            expected +=
+                numbers + parts[0][i] + blanks + parts[1][i] + (parts[2][i].empty() ? "" : blanks) + "\n";
+        }
+        VelkResult result = velk({"--listing", a, a});
+        EXPECT_EQ(result.status, 0);
+        ASSERT_EQ(result.out.size(), expected.size());
+        EXPECT_TRUE(result.out == expected);
+    }
+}
+
 TEST_F(BatchRun, ListingInTheSlotColours)
 {
     std::string a = write("a.txt", movedA);
