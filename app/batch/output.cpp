@@ -16,6 +16,7 @@
 #include "engine/inline.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
+#include "engine/tablememory.h"
 
 #include <bit>
 #include <cstdint>
@@ -109,6 +110,11 @@ static char classifyEntry(LONG entry, LONG *numberA, LONG *numberB)
 // buffer's bytes with write() directly (once what the stream holds has
 // gone out): through the stream they would be copied once more into its
 // own buffer, whose pages a short run would have to fault in.
+//
+// The buffer is the hash table's memory, which the comparison is done with
+// by now and whose pages it has already touched: a buffer of fresh pages
+// costs a fault for every 4 KB, a good part of a small run's listing. Where
+// that memory cannot be had, a buffer of its own serves.
 #define LISTING_BUFFER_SIZE (1 << 16)
 
 struct ListingBuffer {
@@ -116,7 +122,7 @@ struct ListingBuffer {
     int descriptor; // out's, or -1: written through the stream
     std::size_t used;
     bool failed;
-    char bytes[LISTING_BUFFER_SIZE];
+    char *bytes; // LISTING_BUFFER_SIZE bytes
 };
 
 // Writes `length` bytes to the buffer's output; false on a write error
@@ -329,7 +335,12 @@ static void putMark(void *context, const char *mark, std::size_t length)
 
 bool writeListing(std::FILE *out, const ListingStyle *style)
 {
-    static ListingBuffer buffer;
+    static char ownBytes[LISTING_BUFFER_SIZE];
+    ListingBuffer buffer;
+    buffer.bytes = tableArrayCommitted(ARRAY_HASH_BUCKET) >= LISTING_BUFFER_SIZE
+                       ? (char *)borrowArray(ARRAY_HASH_BUCKET, LISTING_BUFFER_SIZE)
+                       : nullptr;
+    if (buffer.bytes == nullptr) buffer.bytes = ownBytes;
     buffer.out = out;
     buffer.descriptor = std::fflush(out) == 0 ? fileno(out) : -1;
     buffer.used = 0;
@@ -434,6 +445,8 @@ bool writeListingAsAsked(std::FILE *out, USHORT colourWhen, bool wordDiff)
     for (int slot = 0; slot < COLOUR_SLOTS; slot++) painted[slot] = slotColour(slot);
     style.slotColour = painted;
     style.wordDiff = wordDiff;
-    forgetChangedPairs();
+    // Only the marks of changed runs read the changed pairs; forgetting
+    // them touches their pages (some 64 KB).
+    if (wordDiff) forgetChangedPairs();
     return writeListing(out, &style);
 }
