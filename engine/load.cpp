@@ -15,8 +15,11 @@
 // new memory takes, which the system must clear and, after another
 // process has used and freed much memory, often compact first (the run's
 // time varied from 1 to 3.8 times at 10 million lines; mapped, within 1.5).
-// Small texts are read: into pages that are kept, or huge ones, reading
-// costs less than setting up the mapping's page-table entries. A mapped
+// Texts of a few hundred kilobytes and more are read: into pages that are
+// kept, or huge ones, reading costs less than setting up the mapping's
+// page-table entries. Below that (mapTextsBelowBytes) a read takes fresh
+// 4 KB pages, each a fault and a clear, which cost more than mapping the
+// file cache's pages, so batch mode maps those too. A mapped
 // file that shrinks before the run's output is written reads as zeros past
 // its new end, and the run or the output says that the file changed while
 // it was being read (loadedTextsIntact).
@@ -103,6 +106,7 @@ static void readFailed(PCSZ name, PCSZ shown, ULONG asked)
 bool endByteInFile[2];
 
 std::size_t mapTextsFromBytes = SIZE_MAX;
+std::size_t mapTextsBelowBytes = 0;
 
 // The region of the mapped texts, and the names the messages show.
 static PVOID mappedRegion;
@@ -217,7 +221,8 @@ BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned)
         setMessage(IDS_FILES_TOO_LARGE, nullptr); // neither alone is to blame
     } else if (!memoryAllows(sizeA + sizeB, 0)) {
         setMessage(IDS_NO_MEMORY, nullptr);
-    } else if (sizeA + sizeB >= mapTextsFromBytes && (a.text == nullptr || b.text == nullptr)) {
+    } else if ((sizeA + sizeB >= mapTextsFromBytes || sizeA + sizeB < mapTextsBelowBytes) &&
+               (a.text == nullptr || b.text == nullptr)) {
         loaded = mapTexts(&a, &b, nameA, shownA, nameB, shownB, abandoned);
     } else if ((fileText = (PCHAR)takeText(sizeA + sizeB + 2)) != nullptr) {
         textSize = sizeA + sizeB;

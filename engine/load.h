@@ -29,6 +29,12 @@ BOOL loadFiles(PCSZ nameA, PCSZ nameB, BOOL *abandoned);
 extern std::size_t mapTextsFromBytes;
 // What batch mode sets it to: below, reading costs less.
 #define MAP_TEXTS_FROM_BYTES ((std::size_t)32 << 20)
+// Set by batch mode too: texts of fewer bytes together are mapped as well.
+// 0 (never) unless set.
+extern std::size_t mapTextsBelowBytes;
+// What batch mode sets it to: texts small enough that reading them takes
+// fresh 4 KB pages, one fault each.
+#define MAP_TEXTS_BELOW_BYTES ((std::size_t)256 << 10)
 // Gives back the region of mapped texts (fileText then points nowhere).
 void releaseLoadedText();
 // FALSE (message 651 naming the file) when a mapped file has shrunk since

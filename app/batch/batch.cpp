@@ -212,6 +212,7 @@ static int compareAndWrite(const BatchOptions *options, char **argv, char **name
     // One run and nothing pasted: large texts can be the file cache's pages
     // rather than a copy.
     mapTextsFromBytes = MAP_TEXTS_FROM_BYTES;
+    mapTextsBelowBytes = MAP_TEXTS_BELOW_BYTES;
     int outcome = runComparison(STAGE_LOAD);
     // Texts that differ only in a file's own closing 0x1A are the same text
     // but not the same bytes: a patch needs their lines.

@@ -615,6 +615,7 @@ class MappedLoadTest : public EngineTest {
     void TearDown() override
     {
         mapTextsFromBytes = SIZE_MAX;
+        mapTextsBelowBytes = 0;
         compareCheckHook = nullptr;
         EngineTest::TearDown();
     }
@@ -681,12 +682,18 @@ TEST_F(MappedLoadTest, MappedTextsGiveTheTableReadTextsGive)
 
 TEST_F(MappedLoadTest, OnlyTextsOfTheSizeAskedForAreMapped)
 {
-    mapTextsFromBytes = 10000;
+    // Mapped from `from` bytes together on, and below `below`.
     struct Case {
-        size_t bytesA, bytesB;
+        size_t below, from, bytesA, bytesB;
         bool mapped;
-    } cases[] = {{3000, 3000, false}, {5000, 4999, false}, {5000, 5000, true}, {9000, 4000, true}};
+    } cases[] = {
+        {0, 10000, 3000, 3000, false},    {0, 10000, 5000, 4999, false},   {0, 10000, 5000, 5000, true},
+        {0, 10000, 9000, 4000, true},     {6000, 10000, 3000, 2999, true}, {6000, 10000, 3000, 3000, false},
+        {6000, 10000, 5000, 4999, false}, {6000, 10000, 5000, 5000, true}, {6000, SIZE_MAX, 0, 5999, true},
+    };
     for (const Case &c : cases) {
+        mapTextsBelowBytes = c.below;
+        mapTextsFromBytes = c.from;
         setFileNames(dir.write("a", textOf(c.bytesA, 3)), dir.write("b", textOf(c.bytesB, 5)));
         ASSERT_EQ(runComparison(STAGE_LOAD), RUN_COMPLETED) << messageText;
         // Read, File B follows File A's end byte; mapped, it starts a page.
