@@ -76,3 +76,6 @@ std::size_t countTextLines(const CHAR *text, const CHAR *textEnd);
 // Set by tests only: split with the byte loops even where the processor has
 // the vector ones (both give the same hashes).
 extern bool splitByteByByte;
+// Set by tests only: split with the vector loops even where the processor
+// has the wide ones (the same hashes again).
+extern bool splitWithoutWide;

@@ -223,7 +223,7 @@ static inline ULONG hashShortLine(const UCHAR *p, const UCHAR *after)
 // The multipliers followed by zeros, so that the lanes after the last packed
 // byte of a group read harmless values.
 struct PaddedMultipliers {
-    alignas(16) ULONG value[HASH_CHARS + 16];
+    alignas(16) ULONG value[HASH_CHARS + 32];
     constexpr PaddedMultipliers() : value()
     {
         for (int k = 0; k < HASH_CHARS; k++) value[k] = multipliers.value[k];
@@ -304,6 +304,71 @@ hashVector(const UCHAR *p, const UCHAR *after, const UCHAR *textEnd)
     return (ULONG)_mm_cvtsi128_si32(sums);
 }
 
+// The wide form, for processors with AVX-512 byte compression (VBMI2, with
+// BW and VL): 32 bytes a step, loaded under a mask (so never past the line,
+// and no fault past the text), the counted ones packed to the front by one
+// compress, widened eight at a time and multiplied with the multipliers of
+// their positions in 256-bit lanes (which no processor slows its clock for).
+// The hash is the same sum as the other forms'.
+#define WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt,sse4.2")))
+
+WIDE_TARGET static inline __m256i addEight(__m256i sums, __m128i bytes, const ULONG *m)
+{
+    __m256i wide = _mm256_cvtepu8_epi32(bytes);
+    return _mm256_add_epi32(sums, _mm256_mullo_epi32(wide, _mm256_loadu_si256((const __m256i *)m)));
+}
+
+template <bool ALL, bool FOLD>
+WIDE_TARGET __attribute__((always_inline)) static inline ULONG hashWide(const UCHAR *p, const UCHAR *after)
+{
+    __m256i sums = _mm256_setzero_si256();
+    unsigned k = 0;
+    while (p < after) {
+        long left = after - p;
+        __mmask32 present = left >= 32 ? ~(__mmask32)0 : (__mmask32)_bzhi_u32(~0u, (unsigned)left);
+        __m256i v = _mm256_maskz_loadu_epi8(present, p);
+        if (FOLD) {
+            __mmask32 upper =
+                _mm256_cmplt_epu8_mask(_mm256_sub_epi8(v, _mm256_set1_epi8('A')), _mm256_set1_epi8(26));
+            v = _mm256_mask_add_epi8(v, upper, v, _mm256_set1_epi8(0x20));
+        }
+        __mmask32 counted;
+        if (ALL)
+            counted = _mm256_cmpgt_epu8_mask(v, _mm256_set1_epi8(0x20)) |
+                      _mm256_cmpeq_epi8_mask(v, _mm256_set1_epi8(END_OF_TEXT));
+        else
+            counted = _mm256_cmpneq_epi8_mask(v, _mm256_set1_epi8(CARRIAGE_RETURN));
+        counted &= present;
+        __m256i packed = _mm256_maskz_compress_epi8(counted, v);
+        unsigned count = (unsigned)__builtin_popcount(counted);
+        const ULONG *m = paddedMultipliers.value + k;
+        __m128i low = _mm256_castsi256_si128(packed);
+        sums = addEight(sums, low, m);
+        sums = addEight(sums, _mm_srli_si128(low, 8), m + 8);
+        if (count > 16) {
+            __m128i high = _mm256_extracti128_si256(packed, 1);
+            sums = addEight(sums, high, m + 16);
+            sums = addEight(sums, _mm_srli_si128(high, 8), m + 24);
+        }
+        k += count;
+        p += 32;
+    }
+    __m128i half = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    half = _mm_add_epi32(half, _mm_srli_si128(half, 8));
+    half = _mm_add_epi32(half, _mm_srli_si128(half, 4));
+    return (ULONG)_mm_cvtsi128_si32(half);
+}
+
+template <bool LEADING, bool TRAILING, bool ALL, bool FOLD>
+WIDE_TARGET static inline ULONG hashShortLineWide(const UCHAR *p, const UCHAR *after)
+{
+    if (LEADING)
+        while (p < after && isBlank(*p) && *p != LINE_FEED) p++;
+    if (TRAILING && !ALL)
+        while (after > p && isBlank(after[-1])) after--;
+    return hashWide<ALL, FOLD>(p, after);
+}
+
 // Hashes a line of at most 512 bytes with the vector form: leading blanks
 // are skipped first; with trailing blanks ignored (and not all blanks), the
 // hash is that of the line cut after its last non-blank.
@@ -325,7 +390,11 @@ VECTOR_TARGET static inline ULONG hashShortLineVector(const UCHAR *p, const UCHA
 // a good part of a short line's time).
 // Without HASH, the loop records the lines' starts (and widths) alone, for
 // texts whose lines need no hash.
-template <bool LEADING, bool TRAILING, bool ALL, bool FOLD, bool VECTOR, bool HASH = true>
+#define HASH_BYTES  0 // the table-driven byte loop
+#define HASH_VECTOR 1 // SSE4.2
+#define HASH_WIDE   2 // AVX-512 byte compression
+
+template <bool LEADING, bool TRAILING, bool ALL, bool FOLD, int FORM, bool HASH = true>
 __attribute__((always_inline)) static inline LONG
 splitLinesBody(const UCHAR *p, const UCHAR *end, LONG first, const LineOptions &flags, SplitResult *result)
 {
@@ -355,7 +424,9 @@ splitLinesBody(const UCHAR *p, const UCHAR *end, LONG first, const LineOptions &
         if (HASH) {
             if (bytes <= HASH_CHARS) {
 #if VELK_VECTOR_HASH
-                if (VECTOR)
+                if (FORM == HASH_WIDE)
+                    hashes[i] = hashShortLineWide<LEADING, TRAILING, ALL, FOLD>(p, after);
+                else if (FORM == HASH_VECTOR)
                     hashes[i] = hashShortLineVector<LEADING, TRAILING, ALL, FOLD>(p, after, end);
                 else
 #endif
@@ -379,7 +450,7 @@ template <bool LEADING, bool TRAILING, bool ALL, bool FOLD>
 static LONG splitLines(const UCHAR *p, const UCHAR *end, LONG first, const LineOptions &flags,
                        SplitResult *result)
 {
-    return splitLinesBody<LEADING, TRAILING, ALL, FOLD, false>(p, end, first, flags, result);
+    return splitLinesBody<LEADING, TRAILING, ALL, FOLD, HASH_BYTES>(p, end, first, flags, result);
 }
 
 #if VELK_VECTOR_HASH
@@ -387,7 +458,14 @@ template <bool LEADING, bool TRAILING, bool ALL, bool FOLD>
 VECTOR_TARGET static LONG splitLinesVector(const UCHAR *p, const UCHAR *end, LONG first,
                                            const LineOptions &flags, SplitResult *result)
 {
-    return splitLinesBody<LEADING, TRAILING, ALL, FOLD, true>(p, end, first, flags, result);
+    return splitLinesBody<LEADING, TRAILING, ALL, FOLD, HASH_VECTOR>(p, end, first, flags, result);
+}
+
+template <bool LEADING, bool TRAILING, bool ALL, bool FOLD>
+WIDE_TARGET static LONG splitLinesWide(const UCHAR *p, const UCHAR *end, LONG first, const LineOptions &flags,
+                                       SplitResult *result)
+{
+    return splitLinesBody<LEADING, TRAILING, ALL, FOLD, HASH_WIDE>(p, end, first, flags, result);
 }
 #endif
 
@@ -407,6 +485,7 @@ typedef LONG (*SplitLoop)(const UCHAR *, const UCHAR *, LONG, const LineOptions 
 static const SplitLoop byteLoops[16] = LOOPS(splitLines);
 #if VELK_VECTOR_HASH
 static const SplitLoop vectorLoops[16] = LOOPS(splitLinesVector);
+static const SplitLoop wideLoops[16] = LOOPS(splitLinesWide);
 #endif
 #undef LOOPS
 
@@ -426,6 +505,18 @@ static bool vectorSupported()
     return (ecx & bit_SSE4_2) != 0 && (ecx & bit_POPCNT) != 0;
 #endif
 }
+
+// Whether it has the wide form's instructions too (and the system keeps
+// their registers): from the C library's findings only.
+static bool wideSupported()
+{
+#if __has_include(<sys/platform/x86.h>)
+    return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512VL) &&
+           CPU_FEATURE_ACTIVE(AVX512_VBMI2) && CPU_FEATURE_ACTIVE(BMI2) && CPU_FEATURE_ACTIVE(AVX2);
+#else
+    return false;
+#endif
+}
 #endif
 
 // The vector loops where the processor has them; tests turn them off to
@@ -434,12 +525,15 @@ static const SplitLoop *chooseLoops()
 {
 #if VELK_VECTOR_HASH
     static const bool supported = vectorSupported();
+    static const bool wide = supported && wideSupported();
+    if (wide && !splitByteByByte && !splitWithoutWide) return wideLoops;
     if (supported && !splitByteByByte) return vectorLoops;
 #endif
     return byteLoops;
 }
 
 bool splitByteByByte;
+bool splitWithoutWide;
 
 LONG splitTextInto(const CHAR *text, const CHAR *textEnd, LONG first, const LineOptions &o,
                    SplitResult *result)
@@ -454,7 +548,7 @@ LONG splitStartsInto(const CHAR *text, const CHAR *textEnd, LONG first, SplitRes
 {
     const UCHAR *p = (const UCHAR *)text, *end = (const UCHAR *)textEnd;
     if (p == end) return first - 1;
-    return splitLinesBody<false, false, false, false, false, false>(p, end, first, lineOptions, result);
+    return splitLinesBody<false, false, false, false, HASH_BYTES, false>(p, end, first, lineOptions, result);
 }
 
 void joinSplitResult(const SplitResult &result)

@@ -84,6 +84,7 @@ class SplitModelTest : public SplitArraysTest {
     void TearDown() override
     {
         splitByteByByte = false;
+        splitWithoutWide = false;
         SplitArraysTest::TearDown();
     }
 };
@@ -108,8 +109,10 @@ TEST_F(SplitModelTest, FastLoopsAgreeWithThePlainModelUnderEveryOptionCombinatio
         LONG expectedLongest;
         std::vector<ModelLine> expected =
             modelSplit(text, leading, trailing, all, caseSensitive, &expectedLongest);
-        for (bool byteByByte : {false, true}) {
-            splitByteByByte = byteByByte;
+        // The widest loops the processor has, the vector ones, the byte ones.
+        for (int form : {0, 1, 2}) {
+            splitWithoutWide = form == 1;
+            splitByteByByte = form == 2;
             longestLine = 7;
             LONG first = 1 + (LONG)(random() % 100);
             fileText = (PCHAR)begin;
@@ -122,8 +125,11 @@ TEST_F(SplitModelTest, FastLoopsAgreeWithThePlainModelUnderEveryOptionCombinatio
                 // A line ends where the next starts; the last at the text's end.
                 size_t endOf = i + 1 < expected.size() ? starts[x + 1] : text.size();
                 ASSERT_EQ(endOf, (size_t)expected[i].end) << "round " << round << " line " << i;
-                ASSERT_EQ(hashes[x], expected[i].hash) << "round " << round << " line " << i << " options "
-                                                       << options << (byteByByte ? " bytes" : " vector");
+                ASSERT_EQ(hashes[x], expected[i].hash)
+                    << "round " << round << " line " << i << " options " << options
+                    << (form == 2   ? " bytes"
+                        : form == 1 ? " vector"
+                                    : " widest");
             }
         }
     }
