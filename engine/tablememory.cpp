@@ -25,14 +25,18 @@
 // 10 million lines take from 1 to 2.3 times as long; with 4 KB pages, within
 // 1.1, at a few tenths of a second more at best.
 //
-// A small reservation (SMALL_TABLE_BYTES: some 25,000 entries) is made
-// committed whole, in 4 KB pages, with one system call: committing and
-// decommitting its arrays then only moves their marks, and a run on small
-// files makes no further call for its table (each array a call of its own
-// cost more than the rest of a small run's table). Its pages are the
-// system's zero pages until touched, so what no run reaches costs nothing;
-// what an earlier run wrote beyond an array's mark is cleared when the mark
-// moves over it again, so committed bytes still come as zeros.
+// A small reservation (at most SMALL_TABLE_BYTES, one 2 MB page: some
+// 50,000 entries) is made committed whole with one system call: committing
+// and decommitting its arrays then only moves their marks, and a run on
+// small files makes no further call for its table (each array a call of
+// its own cost more than the rest of a small run's table). From
+// LARGE_TABLE_BYTES on it asks for a 2 MB page, which the first touch
+// brings in whole: the passes over the table then stay within one TLB
+// entry, where 4 KB pages cost a fault each and many TLB misses (a pair of
+// 15,000-line files ran in 0.9 of the time with it). Below, 4 KB pages cost
+// less than clearing 2 MB. Untouched pages cost nothing; what an earlier
+// run wrote beyond an array's mark is cleared when the mark moves over it
+// again, so committed bytes still come as zeros.
 #include "engine/tablememory.h"
 
 #include <cstring>
@@ -81,7 +85,8 @@ struct Arrays {
     std::size_t written[TABLE_ARRAYS];   // whole: bytes from its start ever committed
 };
 
-#define SMALL_TABLE_BYTES ((std::size_t)1 << 20)
+#define SMALL_TABLE_BYTES ((std::size_t)2 << 20)
+#define LARGE_TABLE_BYTES ((std::size_t)256 << 10)
 
 static Arrays arrays;
 
@@ -169,7 +174,9 @@ static BOOL reserveArrays(Arrays *a, std::size_t entries)
     }
     PVOID base = nullptr;
     bool whole = total <= SMALL_TABLE_BYTES;
-    ULONG flags = whole ? PAG_COMMIT | PAG_READ | PAG_WRITE : reservationFlags(total);
+    ULONG flags = !whole                      ? reservationFlags(total)
+                  : total < LARGE_TABLE_BYTES ? PAG_COMMIT | PAG_READ | PAG_WRITE
+                                              : PAG_COMMIT | PAG_READ | PAG_WRITE | PAG_LARGE;
     if (DosAllocMem(&base, total, flags) != NO_ERROR) {
         setMessage(IDS_NO_MEMORY, nullptr);
         *a = Arrays{};
