@@ -202,6 +202,33 @@ static char *putNumber(char *out, LONG number, int width)
     return end;
 }
 
+// A number of up to five digits right-aligned in a column of five, or "-":
+// the digits are made without a loop and the leading zeros turned into
+// blanks with a mask, so that nothing branches on how long the number is.
+// Writes 8 bytes (the column and three more, which the next bytes of the
+// line overwrite).
+static char *putFiveDigits(char *out, LONG number)
+{
+    if (std::endian::native != std::endian::little) return putNumber(out, number, 5);
+    if (number <= 0) {
+        std::memcpy(out, "    -   ", 8);
+        return out + 5;
+    }
+    // Built in a register: bytes stored one by one and read back as a word
+    // would wait on the stores.
+    ULONG n = (ULONG)number, high = n / 10000, rest = n % 10000;
+    std::uint16_t upper, lower;
+    std::memcpy(&upper, digitPairs + 2 * (rest / 100), 2);
+    std::memcpy(&lower, digitPairs + 2 * (rest % 100), 2);
+    std::uint64_t word = (std::uint64_t)('0' + high) | (std::uint64_t)upper << 8 |
+                         (std::uint64_t)lower << 24 | 0x2020200000000000ull;
+    int zeros = (n < 10) + (n < 100) + (n < 1000) + (n < 10000);
+    std::uint64_t blanksMask = ((std::uint64_t)1 << (8 * zeros)) - 1;
+    word = (word & ~blanksMask) | (0x2020202020202020ull & blanksMask);
+    std::memcpy(out, &word, 8);
+    return out + 5;
+}
+
 #define MAX_TAB_WIDTH 511
 
 static const char blanks[MAX_TAB_WIDTH + 1] =
@@ -256,6 +283,14 @@ static const UCHAR *readableEnd;
 // stay inside the text and the stores inside the buffer. Returns where it
 // stopped: `end` when the visible text is all out, or where putText's
 // byte-sized steps go on.
+static inline unsigned specialBytes(__m128i v)
+{
+    __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(LINE_FEED)), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8(CARRIAGE_RETURN)));
+    return (unsigned)_mm_movemask_epi8(special);
+}
+
 static const UCHAR *putTextInSteps(ListingBuffer *buffer, const UCHAR *text, const UCHAR *end,
                                    std::size_t tabBlanks)
 {
@@ -263,6 +298,29 @@ static const UCHAR *putTextInSteps(ListingBuffer *buffer, const UCHAR *text, con
                   tab = _mm_set1_epi8('\t');
     char *out = buffer->bytes + buffer->used;
     char *const last = buffer->bytes + LISTING_BUFFER_SIZE - 16; // the last place a step may store at
+    // Most lines have at most 64 bytes: four steps taken whatever the
+    // line's length, so that only its first special byte decides.
+    std::size_t length = (std::size_t)(end - text);
+    if (length <= 64 && readableEnd - text >= 64 && out + 48 <= last) {
+        __m128i v0 = _mm_loadu_si128((const __m128i *)text),
+                v1 = _mm_loadu_si128((const __m128i *)(text + 16)),
+                v2 = _mm_loadu_si128((const __m128i *)(text + 32)),
+                v3 = _mm_loadu_si128((const __m128i *)(text + 48));
+        _mm_storeu_si128((__m128i *)out, v0);
+        _mm_storeu_si128((__m128i *)(out + 16), v1);
+        _mm_storeu_si128((__m128i *)(out + 32), v2);
+        _mm_storeu_si128((__m128i *)(out + 48), v3);
+        std::uint64_t mask = (std::uint64_t)specialBytes(v0) | (std::uint64_t)specialBytes(v1) << 16 |
+                             (std::uint64_t)specialBytes(v2) << 32 | (std::uint64_t)specialBytes(v3) << 48;
+        if (length < 64) mask &= ((std::uint64_t)1 << length) - 1;
+        std::size_t run = mask != 0 ? (std::size_t)__builtin_ctzll(mask) : length;
+        out += run;
+        text += run;
+        if (run == length || *text != '\t') { // the line or its visible text ends
+            buffer->used = (std::size_t)(out - buffer->bytes);
+            return end;
+        }
+    }
     while (text < end && readableEnd - text >= 16 && out <= last) {
         __m128i v = _mm_loadu_si128((const __m128i *)text);
         __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, tab)),
@@ -363,9 +421,15 @@ bool writeListing(std::FILE *out, const ListingStyle *style)
                                   style->slotColour[backSlot[entry] % COLOUR_SLOTS], style->ansiDepth, end);
         *end++ = classifyEntry(entry, &numberA, &numberB);
         *end++ = ' ';
-        end = putNumber(end, numberA, width);
-        *end++ = ' ';
-        end = putNumber(end, numberB, width);
+        if (width == 5) {
+            end = putFiveDigits(end, numberA);
+            *end++ = ' ';
+            end = putFiveDigits(end, numberB);
+        } else {
+            end = putNumber(end, numberA, width);
+            *end++ = ' ';
+            end = putNumber(end, numberB, width);
+        }
         *end++ = ' ';
         std::memcpy(end, style->separator, separatorLength);
         buffer.used += (std::size_t)(end - start) + separatorLength;

@@ -680,13 +680,14 @@ TEST_F(BatchRun, ListingExpandsTabsAndHidesLineEnds)
 }
 
 // Long listings: tabs and carriage returns at every place in a line, lines
-// that end next to the listing's buffer end, and tabs of any width, each
-// line as the rule makes it (tabs expanded, nothing from a carriage return on).
+// that end next to the listing's buffer end, tabs of any width and line
+// numbers of one to five digits, each line as the rule makes it (tabs
+// expanded, nothing from a carriage return on).
 TEST_F(BatchRun, ListingLinesAreWholeAcrossItsBufferAtAnyTabWidth)
 {
     std::string text;
     std::vector<std::string> parts[3];
-    for (int i = 0; i < 3000; i++) {
+    for (int i = 0; i < 12000; i++) {
         std::string before(i % 37, 'x'), after(i % 23, 'y');
         bool carriage = i % 5 == 0, tabAtEnd = i % 3 == 0;
         text += before + "\t" + after + (carriage ? "\rhidden\t" : "") + (tabAtEnd ? "\t" : "") + "\n";
@@ -701,7 +702,7 @@ TEST_F(BatchRun, ListingLinesAreWholeAcrossItsBufferAtAnyTabWidth)
         record.tabWidth = width;
         storeProfile(record);
         std::string blanks(width, ' '), expected;
-        for (int i = 0; i < 3000; i++) {
+        for (int i = 0; i < 12000; i++) {
             char numbers[32];
             std::snprintf(numbers, sizeof numbers, "= %5d %5d |", i + 1, i + 1);
             expected +=
