@@ -7,8 +7,9 @@
 # same machine.
 #
 # Usage: paired_ratio.py RUNS COMMAND... -- OTHER_COMMAND...
-# Standard output and error of both go to /dev/null; the first three rounds
-# are warm-up.
+# Standard output and error of both go to /dev/null (with OUTPUT=pipe,
+# standard output goes into a pipe that this program reads as it fills, as
+# a pager or git reads it); the first three rounds are warm-up.
 import os
 import statistics
 import sys
@@ -16,11 +17,30 @@ import time
 
 
 def run_once(argv, devnull):
+    if os.environ.get("OUTPUT") == "pipe":
+        return run_into_pipe(argv, devnull)
     start = time.perf_counter_ns()
     pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=[
         (os.POSIX_SPAWN_DUP2, devnull, 1), (os.POSIX_SPAWN_DUP2, devnull, 2)])
     os.waitpid(pid, 0)
     return time.perf_counter_ns() - start
+
+
+# The command's standard output into a pipe read here to its end; the time
+# runs to the command's exit.
+def run_into_pipe(argv, devnull):
+    reading, writing = os.pipe()
+    start = time.perf_counter_ns()
+    pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=[
+        (os.POSIX_SPAWN_DUP2, writing, 1), (os.POSIX_SPAWN_DUP2, devnull, 2),
+        (os.POSIX_SPAWN_CLOSE, reading)])
+    os.close(writing)
+    while os.read(reading, 1 << 16):
+        pass
+    os.waitpid(pid, 0)
+    elapsed = time.perf_counter_ns() - start
+    os.close(reading)
+    return elapsed
 
 
 def main():
