@@ -207,8 +207,10 @@ static int compareAndWrite(const BatchOptions *options, char **argv, char **name
     bool directoryB = lengthB > 0 && fileNameB[lengthB - 1] == '/';
 
     // The composite and the status of two files of the same bytes need no
-    // line table: the composite is File A's text.
-    tableWhenIdentical = options->output == BATCH_OUTPUT_LISTING;
+    // line table: the composite is File A's text, and the listing File A's
+    // lines, each kept, unless colours or word marks are asked for.
+    bool listing = options->output == BATCH_OUTPUT_LISTING;
+    tableWhenIdentical = listing && listingNeedsTable(options->colourWhen, options->wordDiff);
     // One run and nothing pasted: large texts can be the file cache's pages
     // rather than a copy.
     mapTextsFromBytes = MAP_TEXTS_FROM_BYTES;
@@ -221,6 +223,13 @@ static int compareAndWrite(const BatchOptions *options, char **argv, char **name
         tableWhenIdentical = true;
         outcome = runComparison(STAGE_MATCH);
     }
+    // Binary files are listed by what their bytes say (below): the table's
+    // way, for the rare pair of the same bytes with a NUL among them.
+    if (outcome == RUN_COMPLETED && tableSkipped && listing && !options->text &&
+        std::memchr(fileText, 0, (std::size_t)(fileTextEndA - fileText)) != nullptr) {
+        tableWhenIdentical = true;
+        outcome = runComparison(STAGE_MATCH);
+    }
     if (outcome != RUN_COMPLETED) return reportTrouble(messageText);
     static char outputBuffer[1 << 16];
     // The composite is at most the texts; a listing line adds its kind,
@@ -229,9 +238,10 @@ static int compareAndWrite(const BatchOptions *options, char **argv, char **name
     if (options->output == BATCH_OUTPUT_COMPOSITE || options->output == BATCH_OUTPUT_LISTING)
         widenOutputPipe(textUsed + (tableSkipped ? 0 : (std::size_t)entryCount * LISTING_PREFIX_BYTES));
     if (tableSkipped) {
-        bool written = options->output != BATCH_OUTPUT_COMPOSITE ||
-                       std::fwrite(fileText, 1, (std::size_t)(fileTextEndA - fileText), stdout) ==
-                           (std::size_t)(fileTextEndA - fileText);
+        bool written = listing ? writeSameFilesListing(stdout)
+                               : options->output != BATCH_OUTPUT_COMPOSITE ||
+                                     std::fwrite(fileText, 1, (std::size_t)(fileTextEndA - fileText),
+                                                 stdout) == (std::size_t)(fileTextEndA - fileText);
         if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
             std::snprintf(problem, PROBLEM_SIZE, "standard output: %s", std::strerror(errno));
             return reportTrouble(problem);

@@ -14,6 +14,7 @@
 #include "app/batch/options.h"
 #include "app/batch/worddiff.h"
 #include "engine/inline.h"
+#include "engine/load.h"
 #include "engine/linetable.h"
 #include "engine/settings.h"
 #include "engine/tablememory.h"
@@ -391,24 +392,58 @@ static void putMark(void *context, const char *mark, std::size_t length)
     putBytes(((MarkedTextPut *)context)->buffer, mark, length);
 }
 
-bool writeListing(std::FILE *out, const ListingStyle *style)
+// A listing's buffer, empty, for `out`: the table's scratch memory when
+// `scratch` and it has enough committed, else a buffer of its own.
+static void startListing(ListingBuffer *buffer, std::FILE *out, bool scratch)
 {
     static char ownBytes[LISTING_BUFFER_SIZE];
-    ListingBuffer buffer;
-    buffer.bytes = tableArrayCommitted(ARRAY_HASH_BUCKET) >= LISTING_BUFFER_SIZE
-                       ? (char *)borrowArray(ARRAY_HASH_BUCKET, LISTING_BUFFER_SIZE)
-                       : nullptr;
-    if (buffer.bytes == nullptr) buffer.bytes = ownBytes;
-    buffer.out = out;
-    buffer.descriptor = std::fflush(out) == 0 ? fileno(out) : -1;
-    buffer.used = 0;
-    buffer.failed = false;
+    buffer->bytes = scratch && tableArrayCommitted(ARRAY_HASH_BUCKET) >= LISTING_BUFFER_SIZE
+                        ? (char *)borrowArray(ARRAY_HASH_BUCKET, LISTING_BUFFER_SIZE)
+                        : nullptr;
+    if (buffer->bytes == nullptr) buffer->bytes = ownBytes;
+    buffer->out = out;
+    buffer->descriptor = std::fflush(out) == 0 ? fileno(out) : -1;
+    buffer->used = 0;
+    buffer->failed = false;
     readableEnd = (const UCHAR *)fileText + textUsed;
+}
+
+// Blanks a tab expands to under the style.
+static std::size_t tabBlanksOf(const ListingStyle *style)
+{
+    return style->tabWidth <= 0              ? 0
+           : style->tabWidth > MAX_TAB_WIDTH ? MAX_TAB_WIDTH
+                                             : (std::size_t)style->tabWidth;
+}
+
+// Puts a listing line's kind, numbers and separator at `end` (PREFIX_ROOM
+// bytes of room); returns where they stop.
+static char *putPrefix(char *end, char kind, LONG numberA, LONG numberB, int width, const char *separator,
+                       std::size_t separatorLength)
+{
+    *end++ = kind;
+    *end++ = ' ';
+    if (width == 5) {
+        end = putFiveDigits(end, numberA);
+        *end++ = ' ';
+        end = putFiveDigits(end, numberB);
+    } else {
+        end = putNumber(end, numberA, width);
+        *end++ = ' ';
+        end = putNumber(end, numberB, width);
+    }
+    *end++ = ' ';
+    std::memcpy(end, separator, separatorLength);
+    return end + separatorLength;
+}
+
+bool writeListing(std::FILE *out, const ListingStyle *style)
+{
+    ListingBuffer buffer;
+    startListing(&buffer, out, true);
     std::size_t separatorLength = std::strlen(style->separator);
     if (separatorLength > 16) separatorLength = 16;
-    std::size_t tabBlanks = style->tabWidth <= 0              ? 0
-                            : style->tabWidth > MAX_TAB_WIDTH ? MAX_TAB_WIDTH
-                                                              : (std::size_t)style->tabWidth;
+    std::size_t tabBlanks = tabBlanksOf(style);
     int width = numberWidth();
     for (LONG entry = compositeNext[0]; entry != 0 && !buffer.failed; entry = compositeNext[entry]) {
         if (LISTING_BUFFER_SIZE - buffer.used < PREFIX_ROOM) flushListing(&buffer);
@@ -419,20 +454,9 @@ bool writeListing(std::FILE *out, const ListingStyle *style)
             end +=
                 formatAnsiColours(style->slotColour[foreSlot[entry] % COLOUR_SLOTS],
                                   style->slotColour[backSlot[entry] % COLOUR_SLOTS], style->ansiDepth, end);
-        *end++ = classifyEntry(entry, &numberA, &numberB);
-        *end++ = ' ';
-        if (width == 5) {
-            end = putFiveDigits(end, numberA);
-            *end++ = ' ';
-            end = putFiveDigits(end, numberB);
-        } else {
-            end = putNumber(end, numberA, width);
-            *end++ = ' ';
-            end = putNumber(end, numberB, width);
-        }
-        *end++ = ' ';
-        std::memcpy(end, style->separator, separatorLength);
-        buffer.used += (std::size_t)(end - start) + separatorLength;
+        char kind = classifyEntry(entry, &numberA, &numberB);
+        end = putPrefix(end, kind, numberA, numberB, width, style->separator, separatorLength);
+        buffer.used = (std::size_t)(end - buffer.bytes);
         if (style->wordDiff) {
             MarkedTextPut put = {&buffer, tabBlanks};
             putMarkedText(&put, entry, putMarkedPart, putMark);
@@ -513,4 +537,39 @@ bool writeListingAsAsked(std::FILE *out, USHORT colourWhen, bool wordDiff)
     // them touches their pages (some 64 KB).
     if (wordDiff) forgetChangedPairs();
     return writeListing(out, &style);
+}
+
+bool listingNeedsTable(USHORT colourWhen, bool wordDiff)
+{
+    return wordDiff || listingInColour(colourWhen);
+}
+
+bool writeSameFilesListing(std::FILE *out)
+{
+    ListingBuffer buffer;
+    startListing(&buffer, out, false);
+    const char *separator = listingSeparator();
+    std::size_t separatorLength = std::strlen(separator);
+    ListingStyle style = {};
+    style.tabWidth = settings.tabWidth;
+    std::size_t tabBlanks = tabBlanksOf(&style);
+    const UCHAR *text = (const UCHAR *)fileText, *end = (const UCHAR *)fileTextEndA;
+    // The width of the numbers, as the table's listing takes it.
+    LONG lines = (LONG)countTextLines(fileText, fileTextEndA);
+    int width = 1;
+    for (LONG largest = lines; largest >= 10; largest /= 10) width++;
+    if (width < 5) width = 5;
+    for (LONG line = 1; text < end && !buffer.failed; line++) {
+        const UCHAR *lineFeed = (const UCHAR *)std::memchr(text, LINE_FEED, (std::size_t)(end - text));
+        const UCHAR *lineEnd = lineFeed != nullptr ? lineFeed + 1 : end;
+        if (LISTING_BUFFER_SIZE - buffer.used < PREFIX_ROOM) flushListing(&buffer);
+        char *prefixEnd = putPrefix(buffer.bytes + buffer.used, LISTING_KEPT, line, line, width, separator,
+                                    separatorLength);
+        buffer.used = (std::size_t)(prefixEnd - buffer.bytes);
+        putText(&buffer, text, lineEnd, tabBlanks);
+        putBytes(&buffer, "\n", 1);
+        text = lineEnd;
+    }
+    flushListing(&buffer);
+    return !buffer.failed;
 }

@@ -46,6 +46,16 @@ bool writeListing(std::FILE *out, const ListingStyle *style);
 // marked with wordDiff.
 bool writeListingAsAsked(std::FILE *out, USHORT colourWhen, bool wordDiff);
 
+// Whether the listing asked for (BATCH_COLOUR_* and --word-diff) needs the
+// line table even for two files of the same bytes: colours and word marks
+// read it.
+bool listingNeedsTable(USHORT colourWhen, bool wordDiff);
+// The listing of two files of the same text, written without a line table
+// (the run skipped it): every line of File A, kept, numbered the same in
+// both files, as writeListing writes it uncoloured. Returns false on a
+// write error.
+bool writeSameFilesListing(std::FILE *out);
+
 // Whether a line of File A (side 0) or File B (side 1) holds a NUL byte:
 // such a file is taken for a binary file.
 bool fileHasNulByte(int side);

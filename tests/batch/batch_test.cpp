@@ -715,6 +715,61 @@ TEST_F(BatchRun, ListingLinesAreWholeAcrossItsBufferAtAnyTabWidth)
     }
 }
 
+// Two files of the same bytes are listed without a line table (unless
+// colours or word marks need one): every line kept, as the table would
+// list it, a binary pair by its bytes.
+TEST_F(BatchRun, FilesOfTheSameBytesAreListedLineForLine)
+{
+    struct Case {
+        const char *what;
+        std::string a, b;
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    } cases[] = {
+        {"tabs, carriage returns, a 0x1A inside, no last line feed",
+         "a\tb\r\nc\x1A"
+         "d\n\n\tlast",
+         "",
+         {},
+         "=     1     1 |a    b\n=     2     2 |c\x1A"
+         "d\n=     3     3 |\n=     4     4 |    last\n",
+         0},
+        {"File A's own closing 0x1A", "x\ny\n\x1A", "x\ny\n", {}, "=     1     1 |x\n=     2     2 |y\n", 0},
+        {"a NUL: binary files of the same bytes", std::string("p\0q\nr\n", 6), "", {}, "", 0},
+        {"a NUL, read as text",
+         std::string("p\0q\nr\n", 6),
+         "",
+         {"--text"},
+         std::string("=     1     1 |p\0q\n=     2     2 |r\n", 36),
+         0},
+        {"word marks",
+         "one two\nthree\n",
+         "",
+         {"--word-diff"},
+         "=     1     1 |one two\n=     2     2 |three\n",
+         0},
+        {"empty files", "", "", {}, "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string a = write("a.txt", c.a), b = write("b.txt", c.b.empty() ? c.a : c.b);
+        std::vector<std::string> args = {"--listing"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(a);
+        args.push_back(b);
+        VelkResult result = velk(args);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, "");
+    }
+    // Colours come from the table's slots.
+    std::string a = write("a.txt", "p\nq\n");
+    VelkResult coloured = velk({"--listing", "--color=always", a, a});
+    EXPECT_EQ(coloured.out.substr(0, 2), "\033[");
+    EXPECT_NE(coloured.out.find("=     2     2 |q\033[0m\n"), std::string::npos) << coloured.out;
+}
+
 TEST_F(BatchRun, ListingInTheSlotColours)
 {
     std::string a = write("a.txt", movedA);
