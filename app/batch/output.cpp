@@ -116,14 +116,21 @@ static char classifyEntry(LONG entry, LONG *numberA, LONG *numberB)
 // by now and whose pages it has already touched: a buffer of fresh pages
 // costs a fault for every 4 KB, a good part of a small run's listing. Where
 // that memory cannot be had, a buffer of its own serves.
-#define LISTING_BUFFER_SIZE (1 << 16)
+#define LISTING_BUFFER_SIZE  ((std::size_t)1 << 16)
+// A larger buffer, where its memory is there already (the hash table's) or
+// the listing is long: into a pipe that is being read, each write waits
+// its turn at the pipe with the reader's reads, and fewer of them take
+// less time (a listing of 1.9 MB: 0.91 of the time with 64 KB writes).
+#define LISTING_BUFFER_LARGE ((std::size_t)1 << 18)
+#define LONG_LISTING_TEXT    ((std::size_t)1 << 20)
 
 struct ListingBuffer {
     std::FILE *out;
     int descriptor; // out's, or -1: written through the stream
     std::size_t used;
     bool failed;
-    char *bytes; // LISTING_BUFFER_SIZE bytes
+    char *bytes;      // `size` bytes
+    std::size_t size; // LISTING_BUFFER_SIZE or LISTING_BUFFER_LARGE
 };
 
 // Writes `length` bytes to the buffer's output; false on a write error
@@ -153,9 +160,9 @@ static void flushListing(ListingBuffer *buffer)
 // itself.
 static void putBytes(ListingBuffer *buffer, const void *from, std::size_t length)
 {
-    if (length > LISTING_BUFFER_SIZE - buffer->used) {
+    if (length > buffer->size - buffer->used) {
         flushListing(buffer);
-        if (length > LISTING_BUFFER_SIZE) {
+        if (length > buffer->size) {
             if (!buffer->failed && !writeOut(buffer, from, length)) buffer->failed = true;
             return;
         }
@@ -298,7 +305,7 @@ static const UCHAR *putTextInSteps(ListingBuffer *buffer, const UCHAR *text, con
     const __m128i lineFeed = _mm_set1_epi8(LINE_FEED), carriageReturn = _mm_set1_epi8(CARRIAGE_RETURN),
                   tab = _mm_set1_epi8('\t');
     char *out = buffer->bytes + buffer->used;
-    char *const last = buffer->bytes + LISTING_BUFFER_SIZE - 16; // the last place a step may store at
+    char *const last = buffer->bytes + buffer->size - 16; // the last place a step may store at
     // Most lines have at most 64 bytes: four steps taken whatever the
     // line's length, so that only its first special byte decides.
     std::size_t length = (std::size_t)(end - text);
@@ -342,7 +349,7 @@ static const UCHAR *putTextInSteps(ListingBuffer *buffer, const UCHAR *text, con
             text = end;
             break;
         }
-        if ((std::size_t)(buffer->bytes + LISTING_BUFFER_SIZE - out) < tabBlanks) break; // putText's turn
+        if ((std::size_t)(buffer->bytes + buffer->size - out) < tabBlanks) break; // putText's turn
         std::memcpy(out, blanks, tabBlanks);
         out += tabBlanks;
         text++;
@@ -393,13 +400,16 @@ static void putMark(void *context, const char *mark, std::size_t length)
 }
 
 // A listing's buffer, empty, for `out`: the table's scratch memory when
-// `scratch` and it has enough committed, else a buffer of its own.
+// `scratch` and it has enough committed, else a buffer of its own; the
+// large size where that memory has room for it or the texts are long.
 static void startListing(ListingBuffer *buffer, std::FILE *out, bool scratch)
 {
-    static char ownBytes[LISTING_BUFFER_SIZE];
-    buffer->bytes = scratch && tableArrayCommitted(ARRAY_HASH_BUCKET) >= LISTING_BUFFER_SIZE
-                        ? (char *)borrowArray(ARRAY_HASH_BUCKET, LISTING_BUFFER_SIZE)
-                        : nullptr;
+    static char ownBytes[LISTING_BUFFER_LARGE];
+    std::size_t committed = scratch ? tableArrayCommitted(ARRAY_HASH_BUCKET) : 0;
+    buffer->size = committed >= LISTING_BUFFER_LARGE || textUsed >= LONG_LISTING_TEXT ? LISTING_BUFFER_LARGE
+                                                                                      : LISTING_BUFFER_SIZE;
+    buffer->bytes =
+        committed >= buffer->size ? (char *)borrowArray(ARRAY_HASH_BUCKET, buffer->size) : nullptr;
     if (buffer->bytes == nullptr) buffer->bytes = ownBytes;
     buffer->out = out;
     buffer->descriptor = std::fflush(out) == 0 ? fileno(out) : -1;
@@ -446,7 +456,7 @@ bool writeListing(std::FILE *out, const ListingStyle *style)
     std::size_t tabBlanks = tabBlanksOf(style);
     int width = numberWidth();
     for (LONG entry = compositeNext[0]; entry != 0 && !buffer.failed; entry = compositeNext[entry]) {
-        if (LISTING_BUFFER_SIZE - buffer.used < PREFIX_ROOM) flushListing(&buffer);
+        if (buffer.size - buffer.used < PREFIX_ROOM) flushListing(&buffer);
         LONG numberA, numberB;
         char *start = buffer.bytes + buffer.used;
         char *end = start;
@@ -562,7 +572,7 @@ bool writeSameFilesListing(std::FILE *out)
     for (LONG line = 1; text < end && !buffer.failed; line++) {
         const UCHAR *lineFeed = (const UCHAR *)std::memchr(text, LINE_FEED, (std::size_t)(end - text));
         const UCHAR *lineEnd = lineFeed != nullptr ? lineFeed + 1 : end;
-        if (LISTING_BUFFER_SIZE - buffer.used < PREFIX_ROOM) flushListing(&buffer);
+        if (buffer.size - buffer.used < PREFIX_ROOM) flushListing(&buffer);
         char *prefixEnd = putPrefix(buffer.bytes + buffer.used, LISTING_KEPT, line, line, width, separator,
                                     separatorLength);
         buffer.used = (std::size_t)(prefixEnd - buffer.bytes);
