@@ -56,8 +56,9 @@ extern CompareReportFn compareReport;
 extern bool tableWhenIdentical;
 extern bool tableSkipped;
 
-// Counting and splitting pay on more cores from about this much text a
-// piece (tests lower it); below it, starting a thread costs more.
+// The text a piece of counting and splitting on a core of its own takes,
+// about; texts of less than 8 pieces' worth are split on one core (tests
+// lower it).
 extern std::size_t splitPieceBytes;
 
 // The thread body (DosCreateThread); the parameter is unused.
