@@ -215,7 +215,7 @@ static char *arrayBase(int array)
     return arrays.base + arrays.offset[array];
 }
 
-static PVOID takeArrayFaulting(int array, std::size_t usedBytes, bool zero, bool later)
+PVOID takeArray(int array, std::size_t usedBytes, bool zero, bool filledInParts)
 {
     if (arrays.base == nullptr && !reserveArrays(&arrays, withRoom(usedBytes / entryBytes[array] + 1)))
         return nullptr;
@@ -226,22 +226,12 @@ static PVOID takeArrayFaulting(int array, std::size_t usedBytes, bool zero, bool
         return nullptr;
     }
     std::size_t before = arrays.committed[array];
-    if (!commitArray(&arrays, array, wanted, later)) return nullptr;
+    if (!commitArray(&arrays, array, wanted, filledInParts)) return nullptr;
     // Pages committed just now are zero already; those kept hold the
     // previous run's entries, also past usedBytes, where pasting later
     // expects fresh (zero) entries.
     if (zero) std::memset(arrayBase(array), 0, wanted < before ? wanted : before);
     return arrayBase(array);
-}
-
-PVOID takeArray(int array, std::size_t usedBytes, bool zero)
-{
-    return takeArrayFaulting(array, usedBytes, zero, false);
-}
-
-PVOID takeArrayFilledInParts(int array, std::size_t usedBytes, bool zero)
-{
-    return takeArrayFaulting(array, usedBytes, zero, true);
 }
 
 // Moves every array into a reservation with room for `entries` entries,

@@ -35,12 +35,11 @@ BOOL reserveTable(std::size_t entries);
 // Array `array` with the pages that hold its first usedBytes committed (by
 // the rule of trimArray: the page holding byte usedBytes too) and the rest
 // decommitted. With `zero`, all its committed bytes are 0. Refused (or more
-// than its room): message 601 and nullptr.
-PVOID takeArray(int array, std::size_t usedBytes, bool zero);
-// takeArray for an array that several threads fill: its fresh pages come
-// in as they are first written, so the system clears them on those
-// threads' cores rather than all on this one, now.
-PVOID takeArrayFilledInParts(int array, std::size_t usedBytes, bool zero);
+// than its room): message 601 and nullptr. An array that several threads
+// fill (`filledInParts`) has its fresh pages come in as they are first
+// written, so the system clears them on those threads' cores rather than
+// all on this one, now.
+PVOID takeArray(int array, std::size_t usedBytes, bool zero, bool filledInParts = false);
 // Commits array `array` up to usedBytes, keeping its contents; moves all
 // the arrays to a larger reservation when its room is too small, setting
 // the table's addresses of them. Returns its address, which may have

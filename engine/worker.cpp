@@ -119,12 +119,11 @@ static BOOL takeLineArrays(bool withHashes, bool inParts)
 {
     std::size_t entries = (std::size_t)totalLines + 1;
     if (!reserveTable(entries + 1)) return FALSE;
-    PVOID (*take)(int, std::size_t, bool) = inParts ? takeArrayFilledInParts : takeArray;
-    lineStart = (ULONG *)take(ARRAY_LINE_START, (entries + 1) * sizeof *lineStart, false);
+    lineStart = (ULONG *)takeArray(ARRAY_LINE_START, (entries + 1) * sizeof *lineStart, false, inParts);
     if (lineStart == nullptr) return FALSE;
     lineStart[0] = 0;
     if (!withHashes) return TRUE;
-    lineHash = (ULONG *)take(ARRAY_LINE_HASH, entries * sizeof *lineHash, false);
+    lineHash = (ULONG *)takeArray(ARRAY_LINE_HASH, entries * sizeof *lineHash, false, inParts);
     if (lineHash == nullptr) return FALSE;
     lineHash[0] = 0;
     return TRUE;
@@ -132,8 +131,7 @@ static BOOL takeLineArrays(bool withHashes, bool inParts)
 
 static PVOID takeEntries(int array, std::size_t elementSize, bool inParts = false)
 {
-    std::size_t bytes = (std::size_t)entryCount * elementSize;
-    return inParts ? takeArrayFilledInParts(array, bytes, true) : takeArray(array, bytes, true);
+    return takeArray(array, (std::size_t)entryCount * elementSize, true, inParts);
 }
 
 // The tables that matching fills. The composite's own arrays come after
@@ -148,8 +146,7 @@ static BOOL takeMatchArrays(bool withHashTable)
     if (partner == nullptr) return FALSE;
     if (withHashTable) { // buildHashTable clears the slots itself
         std::size_t slots = (std::size_t)hashSlotCount(totalLines) * sizeof *hashBucket;
-        hashBucket = (HashSlot *)(inParts ? takeArrayFilledInParts(ARRAY_HASH_BUCKET, slots, false)
-                                          : takeArray(ARRAY_HASH_BUCKET, slots, false));
+        hashBucket = (HashSlot *)takeArray(ARRAY_HASH_BUCKET, slots, false, inParts);
         if (hashBucket == nullptr) return FALSE;
     }
     foreSlot = (USHORT *)takeEntries(ARRAY_FORE_SLOT, sizeof *foreSlot, inParts);
