@@ -211,14 +211,15 @@ static void splitPiece(void *work)
     if (w->measure) measureDrawnWidthsOf(w->first, last - 1, w->widest);
 }
 
-static void forEveryPiece(void (*step)(void *))
+// Does `step` for every piece: each on a core of its own when `together`.
+static void forEveryPiece(void (*step)(void *), bool together)
 {
     void *arguments[MAX_PIECES];
     for (int k = 0; k < pieces; k++) arguments[k] = &pieceWork[k];
-    if (pieces == 1)
-        step(arguments[0]);
-    else
+    if (together && pieces > 1)
         runInParts(step, arguments, pieces);
+    else
+        for (int k = 0; k < pieces; k++) step(arguments[k]);
 }
 
 // Cuts text..end into `count` pieces that end after an LF (the last at
@@ -243,33 +244,6 @@ static void cutIntoPieces(const CHAR *text, const CHAR *end, int count)
     }
 }
 
-// How many pieces the two files are cut into: one each when the text is
-// small or there is one core; else as many as the cores and the text
-// allow, shared by the files' sizes.
-static void planPieces(bool identical)
-{
-    std::size_t sizeA = (std::size_t)(fileTextEndA - fileText),
-                sizeB = (std::size_t)(fileTextEndB - fileTextB);
-    int cores = twoCoresAvailable() ? coresForParts() : 1;
-    std::size_t bySize = textUsed / splitPieceBytes;
-    int total = bySize < (std::size_t)cores ? (int)bySize : cores;
-    if (total < 2) total = 2;
-    if (identical) total = 1; // File B's lines follow File A's
-    pieces = 0;
-    if (identical || total == 2) {
-        cutIntoPieces(fileText, fileTextEndA, 1);
-        piecesOfA = 1;
-        if (!identical) cutIntoPieces(fileTextB, fileTextEndB, 1);
-        return;
-    }
-    int forA = (int)((sizeA * (std::size_t)total + (sizeA + sizeB) / 2) / (sizeA + sizeB));
-    if (forA < 1) forA = 1;
-    if (forA > total - 1) forA = total - 1;
-    cutIntoPieces(fileText, fileTextEndA, forA);
-    piecesOfA = forA;
-    cutIntoPieces(fileTextB, fileTextEndB, total - forA);
-}
-
 // Starting threads pays from about 2 MB of text (8 pieces' worth): below
 // that, counting and splitting on one core took less time, on real pairs of
 // 0.2 to 1.1 MB and generated ones of 4 MB alike.
@@ -280,34 +254,50 @@ static bool splitTogether()
     return twoCoresAvailable() && textUsed >= PIECES_TO_PART * splitPieceBytes;
 }
 
+// The pieces the files are cut into: one a file, or, `together`, as many
+// as the cores and the text allow, shared by the files' sizes. Two texts
+// of the same bytes are one piece: File B's lines follow File A's.
+static void planPieces(bool together, bool identical)
+{
+    pieces = 0;
+    piecesOfA = 1;
+    if (identical) {
+        cutIntoPieces(fileText, fileTextEndA, 1);
+        return;
+    }
+    std::size_t sizeA = (std::size_t)(fileTextEndA - fileText),
+                sizeB = (std::size_t)(fileTextEndB - fileTextB);
+    std::size_t bySize = textUsed / splitPieceBytes;
+    int cores = coresForParts(), total = !together ? 2 : bySize < (std::size_t)cores ? (int)bySize : cores;
+    if (total > 2) {
+        piecesOfA = (int)((sizeA * (std::size_t)total + (sizeA + sizeB) / 2) / (sizeA + sizeB));
+        if (piecesOfA < 1) piecesOfA = 1;
+        if (piecesOfA > total - 1) piecesOfA = total - 1;
+    }
+    cutIntoPieces(fileText, fileTextEndA, piecesOfA);
+    cutIntoPieces(fileTextB, fileTextEndB, total > 2 ? total - piecesOfA : 1);
+}
+
 // Counts the lines of both files (of one, when the texts are the same) and
 // takes the arrays that hold them.
 static int countLines(bool together, bool identical)
 {
-    planPieces(identical);
-    if (together)
-        forEveryPiece(countPiece);
-    else
-        for (int k = 0; k < pieces; k++) countPiece(&pieceWork[k]);
-    std::size_t linesA = 0, lines = 0;
-    for (int k = 0; k < pieces; k++) {
-        if (k == piecesOfA) linesA = lines;
-        lines += pieceWork[k].lines;
-    }
-    if (identical)
-        linesA = lines, lines *= 2;
-    else if (pieces == piecesOfA)
-        linesA = lines;
+    planPieces(together, identical);
+    forEveryPiece(countPiece, together);
+    std::size_t linesA = 0, linesB = 0;
+    for (int k = 0; k < pieces; k++) (k < piecesOfA ? linesA : linesB) += pieceWork[k].lines;
+    if (identical) linesB = linesA;
+    std::size_t lines = linesA + linesB;
     // More than the table's numbers reach, or than memory holds with the text.
     if (lines > MAX_TOTAL_LINES || !memoryAllows(textUsed, lines)) {
         setMessage(IDS_NO_MEMORY, nullptr);
         return RUN_FAILED;
     }
     lineCount[0] = (LONG)linesA;
-    lineCount[1] = (LONG)(lines - linesA);
+    lineCount[1] = (LONG)linesB;
     totalLines = lineCount[0] + lineCount[1];
     entryCount = totalLines + 1;
-    return takeLineArrays(!identical, together && pieces > 2) ? RUN_COMPLETED : RUN_FAILED;
+    return takeLineArrays(!identical, pieces > 2) ? RUN_COMPLETED : RUN_FAILED;
 }
 
 // Splits and hashes both files' lines, in pieces on several cores when
@@ -343,10 +333,7 @@ static void splitFiles(const LineOptions &options, bool together, bool identical
             for (LONG &x : w.widest) x = -1;
             first += (LONG)w.lines;
         }
-        if (together)
-            forEveryPiece(splitPiece);
-        else
-            for (int k = 0; k < pieces; k++) splitPiece(&pieceWork[k]);
+        forEveryPiece(splitPiece, together);
         for (int k = 0; k < pieces; k++) {
             PieceWork &w = pieceWork[k];
             joinSplitResult(w.result);
