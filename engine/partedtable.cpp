@@ -48,14 +48,14 @@
 
 LONG partedTableLines = 1 << 17;
 
-// What one build shares between its threads: set before they start, but
-// for the counts, each thread writing its own row.
 // A thread takes several parts, chosen so that the threads have about as
 // many lines each: a class of many lines (a lone brace, a blank line) makes
 // its part large, and its thread then takes few others.
 #define PARTS_A_THREAD  8
 #define MAX_TABLE_PARTS (PARTS_A_THREAD * MAX_PARTS)
 
+// What one build shares between its threads: set before they start, but
+// for the counts, each thread writing its own row.
 struct PartedBuild {
     int threads, parts;
     LONG lines;

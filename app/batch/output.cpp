@@ -173,9 +173,8 @@ static void putBytes(ListingBuffer *buffer, const void *from, std::size_t length
 
 // The width of the number columns: five, or the digits of the largest line
 // number where it has more.
-static int numberWidth()
+static int numberWidth(LONG largest)
 {
-    LONG largest = lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1];
     int digits = 1;
     for (; largest >= 10; largest /= 10) digits++;
     return digits > 5 ? digits : 5;
@@ -454,7 +453,7 @@ bool writeListing(std::FILE *out, const ListingStyle *style)
     std::size_t separatorLength = std::strlen(style->separator);
     if (separatorLength > 16) separatorLength = 16;
     std::size_t tabBlanks = tabBlanksOf(style);
-    int width = numberWidth();
+    int width = numberWidth(lineCount[0] > lineCount[1] ? lineCount[0] : lineCount[1]);
     for (LONG entry = compositeNext[0]; entry != 0 && !buffer.failed; entry = compositeNext[entry]) {
         if (buffer.size - buffer.used < PREFIX_ROOM) flushListing(&buffer);
         LONG numberA, numberB;
@@ -564,11 +563,7 @@ bool writeSameFilesListing(std::FILE *out)
     style.tabWidth = settings.tabWidth;
     std::size_t tabBlanks = tabBlanksOf(&style);
     const UCHAR *text = (const UCHAR *)fileText, *end = (const UCHAR *)fileTextEndA;
-    // The width of the numbers, as the table's listing takes it.
-    LONG lines = (LONG)countTextLines(fileText, fileTextEndA);
-    int width = 1;
-    for (LONG largest = lines; largest >= 10; largest /= 10) width++;
-    if (width < 5) width = 5;
+    int width = numberWidth((LONG)countTextLines(fileText, fileTextEndA));
     for (LONG line = 1; text < end && !buffer.failed; line++) {
         const UCHAR *lineFeed = (const UCHAR *)std::memchr(text, LINE_FEED, (std::size_t)(end - text));
         const UCHAR *lineEnd = lineFeed != nullptr ? lineFeed + 1 : end;
