@@ -613,6 +613,22 @@ class StepTest : public FindTest {
     {
         WinSendMsg(client, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_ACCELERATOR, 0));
     }
+    // Sends the running search its steps one by one (at most 1000), the
+    // window painting between two when `paint`; returns the steps taken,
+    // the first (the command's) among them.
+    int stepUntilDone(bool paint)
+    {
+        int steps = 1;
+        while (currentSearch.state == FIND_RUNNING && steps < 1000) {
+            if (paint) {
+                WinInvalidateRect(client, nullptr, FALSE);
+                WinUpdateWindow(client);
+            }
+            WinSendMsg(client, WMU_FIND_STEP, MPFROMLONG(currentSearchNumber), 0);
+            ++steps;
+        }
+        return steps;
+    }
 };
 
 TEST_F(StepTest, TheWindowGetsControlBetweenStepsAndTheOutcomeIsThatOfOneSearch)
@@ -633,14 +649,7 @@ TEST_F(StepTest, TheWindowGetsControlBetweenStepsAndTheOutcomeIsThatOfOneSearch)
     // The command returned with the search under way.
     EXPECT_EQ(currentSearch.state, FIND_RUNNING);
     EXPECT_EQ(position.cursorRow, 1);
-    int steps = 1;
-    while (currentSearch.state == FIND_RUNNING && steps < 1000) {
-        // The window paints between two steps.
-        WinInvalidateRect(client, nullptr, FALSE);
-        WinUpdateWindow(client);
-        WinSendMsg(client, WMU_FIND_STEP, MPFROMLONG(currentSearchNumber), 0);
-        ++steps;
-    }
+    int steps = stepUntilDone(true);
     EXPECT_GE(steps, wholeRow / 1000);
     EXPECT_EQ(currentSearch.state, FIND_FOUND);
     EXPECT_EQ(position.cursorRow, wholeRow);
@@ -664,11 +673,7 @@ TEST_F(StepTest, APatternSearchRunsInStepsToo)
     send(CMD_FIND_NEXT);
     EXPECT_EQ(currentSearch.state, FIND_RUNNING);
     EXPECT_EQ(position.cursorRow, 1);
-    int steps = 1;
-    while (currentSearch.state == FIND_RUNNING && steps < 1000) {
-        WinSendMsg(client, WMU_FIND_STEP, MPFROMLONG(currentSearchNumber), 0);
-        ++steps;
-    }
+    int steps = stepUntilDone(false);
     EXPECT_GE(steps, 59);
     ASSERT_EQ(currentSearch.state, FIND_FOUND);
     EXPECT_EQ(lineName(cursorLine()), "B:b29990 needle");
