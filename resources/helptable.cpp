@@ -6,6 +6,11 @@
 
 namespace {
 
+// The Help menu, the same in every window that has one.
+#define HELP_MENU_ENTRIES                                                                                    \
+    IDM_HELP, PANEL_HELP_MENU, CMD_HELP_FOR_HELP, PANEL_HELP_MENU, SC_HELPEXTENDED, PANEL_HELP_MENU,         \
+        SC_HELPKEYS, PANEL_HELP_MENU, SC_HELPINDEX, PANEL_HELP_MENU, CMD_ABOUT, PANEL_HELP_MENU
+
 // Two words per entry (item id, panel), ended by 0.
 const HELPSUBTABLE mainSubtable[] = {
     2,
@@ -81,18 +86,7 @@ const HELPSUBTABLE mainSubtable[] = {
     PANEL_FONT,
     CMD_SET_TAB,
     PANEL_TAB,
-    IDM_HELP,
-    PANEL_HELP_MENU,
-    CMD_HELP_FOR_HELP,
-    PANEL_HELP_MENU,
-    SC_HELPEXTENDED,
-    PANEL_HELP_MENU,
-    SC_HELPKEYS,
-    PANEL_HELP_MENU,
-    SC_HELPINDEX,
-    PANEL_HELP_MENU,
-    CMD_ABOUT,
-    PANEL_HELP_MENU,
+    HELP_MENU_ENTRIES,
     0,
 };
 
@@ -115,18 +109,7 @@ const HELPSUBTABLE folderSubtable[] = {
     PANEL_FOLDER_VIEW,
     CMD_FOLDER_ONLY,
     PANEL_FOLDER_VIEW,
-    IDM_HELP,
-    PANEL_HELP_MENU,
-    CMD_HELP_FOR_HELP,
-    PANEL_HELP_MENU,
-    SC_HELPEXTENDED,
-    PANEL_HELP_MENU,
-    SC_HELPKEYS,
-    PANEL_HELP_MENU,
-    SC_HELPINDEX,
-    PANEL_HELP_MENU,
-    CMD_ABOUT,
-    PANEL_HELP_MENU,
+    HELP_MENU_ENTRIES,
     0,
 };
 
