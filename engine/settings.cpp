@@ -80,3 +80,23 @@ USHORT readSettingsFlag(const USHORT *flag)
 {
     return std::atomic_ref<USHORT>(*const_cast<USHORT *>(flag)).load(std::memory_order_relaxed);
 }
+
+void loadStoredSwitch(PCSZ key, USHORT *value)
+{
+    UCHAR stored[2];
+    ULONG size = 0;
+    // An entry of another size is none this program wrote.
+    if (!PrfQueryProfileSize(HINI_USERPROFILE, SETTINGS_APPLICATION, key, &size) || size != sizeof stored)
+        return;
+    if (!PrfQueryProfileData(HINI_USERPROFILE, SETTINGS_APPLICATION, key, stored, &size) ||
+        size != sizeof stored)
+        return;
+    USHORT read = (USHORT)(stored[0] | stored[1] << 8);
+    if (read <= 1) *value = read;
+}
+
+BOOL storeStoredSwitch(PCSZ key, USHORT value)
+{
+    UCHAR stored[2] = {(UCHAR)(value & 0xFF), (UCHAR)(value >> 8)};
+    return PrfWriteProfileData(HINI_USERPROFILE, SETTINGS_APPLICATION, key, stored, sizeof stored);
+}

@@ -84,6 +84,13 @@ LONG slotColour(int slot);
 // Stores all 116 bytes of `record`; FALSE when the profile could not be written.
 BOOL storeSettings(const Settings *record);
 
+// A switch kept under a key of its own beside the Settings record (whose
+// 116 bytes stay as they are): a 2-byte entry, little-endian as the record,
+// holding 0 or 1. Loading a missing or unusable entry leaves *value as it
+// is; storing returns FALSE when the profile could not be written.
+void loadStoredSwitch(PCSZ key, USHORT *value);
+BOOL storeStoredSwitch(PCSZ key, USHORT value);
+
 // The window thread changes a comparison flag with these while the worker
 // may be reading it (a run that then is abandoned): the access is atomic.
 void toggleSettingsFlag(USHORT *flag);
