@@ -1,5 +1,4 @@
 // Full file names with the directory mark, as start-up and batch mode make them.
-#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -18,12 +17,7 @@ class FileNameTest : public ::testing::Test {
     std::string here, saved;
     void SetUp() override
     {
-        char buffer[PATH_MAX];
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        saved = buffer;
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        here = buffer; // TMPDIR may itself be reached through a link
+        ASSERT_NO_FATAL_FAILURE(enterDirectory(dir.path(), &saved, &here));
         dir.write("file.txt", "x\n");
         mkdir((dir.path() + "/sub").c_str(), 0755);
     }

@@ -1,10 +1,12 @@
 #include "testkit.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "engine/linetable.h"
 #include "engine/repeatoption.h"
@@ -170,4 +172,14 @@ std::vector<std::string> distinctLines(size_t count, unsigned seed)
         if (hashes.insert(defaultLineHash(line)).second) lines.push_back(line);
     }
     return lines;
+}
+
+void enterDirectory(const std::string &path, std::string *saved, std::string *here)
+{
+    char buffer[PATH_MAX];
+    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+    *saved = buffer;
+    ASSERT_EQ(chdir(path.c_str()), 0) << path;
+    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+    *here = buffer;
 }

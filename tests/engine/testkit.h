@@ -23,6 +23,11 @@ class TempDir {
     std::string path_;
 };
 
+// Makes `path` the current directory: *saved gets the one before it, *here
+// the new one as getcwd names it (TMPDIR may itself be reached through a
+// link). A failure is a fatal test failure.
+void enterDirectory(const std::string &path, std::string *saved, std::string *here);
+
 // The bytes of file `name` (empty when it cannot be read).
 std::string readAll(const std::string &name);
 

@@ -1,5 +1,4 @@
 // Full names, path information, the current directory and system values.
-#include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -18,13 +17,8 @@ class FullNameTest : public ::testing::Test {
     std::string here, saved;
     void SetUp() override
     {
-        char buffer[PATH_MAX];
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        saved = buffer;
         mkdir((dir.path() + "/work").c_str(), 0755);
-        ASSERT_EQ(chdir((dir.path() + "/work").c_str()), 0);
-        ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-        here = buffer; // TMPDIR may itself be reached through a link
+        ASSERT_NO_FATAL_FAILURE(enterDirectory(dir.path() + "/work", &saved, &here));
     }
     void TearDown() override { ASSERT_EQ(chdir(saved.c_str()), 0); }
     std::string fullName(const std::string &name, APIRET *result = nullptr, ULONG size = 4096)
